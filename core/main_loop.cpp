@@ -1,0 +1,114 @@
+#include "core/main_loop.h"
+
+#include <array>
+
+#include "core/options.h"
+#include "keys/keys.h"
+#include "platform/console.h"
+#include "reports/decoders.h"
+#include "serial/com.h"
+#include "tsip/query_cycle.h"
+#include "tsip/reader.h"
+
+namespace vdoc {
+
+uint32_t packet_count = 0;
+
+namespace {
+
+using Decoder = void (*)();
+
+struct Route {
+  uint8_t code;
+  Decoder decoder;
+};
+
+// Report identifiers with a decoder; every other identifier is skipped.
+constexpr Route report_routes[] = {
+    {0x1C, decode_version_report},   {0x42, decode_report_42},
+    {0x43, decode_report_43},        {0x45, decode_software_version},
+    {0x46, decode_health},           {0x47, decode_signal_levels},
+    {0x49, decode_almanac_health},   {0x4B, decode_machine_code},
+    {0x55, decode_io_options},       {0x56, decode_velocity_fix},
+    {0x57, decode_last_fix},         {0x58, decode_sat_system_data},
+    {0x59, decode_sat_enable_health},{0x5A, decode_raw_measurement},
+    {0x5B, decode_ephemeris_status}, {0x5C, decode_tracking_status},
+    {0x5F, decode_report_5f},        {0x6D, decode_all_in_view},
+    {0x70, decode_filter_config},    {0x83, decode_xyz_fix},
+    {0x84, decode_lla_fix},          {0x8F, dispatch_8f},
+    {0xBB, decode_report_bb},
+};
+
+void decode_primary_timing_and_query() {
+  decode_primary_timing();
+  query_cycle_step();  // whether or not the report was accepted
+}
+
+// 0x8F sub-codes with a decoder.
+constexpr Route sub_code_routes[] = {
+    {0x15, decode_datum},               {0x41, decode_mfg_params},
+    {0x42, decode_production_params},   {0x4A, decode_pps_characteristics},
+    {0xA0, decode_dac_settings},        {0xA1, decode_osc_sense},
+    {0xA2, decode_timing_mode},         {0xA5, decode_broadcast_masks},
+    {0xA7, decode_sat_solutions},       {0xA8, decode_disc_params},
+    {0xA9, decode_survey_params},       {0xAB, decode_primary_timing_and_query},
+    {0xAC, decode_supplemental_timing},
+};
+
+template <size_t N>
+constexpr std::array<Decoder, 256> make_table(const Route (&routes)[N]) {
+  std::array<Decoder, 256> table{};
+  for (Decoder& d : table) d = skip_packet;
+  for (const Route& r : routes) table[r.code] = r.decoder;
+  return table;
+}
+
+constexpr std::array<Decoder, 256> report_table = make_table(report_routes);
+constexpr std::array<Decoder, 256> sub_code_table = make_table(sub_code_routes);
+
+}  // namespace
+
+void skip_packet() {
+  // Stops at the packet end, and also when the receiver has gone quiet
+  // mid-packet while a key is waiting (or the input has ended): reading on
+  // would only yield zeros and keep the keyboard waiting.
+  while (read_code() != PKT_END) {
+    if (com_starved) return;
+  }
+}
+
+void dispatch_8f() {
+  const uint8_t sub_code = static_cast<uint8_t>(read_code());
+  sub_code_table[sub_code]();
+}
+
+void main_loop() {
+  startup_requests();
+  check_packet_end();  // discard whatever precedes the first packet end
+  for (;;) {
+    if (break_flag.load()) return;
+    const bool byte_waiting = !com_q_empty();
+    if (byte_waiting) {
+      const uint16_t code = read_code();
+      if (code < PKT_START || code > PKT_START + 0xFF) {
+        ++bad_packet_count;
+        check_packet_end();
+        continue;  // the keyboard is looked at after the next packet
+      }
+      pkt_flags = 0;
+      ++packet_count;
+      report_table[code & 0xFF]();
+    }
+    const bool key_waiting = !options.batch && console().key_waiting();
+    if (key_waiting && (do_key() & 0xFF) != 0) return;
+    if (!byte_waiting && !key_waiting) {
+      if (com_input_ended.load() && com_q_empty()) {
+        // A capture or a simulated run has been played to its end.
+        if (options.batch) return;
+      }
+      com_wait_for_activity();
+    }
+  }
+}
+
+}  // namespace vdoc

@@ -1,0 +1,146 @@
+#include "core/options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "adev/adev_file.h"
+#include "log/log.h"
+#include "screen/layout.h"
+
+namespace vdoc {
+
+Options options;
+bool host_big_endian = false;
+char blank_line[BLANK_LINE_SIZE];
+const char version_text[] = "0.05 - 27 Jan 2009";
+const char log_file_name[] = "RIZED.LOG";
+
+namespace {
+
+char fold(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+}  // namespace
+
+char parse_option(const char* arg) {
+  if (arg[0] != '/' && arg[0] != '-') return ' ';
+  const char c = fold(arg[1]);
+  if (c == 0) return 0;  // a lone / or -
+  // The third character separates the value and is not examined.
+  const bool has_value = arg[2] != 0;
+  const char* value = has_value ? arg + 3 : nullptr;
+
+  if (c >= '0' && c <= '9') {
+    options.com_port = static_cast<int16_t>(std::atoi(arg + 1));
+    return 0;
+  }
+  switch (c) {
+    case 'c': {
+      options.start_pps = true;
+      double ns;
+      if (has_value && std::sscanf(value, "%lf", &ns) == 1) options.cable_delay = ns / 1e9;
+      return 0;
+    }
+    case 'd': options.plot_debug = true; return 0;
+    case 'g': options.start_gps = true; options.start_utc = false; return 0;
+    case 'i':
+      if (has_value) {
+        float v;
+        if (std::sscanf(value, "%f", &v) == 1) options.plot_interval = v;
+        if (!(options.plot_interval >= 1.0f)) options.plot_interval = 1.0f;
+      } else {
+        options.plot_interval = options.plot_interval == 1.0f ? 10.0f : 1.0f;
+      }
+      return 0;
+    case 'l':
+      if (has_value) {
+        unsigned v;
+        if (std::sscanf(value, "%u", &v) == 1) options.log_interval = static_cast<uint16_t>(v);
+        if (options.log_interval == 0) options.log_interval = 1;
+      }
+      log_open();
+      return 0;
+    case 'p': options.start_pps = true; options.pps_enable = !options.pps_enable; return 0;
+    case 's': {
+      options.survey_fixes = 2000;
+      unsigned long v;
+      if (has_value && std::sscanf(value, "%lu", &v) == 1) options.survey_fixes = static_cast<uint32_t>(v);
+      return 0;
+    }
+    case 't': options.text_mode = 2; return 0;
+    case 'u': options.start_utc = true; options.start_gps = false; return 0;
+    case 'v': options.screen_size = fold(arg[2]); return 0;
+    case 'x':
+      adev_from_file = true;
+      if (has_value) adev_file_name = value;
+      return 0;
+    case '+': options.start_pps = true; options.pps_polarity = 0; options.pps_enable = true; return 0;
+    case '-': options.start_pps = true; options.pps_polarity = 1; options.pps_enable = true; return 0;
+    case '^': options.start_osc = true; options.osc_polarity ^= 1; return 0;
+    case 'y':
+      if (!has_value || *value == 0) return c;
+      options.device_path = value;
+      return 0;
+    case 'w':
+      if (!has_value || *value == 0) return c;
+      options.capture_path = value;
+      return 0;
+    case 'b': {
+      options.batch = true;
+      if (has_value) {
+        unsigned long v;
+        if (std::sscanf(value, "%lu", &v) != 1 || v == 0) return c;
+        options.batch_seconds = static_cast<uint32_t>(v);
+      }
+      return 0;
+    }
+    default: return c;
+  }
+}
+
+void print_usage(char rejected) {
+  std::printf("Vellacor's Disciplined Oscillator Control Program\n");
+  std::printf("Trimble Thunderbolt Version: %s\n", version_text);
+  std::printf("\n");
+  std::printf("Monitors and controls a Trimble Thunderbolt GPS disciplined oscillator over TSIP.\n");
+  std::printf("Keys: SPACE shows the command keys, ESC leaves the program.\n");
+  std::printf("\n");
+  std::printf("*** ERROR: Invalid command line option: %c\n", rejected);
+  std::printf("Valid options are:\n");
+  std::printf("   /2     - Use COM2\n");
+  std::printf("   /c[=#] - set cable delay to # ns (default=77.03 ns)\n");
+  std::printf("   /g     - sync outputs to GPS time (default is GPS time)\n");
+  std::printf("   /i[=#] - Set plot interval to # seconds (default=10 seconds)\n");
+  std::printf("   /l[=#] - write log file %s every # seconds (default=1)\n", log_file_name);
+  std::printf("   /p     - Disable PPS output signal\n");
+  std::printf("   /s[=#] - do self survey (# fixes, default=%ld)\n", 2000L);
+  std::printf("   /t     - force text mode (default is 1024x768x256 graphics)\n");
+  std::printf("   /u     - sync outputs to UTC time (default is GPS time)\n");
+  std::printf("   /+     - sync PPS signal rising edge to time\n");
+  std::printf("   /-     - sync PPS signal falling edge to time\n");
+  std::printf("   /^     - sync OSC signal falling edge to time\n");
+  std::printf("   /vs    - small video screen (mode 259: 800x600)\n");
+  std::printf("   /vm    - medium video screen (mode 261: 1024x768 - default)\n");
+  std::printf("   /vl    - large video screen (mode 263: 1280x960)\n");
+  std::printf("   /y=PATH - receiver on serial device PATH (or a capture file to replay, or sim)\n");
+  std::printf("   /w=FILE - write every received byte to FILE (a capture to replay)\n");
+  std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
+  std::fflush(stdout);
+}
+
+void fill_blank_line() {
+  const int n = screen_layout.text_cols < BLANK_LINE_SIZE - 1 ? screen_layout.text_cols : BLANK_LINE_SIZE - 1;
+  std::memset(blank_line, ' ', n);
+  blank_line[n] = 0;
+}
+
+bool detect_host_big_endian() {
+  const uint16_t probe = 0x1234;
+  uint8_t first;
+  std::memcpy(&first, &probe, 1);
+  return first == 0x12;
+}
+
+}  // namespace vdoc

@@ -1,0 +1,116 @@
+#include "core/startup.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "adev/adev_file.h"
+#include "adev/adev_q.h"
+#include "adev/adev_table.h"
+#include "core/main_loop.h"
+#include "core/options.h"
+#include "log/log.h"
+#include "platform/console.h"
+#include "screen/graph.h"
+#include "screen/layout.h"
+#include "screen/plot_q.h"
+#include "screen/video.h"
+#include "serial/com.h"
+#include "tsip/reader.h"
+
+namespace vdoc {
+
+bool init_queues() {
+  std::printf("Initializing memory...");
+  if (!adev_q) {
+    adev_q = new (std::nothrow) AdevEntry[ADEV_Q_ALLOC];
+    if (!adev_q) {
+      std::printf("*** ERROR:  could not allocate %ld x %d byte adev queue\n", static_cast<long>(ADEV_Q_ALLOC),
+                  static_cast<int>(sizeof(AdevEntry)));
+      return false;
+    }
+  }
+  adev_q_in = adev_q_out = adev_q_count = 0;
+  for (int i = 0; i < ADEV_Q_SLOTS; ++i) adev_q[i] = AdevEntry{0.0f, 0.0f};
+
+  if (!plot_q) {
+    plot_q = new (std::nothrow) PlotEntry[PLOT_Q_ALLOC];
+    if (!plot_q) {
+      std::printf("*** ERROR:  could not allocate %ld x %d byte plot queue\n", static_cast<long>(PLOT_Q_ALLOC),
+                  static_cast<int>(sizeof(PlotEntry)));
+      return false;
+    }
+  }
+  plot_q_in = plot_q_out = 0;
+  plot_q_count = 0;
+  plot_q_wrapped = false;
+  for (int i = 0; i < PLOT_Q_SIZE; ++i) plot_q[i] = PlotEntry{0, 0, 0, 0, 0, 0};
+  std::printf("\nDone...\n");
+  return true;
+}
+
+void shutdown() {
+  // The final stability tables, in their fixed order.
+  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, pps_adev_table);
+  adev_log_table(pps_adev_table);
+  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_OADEV, osc_adev_table);
+  adev_log_table(osc_adev_table);
+  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_ADEV, osc_adev_table);
+  adev_log_table(osc_adev_table);
+  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, pps_adev_table);
+  adev_log_table(pps_adev_table);
+
+  log_close();
+  com_close();
+  leave_video();
+
+  if (com_errors != 0) std::printf("*** %lu COM PORT ERRORS!!!\n", static_cast<unsigned long>(com_errors.load()));
+  if (math_errors != 0) std::printf("*** %lu MATH ERRORS!!!\n", static_cast<unsigned long>(math_errors.load()));
+  if (log_write_errors != 0)
+    std::printf("*** %lu LOG WRITE ERRORS!!!\n", static_cast<unsigned long>(log_write_errors));
+  if (com_reconnects != 0)
+    std::printf("*** %lu serial reconnects\n", static_cast<unsigned long>(com_reconnects.load()));
+  std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
+              static_cast<unsigned long>(bad_packet_count));
+  std::fflush(stdout);
+}
+
+int vdoc_main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char rejected = parse_option(argv[i]);
+    if (rejected != 0) {
+      print_usage(rejected);
+      log_close();  // keep what /l created, closed properly
+      return 1;
+    }
+  }
+
+  compute_layout();
+  com_q_in = 0;
+  com_q_out = 0;
+  com_errors = 0;
+  com_base = 0;
+  fill_blank_line();
+  if (!init_queues()) return 1;
+  if (adev_from_file) adev_read_file(adev_file_name);
+  host_big_endian = detect_host_big_endian();
+
+  std::string why;
+  if (com_find(why) == 0) {
+    std::printf("*** ERROR: No serial port found.\n");
+    std::printf("%s\n", why.c_str());
+    log_close();
+    return 1;
+  }
+
+  install_break_handlers(&break_flag);
+  enter_video();
+  com_open();
+  draw_axes();
+  if (!log_file) log_close();
+  main_loop();
+  shutdown();
+  return 0;
+}
+
+}  // namespace vdoc

@@ -1,0 +1,16 @@
+// The program's entry and exit: options, queues, port and screen, the main
+// loop, and the summary of the run.
+#pragma once
+
+namespace vdoc {
+
+// Runs the whole program; returns the exit status.
+int vdoc_main(int argc, char** argv);
+
+// Allocates the two history queues the first time and clears both.
+// Returns false (after printing the error) when memory runs out.
+bool init_queues();
+
+void shutdown();
+
+}  // namespace vdoc

@@ -1,0 +1,18 @@
+// Single-key commands with confirmation prompts, the filter menu and scrolling.
+#pragma once
+#include <cstdint>
+
+namespace vdoc {
+
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_HOME = 327, KEY_PG_UP = 329, KEY_LEFT = 331, KEY_RIGHT = 333, KEY_END = 335, KEY_PG_DN = 337;
+
+extern int16_t pending_key;   // key whose prompt shows; 'f' filter menu; '?' help; 0 none
+extern bool manual_holdover;
+
+int get_key();
+// Returns 1 when the operator asked to leave the program.
+int do_key();
+int confirm_key(int k);
+
+}  // namespace vdoc

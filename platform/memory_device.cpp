@@ -1,0 +1,33 @@
+#include "platform/memory_device.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace vdoc {
+
+long MemoryDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
+  if (pos_ >= input_.size()) {
+    if (ends_) return SERIAL_END;
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    return SERIAL_TIMEOUT;
+  }
+  const size_t n = std::min({len, chunk_, input_.size() - pos_});
+  std::memcpy(buf, input_.data() + pos_, n);
+  pos_ += n;
+  return static_cast<long>(n);
+}
+
+bool MemoryDevice::write(const uint8_t* data, size_t n) {
+  std::lock_guard<std::mutex> lock(mu_);
+  output_.insert(output_.end(), data, data + n);
+  return true;
+}
+
+std::vector<uint8_t> MemoryDevice::written() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return output_;
+}
+
+}  // namespace vdoc

@@ -1,0 +1,27 @@
+// A capture file replayed as serial input. Unpaced in batch runs; otherwise
+// paced like a 9600-baud line.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "platform/serial_device.h"
+
+namespace vdoc {
+
+class ReplayDevice : public SerialDevice {
+ public:
+  ReplayDevice(std::string path, bool paced) : path_(std::move(path)), paced_(paced) {}
+  ~ReplayDevice() override { close(); }
+  bool open(std::string& error) override;
+  long read(uint8_t* buf, size_t len, int timeout_ms) override;
+  bool write(const uint8_t*, size_t) override { return true; }  // a recording hears nothing
+  void close() override;
+  std::string name() const override { return path_; }
+
+ private:
+  std::string path_;
+  bool paced_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace vdoc

@@ -1,0 +1,47 @@
+// What the receiver last reported: time, operating state, measurements,
+// position and timing configuration. Filled by the report decoders.
+#pragma once
+#include <cstdint>
+
+namespace vdoc {
+
+struct RcvrStatus {
+  // Primary timing report.
+  uint32_t tow = 0;            // GPS time of week, s
+  int16_t utc_offset = -32768; // s; -32768 until received
+  uint8_t timing_flags = 0;    // bit 0 UTC, bit 2 no time, bit 3 no UTC offset, bit 4 user time
+  uint8_t hours = 0, minutes = 0, seconds = 0, day = 0, month = 0;
+  uint16_t year = 0;
+
+  // Supplemental timing report.
+  uint8_t rcvr_mode = 0, disc_mode = 0, gps_status = 0, disc_activity = 0;
+  uint32_t holdover_secs = 0;
+  uint16_t critical_alarms = 0, minor_alarms = 0;
+  float pps_offset = 0;    // ns
+  float osc_offset = 0;    // ppb
+  float dac_voltage = 0;   // V
+  float temperature = 0;   // degrees C
+  float last_pps_offset = 0, last_osc_offset = 0, last_dac_voltage = 0, last_temperature = 0;
+  double latitude = 0, longitude = 0;  // radians
+  double altitude = 0;                 // m
+  uint16_t logged_critical_alarms = 0, logged_minor_alarms = 0;
+  bool disc_enabled = true;
+
+  // Timing configuration reports.
+  uint8_t pps_output_on = 0;
+  uint8_t pps_edge = 0;       // 0 rising edge
+  uint8_t osc_edge = 0;       // 0 rising edge
+  double rcvr_cable_delay = 0; // s
+  uint8_t timing_mode = 0;    // bit 1: PPS referenced to UTC
+  uint8_t survey_save = 0;
+  uint32_t survey_length = 0; // fixes
+};
+
+extern RcvrStatus rcvr_status;
+
+extern const char* const month_names[13];
+
+// "???" for a month outside 1 to 12.
+const char* month_name(int month);
+
+}  // namespace vdoc

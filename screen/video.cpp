@@ -1,0 +1,148 @@
+#include "screen/video.h"
+
+#include <algorithm>
+
+#include "core/options.h"
+#include "platform/console.h"
+#include "screen/font.h"
+#include "screen/layout.h"
+
+namespace vdoc {
+
+ScreenModel screen;
+uint8_t display_page = 0;
+uint8_t write_page = 0;
+
+void screen_allocate() {
+  if (!screen.pixels.empty()) return;
+  screen.width = screen_layout.screen_width;
+  screen.height = screen_layout.screen_height;
+  screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+}
+
+void set_display_mode(int mode) {
+  screen_allocate();
+  screen.mode = mode;
+  // Setting a mode clears display memory.
+  std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
+  for (auto& page : screen.cells)
+    for (auto& row : page)
+      for (Cell& c : row) c = Cell{};
+  ++screen.changes;
+}
+
+void enter_video() {
+  set_display_mode(options.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
+  console().enter();
+}
+
+void leave_video() {
+  if (options.text_mode) {
+    set_write_page(0);
+    set_display_page(0);
+  }
+  set_display_mode(TEXT_VIDEO_MODE);
+  console().leave();
+}
+
+void set_display_page(uint8_t page) {
+  display_page = page;
+  ++screen.changes;
+}
+
+void set_write_page(uint8_t page) { write_page = page; }
+
+void set_cursor(int row, int col) {
+  screen.cursor_row[write_page & 1] = row;
+  screen.cursor_col[write_page & 1] = col;
+}
+
+void write_cell(uint8_t ch, uint8_t colour) {
+  const int page = write_page & 1;
+  const int row = screen.cursor_row[page];
+  const int col = screen.cursor_col[page];
+  const bool graphics = options.text_mode == 0;
+  const int rows = graphics ? screen_layout.text_rows : TEXT_MODE_ROWS;
+  const int cols = graphics ? screen_layout.text_cols : TEXT_MODE_COLS;
+  if (row < 0 || col < 0 || row >= rows || col >= cols) return;
+  screen.cells[page][row][col] = Cell{ch, colour};
+  if (graphics && page == 0 && !screen.pixels.empty()) {
+    // The whole cell is painted: glyph pixels in the colour, the rest black.
+    const int x0 = col * screen_layout.char_width;
+    const int y0 = row * screen_layout.char_height;
+    for (int dy = 0; dy < screen_layout.char_height && y0 + dy < screen.height; ++dy) {
+      const uint8_t bits = font_8x16[ch][dy & 15];
+      uint8_t* p = &screen.pixels[static_cast<size_t>(y0 + dy) * screen.width + x0];
+      for (int dx = 0; dx < screen_layout.char_width && x0 + dx < screen.width; ++dx)
+        p[dx] = (bits & (0x80 >> dx)) ? colour : 0;
+    }
+  }
+  ++screen.changes;
+}
+
+void draw_text(int row, int col, uint8_t colour, const char* text) {
+  for (const char* p = text; *p; ++p, ++col) {
+    set_cursor(row, col);
+    write_cell(static_cast<uint8_t>(*p), colour);
+  }
+}
+
+void write_dot(int x, int y, uint8_t colour) {
+  if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return;
+  screen.pixels[static_cast<size_t>(y) * screen.width + x] = colour;
+  ++screen.changes;
+}
+
+void draw_line(int x0, int y0, int x1, int y1, uint8_t colour) {
+  int16_t dx = static_cast<int16_t>(x1 - x0), sx = 1;
+  if (dx < 0) { sx = -1; dx = static_cast<int16_t>(-dx); }
+  int16_t dy = static_cast<int16_t>(y1 - y0), sy = 1;
+  if (dy < 0) { sy = -1; dy = static_cast<int16_t>(-dy); }
+  int16_t x = static_cast<int16_t>(x0), y = static_cast<int16_t>(y0);
+  if (dx > dy) {
+    int16_t err = static_cast<int16_t>(2 * dy - dx);
+    for (;;) {
+      write_dot(x, y, colour);
+      if (x == x1) break;
+      if (err >= 0) { err = static_cast<int16_t>(err - 2 * dx); y = static_cast<int16_t>(y + sy); }
+      err = static_cast<int16_t>(err + 2 * dy);
+      x = static_cast<int16_t>(x + sx);
+    }
+  } else {
+    int16_t err = static_cast<int16_t>(2 * dx - dy);
+    for (;;) {
+      write_dot(x, y, colour);
+      if (y == y1) break;
+      if (err >= 0) { err = static_cast<int16_t>(err - 2 * dy); x = static_cast<int16_t>(x + sx); }
+      err = static_cast<int16_t>(err + 2 * dx);
+      y = static_cast<int16_t>(y + sy);
+    }
+  }
+}
+
+void clear_plot_text() {
+  const ScreenLayout& l = screen_layout;
+  const int row0 = l.plot_top / l.char_height - 2;
+  const int row1 = (l.plot_top + l.plot_height) / l.char_height;
+  const int col0 = l.plot_left / l.char_width;
+  const int col1 = (l.plot_left + l.plot_width) / l.char_width;
+  for (int row = row0; row <= row1; ++row)
+    for (int col = col0; col <= col1; ++col) draw_text(row, col, 7, " ");
+}
+
+void clear_screen_text() {
+  for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, 7, blank_line);
+}
+
+const Cell& cell_at(int page, int row, int col) {
+  static const Cell outside{};
+  if (page < 0 || page > 1 || row < 0 || col < 0 || row >= MAX_TEXT_ROWS || col >= MAX_TEXT_COLS) return outside;
+  return screen.cells[page][row][col];
+}
+
+uint8_t pixel_at(int x, int y) {
+  if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0;
+  return screen.pixels[static_cast<size_t>(y) * screen.width + x];
+}
+
+}  // namespace vdoc

@@ -1,0 +1,62 @@
+// The serial link: the receive ring between the reader thread (the only
+// producer) and the program thread (the only consumer), byte output, and the
+// run-time fault counters.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vdoc {
+
+class SerialDevice;
+
+constexpr int COM_Q_SIZE = 4096;
+
+extern uint8_t com_q[COM_Q_SIZE];
+extern std::atomic<int16_t> com_q_in;   // next slot to fill; written by the producer only
+extern std::atomic<int16_t> com_q_out;  // next slot to read; written by the consumer only
+extern std::atomic<uint32_t> com_errors;   // bytes lost (overruns the device reports)
+extern std::atomic<uint32_t> math_errors;  // arithmetic faults
+extern std::atomic<bool> break_flag;       // stop request (Ctrl-C, SIGTERM, window closed)
+extern uint16_t com_base;                  // 0 = no port found; else the port is usable
+extern std::atomic<uint32_t> com_reconnects;  // times a lost device came back
+
+// The last com_get_byte found the ring empty and gave 0 without a byte
+// (a key was waiting, a stop was asked for, or the input has ended).
+extern bool com_starved;
+// The byte source has ended for good (end of a replayed capture or of a
+// simulated batch run); set by the producer.
+extern std::atomic<bool> com_input_ended;
+
+// Chooses the byte source from the options: "sim", a regular file, a device
+// path given with /y, or /dev/ttyS(com_port-1). Returns the com_base value
+// (0 when there is no usable port) and fills error with two lines of text
+// naming the device and the reason when it fails.
+uint16_t com_find(std::string& error);
+// Starts deliveries into com_q from the device found (or attached).
+void com_open();
+// Stops deliveries and restores the line.
+void com_close();
+
+// Uses this device instead of the one com_find would choose (tests, tools).
+void com_attach(std::unique_ptr<SerialDevice> device);
+
+uint8_t com_get_byte();
+void com_send_byte(uint8_t b);
+// Sends a whole command packet with one write; the bytes on the line are the
+// same as with com_send_byte one at a time.
+void com_send_bytes(const uint8_t* data, size_t n);
+
+bool com_q_empty();
+
+// Producer side: stores one byte, waiting while the ring is full.
+// Returns false when deliveries are stopping.
+bool com_q_put(uint8_t b);
+
+// Blocks the program thread until a byte arrives, a key is waiting, a stop
+// is asked for, or the input ends; presents the screen meanwhile.
+void com_wait_for_activity();
+
+}  // namespace vdoc

@@ -1,0 +1,113 @@
+// The main loop and the dispatcher on real byte streams.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/main_loop.h"
+#include "core/options.h"
+#include "platform/scripted_console.h"
+#include "serial/com.h"
+#include "support/harness.h"
+#include "tsip/reader.h"
+
+using namespace vdoc;
+using namespace vdoc::test;
+
+namespace {
+
+const Bytes sync_end{0x10, 0x03};  // what the start-up synchronisation eats
+
+Bytes unknown_packet(uint8_t tag) { return frame(0x99, Payload().u8(tag).u8(0x10).u8(0x03)); }
+
+void run(const Bytes& input) {
+  prepare_program();
+  run_main_loop(input);
+}
+
+}  // namespace
+
+TEST(MainLoop, PacketsWithoutDecoderAreSkippedAndCounted) {
+  run(concat({sync_end, unknown_packet(1), frame(0x13, Payload().u8(0x8E)), frame(0x8F, Payload().u8(0x00).u8(7))}));
+  EXPECT_EQ(packet_count, 3u);
+  EXPECT_EQ(bad_packet_count, 0u);
+}
+
+TEST(MainLoop, StartUpDiscardsUpToTheFirstPacketEnd) {
+  // A capture that begins in the middle of a packet.
+  run(concat({Bytes{0x44, 0x12, 0x10, 0x03}, unknown_packet(1)}));
+  EXPECT_EQ(packet_count, 1u);
+  EXPECT_EQ(bad_packet_count, 0u);
+}
+
+struct FaultCase {
+  const char* name;
+  Bytes fault;
+  uint32_t packets;  // of the four packets around the fault
+  uint32_t bad;
+};
+
+TEST(MainLoop, FaultsBetweenPacketsAreCountedAndResynchronised) {
+  // After a skipped packet the reader's end flag is still set, so the
+  // resynchronising end check counts a second bad packet.
+  const FaultCase cases[] = {
+      {"stray data byte", Bytes{0x55}, 3, 2},
+      {"stray DLE ETX", Bytes{0x10, 0x03}, 3, 2},
+      {"2000 bytes of garbage", Bytes(2000, 0x55), 3, 4},
+      {"nothing", Bytes{}, 4, 0},
+  };
+  for (const FaultCase& c : cases) {
+    packet_count = 0;
+    bad_packet_count = 0;
+    pkt_flags = 0;
+    com_input_ended = false;
+    run(concat({sync_end, unknown_packet(1), c.fault, unknown_packet(2), unknown_packet(3), unknown_packet(4)}));
+    EXPECT_EQ(packet_count, c.packets) << c.name;
+    EXPECT_EQ(bad_packet_count, c.bad) << c.name;
+  }
+}
+
+TEST(MainLoop, PacketCutOffByTheEndOfInputEndsTheRun) {
+  run(concat({sync_end, unknown_packet(1), Bytes{0x10, 0x99, 1, 2, 3}}));
+  EXPECT_EQ(packet_count, 2u);
+}
+
+TEST(MainLoop, BreakFlagStopsBeforeReadingWaitingBytes) {
+  break_flag = true;
+  run(concat({sync_end, unknown_packet(1), unknown_packet(2)}));
+  EXPECT_EQ(packet_count, 0u);
+}
+
+TEST(MainLoop, RealThunderboltCaptureCountsEveryPacket) {
+  const Bytes capture = read_file(shared_dir() + "/captures/python-tsip-thunderbolt.bin");
+  ASSERT_EQ(capture.size(), 9946u);
+  run(capture);
+  // 106 supplemental and 105 primary reports; the first is eaten by the
+  // start-up synchronisation.
+  EXPECT_EQ(packet_count, 210u);
+  EXPECT_EQ(bad_packet_count, 0u);
+}
+
+TEST(MainLoop, NonTimingCaptureStaysInStep) {
+  const Bytes capture = read_file(shared_dir() + "/captures/gpsd-trimble-res720.bin");
+  ASSERT_FALSE(capture.empty());
+  run(capture);
+  EXPECT_GT(packet_count, 0u);
+}
+
+TEST(SkipPacket, GivesUpWhenTheReceiverFallsSilentAndAKeyWaits) {
+  // The receiver stops mid-packet; a key press must not be kept waiting.
+  ScriptedConsole keys;
+  set_console(&keys);
+  prepare_program();
+  options.batch = false;
+  attach_bytes(Bytes{0x10, 0x99, 1, 2}, /*ends=*/false);
+  // Wait until the reader thread has delivered the bytes, then press a key.
+  while (com_q_in.load() != 4) std::this_thread::yield();
+  pkt_flags = 0;
+  EXPECT_EQ(read_code(), 0x199);
+  keys.push_key('x');
+  skip_packet();  // returns instead of reading zeros for ever
+  EXPECT_TRUE(com_starved);
+  com_close();
+  set_console(nullptr);
+}

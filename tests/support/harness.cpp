@@ -1,0 +1,41 @@
+#include "support/harness.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/main_loop.h"
+#include "core/options.h"
+#include "core/startup.h"
+#include "screen/layout.h"
+#include "screen/video.h"
+#include "serial/com.h"
+
+namespace vdoc::test {
+
+void prepare_program() {
+  compute_layout();
+  fill_blank_line();
+  init_queues();
+  host_big_endian = detect_host_big_endian();
+  set_display_mode(options.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
+}
+
+MemoryDevice* attach_bytes(const Bytes& input, bool ends) {
+  auto device = std::make_unique<MemoryDevice>(input, ends);
+  MemoryDevice* raw = device.get();
+  com_attach(std::move(device));
+  std::string error;
+  com_find(error);
+  com_open();
+  return raw;
+}
+
+Bytes run_main_loop(const Bytes& input) {
+  options.batch = true;
+  MemoryDevice* device = attach_bytes(input);
+  main_loop();
+  com_close();
+  return device->written();
+}
+
+}  // namespace vdoc::test

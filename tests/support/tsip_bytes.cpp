@@ -1,0 +1,52 @@
+#include "support/tsip_bytes.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace vdoc::test {
+
+namespace {
+template <typename T>
+void put_big_endian(Bytes& out, T v) {
+  uint8_t b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));
+  for (size_t i = 0; i < sizeof(T); ++i) out.push_back(b[sizeof(T) - 1 - i]);  // host is little-endian
+}
+}  // namespace
+
+Payload& Payload::u8(uint8_t v) { bytes.push_back(v); return *this; }
+Payload& Payload::u16(uint16_t v) { put_big_endian(bytes, v); return *this; }
+Payload& Payload::u32(uint32_t v) { put_big_endian(bytes, v); return *this; }
+Payload& Payload::single(float v) { put_big_endian(bytes, v); return *this; }
+Payload& Payload::dbl(double v) { put_big_endian(bytes, v); return *this; }
+Payload& Payload::raw(std::initializer_list<uint8_t> v) { bytes.insert(bytes.end(), v); return *this; }
+
+Bytes frame(uint8_t id, const Bytes& payload) {
+  Bytes out{0x10, id};
+  if (id == 0x10) out.push_back(0x10);
+  for (uint8_t b : payload) {
+    out.push_back(b);
+    if (b == 0x10) out.push_back(0x10);
+  }
+  out.push_back(0x10);
+  out.push_back(0x03);
+  return out;
+}
+
+Bytes frame(uint8_t id, const Payload& payload) { return frame(id, payload.bytes); }
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string shared_dir() { return VDOC_SHARED_DIR; }
+
+}  // namespace vdoc::test

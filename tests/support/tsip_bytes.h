@@ -1,0 +1,32 @@
+// Building TSIP byte streams for tests: framing, escaping, big-endian fields.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace vdoc::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A packet payload under construction: fields are appended big-endian.
+struct Payload {
+  Bytes bytes;
+  Payload& u8(uint8_t v);
+  Payload& u16(uint16_t v);
+  Payload& u32(uint32_t v);
+  Payload& single(float v);
+  Payload& dbl(double v);
+  Payload& raw(std::initializer_list<uint8_t> v);
+};
+
+// DLE, id, the payload with 0x10 doubled, DLE ETX.
+Bytes frame(uint8_t id, const Bytes& payload);
+Bytes frame(uint8_t id, const Payload& payload);
+Bytes concat(std::initializer_list<Bytes> parts);
+
+// The whole contents of a file (empty when it cannot be read).
+Bytes read_file(const std::string& path);
+std::string shared_dir();
+
+}  // namespace vdoc::test

@@ -1,0 +1,31 @@
+// TSIP packet reader: turns the receive ring into codes that tell data
+// bytes, packet starts and packet ends apart, and reads big-endian fields.
+#pragma once
+#include <cstdint>
+
+namespace vdoc {
+
+constexpr uint16_t PKT_START = 0x100;  // 0x100 + identifier
+constexpr uint16_t PKT_END = 0x203;
+constexpr int DLE = 0x10;
+constexpr int ETX = 0x03;
+
+// Fault flags of the packet being read.
+constexpr uint8_t PKT_FLAG_END = 0x01;    // a packet end where payload was expected
+constexpr uint8_t PKT_FLAG_START = 0x02;  // a packet start where payload was expected
+constexpr uint8_t PKT_FLAG_SKIP = 0x04;   // check_packet_end skipped codes
+
+extern uint8_t pkt_flags;
+extern uint32_t bad_packet_count;
+
+uint16_t read_code();
+uint16_t read_word();
+uint32_t read_long();
+double read_single();
+double read_double();
+
+// Reads up to the packet end; returns the number of codes skipped before it
+// (1024 when none came).
+unsigned check_packet_end();
+
+}  // namespace vdoc
