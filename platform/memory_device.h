@@ -18,6 +18,7 @@ class MemoryDevice : public SerialDevice {
   long read(uint8_t* buf, size_t len, int timeout_ms) override;
   bool write(const uint8_t* data, size_t n) override;
   void close() override {}
+  bool is_live() const override { return false; }
   std::string name() const override { return "memory"; }
 
   std::vector<uint8_t> written() const;

@@ -16,6 +16,7 @@ class ReplayDevice : public SerialDevice {
   long read(uint8_t* buf, size_t len, int timeout_ms) override;
   bool write(const uint8_t*, size_t) override { return true; }  // a recording hears nothing
   void close() override;
+  bool is_live() const override { return false; }
   std::string name() const override { return path_; }
 
  private:

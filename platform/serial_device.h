@@ -27,6 +27,9 @@ class SerialDevice {
   virtual void close() = 0;
   // Bytes the device itself reports as lost (driver overruns).
   virtual uint32_t lost_bytes() { return 0; }
+  // True for a receiver on a line now; false for a recording played back,
+  // whose dates may lie in the past.
+  virtual bool is_live() const { return true; }
   // Text naming the device, for messages.
   virtual std::string name() const = 0;
 };

@@ -114,6 +114,8 @@ uint8_t com_get_byte() {
   }
 }
 
+bool com_live_receiver() { return device && device->is_live(); }
+
 void com_send_bytes(const uint8_t* data, size_t n) {
   if (device) device->write(data, n);
 }
