@@ -1,0 +1,57 @@
+// Arbitrary bytes from the receiver through the packet reader, the
+// dispatcher and every decoder, with the screen model and the log live.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/main_loop.h"
+#include "core/options.h"
+#include "core/startup.h"
+#include "log/log.h"
+#include "screen/layout.h"
+#include "screen/video.h"
+#include "serial/com.h"
+#include "tsip/reader.h"
+
+using namespace vdoc;
+
+namespace {
+
+void set_up_once() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/vdoc-fuzz-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  options.batch = true;
+  std::freopen("/dev/null", "w", stdout);  // start-up and bell chatter
+  compute_layout();
+  fill_blank_line();
+  init_queues();
+  host_big_endian = detect_host_big_endian();
+  set_display_mode(screen_layout.graphics_mode);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  set_up_once();
+  if (size >= COM_Q_SIZE) size = COM_Q_SIZE - 1;  // the ring holds the whole input
+  // A fresh log each run keeps the file small; the writers still run.
+  log_close();
+  std::remove("RIZED.LOG");
+  log_open();
+
+  com_q_out = 0;
+  for (size_t i = 0; i < size; ++i) com_q[i] = data[i];
+  com_q_in = static_cast<int16_t>(size);
+  com_input_ended = true;
+  break_flag = false;
+  pkt_flags = 0;
+  main_loop();
+  return 0;
+}
