@@ -7,6 +7,20 @@ namespace vdoc {
 // The receiver's bias-uncertainty threshold sent with the PPS settings.
 constexpr float bias_threshold = 300.0f;
 
+// Arguments of set_time_ref.
+constexpr uint8_t TIME_REF_GPS = 0x00;
+constexpr uint8_t TIME_REF_UTC = 0x03;
+
+// Arguments of discipline_command.
+constexpr uint8_t DISC_JAM_SYNC = 0;
+constexpr uint8_t DISC_HOLDOVER_ON = 2;
+constexpr uint8_t DISC_HOLDOVER_OFF = 3;
+constexpr uint8_t DISC_DISABLE = 4;
+constexpr uint8_t DISC_ENABLE = 5;
+
+// save_segments with this segment saves the whole configuration.
+constexpr uint8_t ALL_SEGMENTS = 0xFF;
+
 void request_firmware_version();
 void request_hardware_version();
 void cold_reset();

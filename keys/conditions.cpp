@@ -1,0 +1,20 @@
+// The settings that the prompt and help texts read.
+#include "core/options.h"
+#include "keys/choice_text.h"
+#include "keys/keys.h"
+#include "log/log.h"
+#include "reports/rcvr_status.h"
+#include "screen/graph.h"
+
+namespace vdoc {
+
+bool disciplining_on() { return rcvr_status.disc_enabled; }
+bool holdover_on() { return manual_holdover; }
+bool pps_referenced_to_utc() { return (rcvr_status.timing_mode & 0x02) != 0; }
+bool pps_on() { return options.pps_enable; }
+bool zero_ref_floating() { return float_zero_ref; }
+bool osc_on_rising_edge() { return rcvr_status.osc_edge == 0; }
+bool plot_interval_is_1s() { return options.plot_interval == 1.0f; }
+bool log_is_open() { return log_file != nullptr; }
+
+}  // namespace vdoc
