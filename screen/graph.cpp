@@ -1,5 +1,14 @@
-// Placeholder: the graph switches and previous points; drawing comes later.
 #include "screen/graph.h"
+
+#include <cstdio>
+
+#include "adev/adev_file.h"
+#include "core/options.h"
+#include "keys/keys.h"
+#include "reports/rcvr_status.h"
+#include "screen/layout.h"
+#include "screen/plot_q.h"
+#include "screen/video.h"
 
 namespace vdoc {
 
@@ -11,8 +20,226 @@ float temp_zero_ref = 0;
 
 int16_t last_osc_y = 0, last_pps_y = 0, last_dac_y = 0, last_temp_y = 0, last_sats_y = 0;
 
-void draw_axes() {}
-void draw_column(int) {}
-void redraw_plot() {}
+namespace {
+
+constexpr int DIVISION = 30;       // pixels per vertical division
+constexpr int MAJOR_COLUMNS = 60;  // graph columns per major division
+constexpr int MINOR_COLUMNS = 10;
+constexpr int SAT_BASE = 6;        // pixels between zero satellites and the bottom edge
+
+constexpr uint8_t GREEN = 2, MAGENTA = 5, BROWN = 6, GREY = 7, DARK_GREY = 8, BLUE = 9, CYAN = 11, RED = 12,
+                  YELLOW = 14;
+
+// One trace drawn about the centre line: the entry's average, less the zero
+// reference, in display units, at DIVISION pixels per division.
+struct Trace {
+  float PlotEntry::*sum;
+  float* zero_ref;               // nullptr: drawn about zero
+  float RcvrStatus::*live;       // what an unset zero reference starts from
+  float units;                   // display units per stored unit
+  float per_division;            // display units per division
+  uint8_t colour;
+  const bool* shown;             // nullptr: always drawn
+  int16_t* last_y;
+  int label_col;
+  const char* label;             // format of the scale label, given per_division
+};
+
+// In drawing order: later traces cover earlier ones where they cross.
+const Trace traces[] = {
+    {&PlotEntry::osc_sum, nullptr, nullptr, 1000.0f, 25.0f, GREY, &show_osc_graph, &last_osc_y, 2,
+     "OSC (%.1f ppt/div)"},                                               // ppb shown in ppt
+    {&PlotEntry::pps_sum, nullptr, nullptr, 1.0f, 2.0f, MAGENTA, nullptr, &last_pps_y, 22, "PPS (%.1f ns/div)"},
+    {&PlotEntry::dac_sum, &dac_zero_ref, &RcvrStatus::last_dac_voltage, 1000000.0f, 50.0f, GREEN, nullptr,
+     &last_dac_y, 40, "DAC (%.1f uV/div)"},                               // V shown in uV
+    {&PlotEntry::temp_sum, &temp_zero_ref, &RcvrStatus::last_temperature, 1000.0f, 100.0f, YELLOW, nullptr,
+     &last_temp_y, 59, "TEMP (%.1f m\xF8" "C/div)"},                      // degrees C shown in m°C
+};
+
+bool shown(const Trace& t) { return t.shown == nullptr || *t.shown; }
+
+// Text mode has no plot area, and a prompt, the filter menu or the help
+// screen covers it while pending_key is set.
+bool plot_hidden() { return options.text_mode != 0 || pending_key != 0; }
+
+// Pixel row of a trace point: the offset above the centre line, in single
+// precision like the sums, held to +-plot_center (a NaN fails the lower
+// test and lands on the lowest row), then truncated.
+int16_t trace_row(const Trace& t, float sum) {
+  const ScreenLayout& l = screen_layout;
+  const float ref = t.zero_ref ? *t.zero_ref : 0.0f;
+  float v = (sum / options.plot_interval - ref) * t.units / t.per_division * DIVISION;
+  const float limit = l.plot_center;
+  if (v > limit) v = limit;
+  else if (!(v >= -limit)) v = -limit;
+  return static_cast<int16_t>(static_cast<float>(l.plot_top + l.plot_center) - v);
+}
+
+int16_t sats_row(uint8_t sats) {
+  const ScreenLayout& l = screen_layout;
+  int v = sats * l.sat_count_scale + SAT_BASE;
+  if (v > l.plot_height) v = l.plot_height;
+  return static_cast<int16_t>(l.plot_top + l.plot_height - v);
+}
+
+void draw_labels() {
+  const ScreenLayout& l = screen_layout;
+  const int row = l.plot_top / l.char_height - 1;
+  const int c0 = l.plot_left / l.char_width;
+  const char ref_mark = float_zero_ref ? '~' : '=';
+  char text[80];
+
+  // An arrow once older history lies to the left of a full screen.
+  draw_text(row, c0, GREY, plot_q_count >= l.plot_width ? "\x1B " : "  ");
+  for (const Trace& t : traces) {
+    std::snprintf(text, sizeof text, t.label, t.per_division);
+    draw_text(row, c0 + t.label_col, shown(t) ? t.colour : DARK_GREY, text);
+  }
+  std::snprintf(text, sizeof text, "ref%c(%.6f V)", ref_mark, dac_zero_ref);
+  draw_text(row - 1, c0 + 40, GREEN, text);
+  std::snprintf(text, sizeof text, " ref%c(%.6f \xF8" "C)", ref_mark, temp_zero_ref);
+  draw_text(row - 1, c0 + 59, YELLOW, text);
+  draw_text(row - 1, c0 + 2, show_sat_graph ? CYAN : DARK_GREY, "Satellite count");
+
+  // The taller screens have room for the scroll position or the headings
+  // of the ADEV tables drawn in the plot area.
+  if (l.screen_height < 768) return;
+  if (plot_scrolled) {
+    std::snprintf(text, sizeof text, "Scroll: %-8u       ", static_cast<unsigned>(static_cast<uint16_t>(plot_scroll_pos)));
+    draw_text(row, c0 + 85, GREY, text);
+  } else if (!adev_from_file) {
+    draw_text(row, c0 + 85, BLUE, "PPS ADEV       ");
+    draw_text(row, c0 + 100, BROWN, "OSC ADEV");
+  }
+}
+
+void draw_cross(int x, int y) {
+  write_dot(x, y - 1, GREY);
+  write_dot(x, y, GREY);
+  write_dot(x, y + 1, GREY);
+  if (x != 0) write_dot(x - 1, y, GREY);
+  write_dot(x + 1, y, GREY);
+}
+
+// Top and bottom edges with tick marks, crosses on the major divisions,
+// dotted vertical lines and dotted horizontal division lines.
+void draw_grid() {
+  const ScreenLayout& l = screen_layout;
+  const int top = l.plot_top, bottom = l.plot_top + l.plot_height - 1, yc = l.plot_top + l.plot_center;
+  for (int k = 0; k < l.plot_width; ++k) {
+    const int x = l.plot_left + k;
+    write_dot(x, top, GREY);
+    write_dot(x, bottom, GREY);
+    if (k % MAJOR_COLUMNS == 0) {
+      for (int t = 1; t <= 3; ++t) write_dot(x, top + t, GREY);
+      for (int t = 1; t <= 3; ++t) write_dot(x, bottom - t, GREY);
+      for (int d = 0; d <= l.plot_center; d += DIVISION) {
+        draw_cross(x, yc + d);
+        draw_cross(x, yc - d);
+      }
+      const uint8_t dots = k % (3 * MAJOR_COLUMNS) == 0 ? CYAN : DARK_GREY;
+      for (int d = 6; d <= l.plot_center; d += 6) {
+        write_dot(x, yc + d, dots);
+        write_dot(x, yc - d, dots);
+      }
+    } else if (k % MINOR_COLUMNS == 0) {
+      write_dot(x, top + 1, GREY);
+      write_dot(x, yc, DARK_GREY);
+      write_dot(x, bottom - 1, GREY);
+      for (int d = DIVISION; d <= l.plot_center; d += DIVISION) {
+        const uint8_t dots = (d / DIVISION) % 2 ? CYAN : DARK_GREY;
+        write_dot(x, yc + d, dots);
+        write_dot(x, yc - d, dots);
+      }
+    }
+  }
+}
+
+// The left and right edges with ticks: long ones per division, short ones
+// every 6 pixels.
+void draw_side_edges() {
+  const ScreenLayout& l = screen_layout;
+  const int yc = l.plot_top + l.plot_center;
+  const int xl = l.plot_left, xr = l.plot_left + l.plot_width - 1;
+  for (int d = 0; d <= l.plot_center; ++d) {
+    const int ticks = d % DIVISION == 0 ? 3 : d % 6 == 0 ? 1 : 0;
+    for (const int y : {yc + d, yc - d}) {
+      for (int t = 0; t <= ticks; ++t) {
+        write_dot(xl + t, y, GREY);
+        write_dot(xr - t, y, GREY);
+      }
+    }
+  }
+}
+
+// With floating references the DAC and temperature traces centre on the
+// newest visible entry (the second newest when the window is full); the
+// live values stand in when the window ends at slot 0.
+void follow_zero_refs() {
+  dac_zero_ref = rcvr_status.last_dac_voltage;
+  temp_zero_ref = rcvr_status.last_temperature;
+  int s = plot_window_first();
+  for (int count = 0; s != plot_q_in;) {
+    if (++count >= screen_layout.plot_width) break;
+    s = plot_q_next(s);
+  }
+  if (s != 0 && options.plot_interval != 0) {
+    dac_zero_ref = plot_q[s - 1].dac_sum / options.plot_interval;
+    temp_zero_ref = plot_q[s - 1].temp_sum / options.plot_interval;
+  }
+}
+
+}  // namespace
+
+void draw_axes() {
+  if (plot_hidden()) return;
+  draw_labels();
+  draw_grid();
+  draw_side_edges();
+}
+
+void draw_column(int index) {
+  if (plot_hidden()) return;
+  const ScreenLayout& l = screen_layout;
+  const PlotEntry& e = plot_q[index];
+  const int x = l.plot_left + plot_column;
+  bool first = plot_column <= 0;
+
+  // A change of the satellites in the fix: red bars, and every trace starts
+  // afresh in this column.
+  if (e.sat_change != 0) {
+    const int top = l.plot_top, yc = l.plot_top + l.plot_center, bottom = l.plot_top + l.plot_height - 1;
+    draw_line(x, top + 1, x, top + 3, RED);
+    draw_line(x, yc - 3, x, yc + 3, RED);
+    draw_line(x, bottom - 3, x, bottom - 1, RED);
+    first = true;
+  }
+
+  const int16_t sats_y = sats_row(e.sats);
+  if (show_sat_graph) draw_line(x, last_sats_y, x, sats_y, CYAN);
+  last_sats_y = sats_y;
+
+  for (const Trace& t : traces) {
+    if (t.zero_ref && *t.zero_ref == 0) *t.zero_ref = rcvr_status.*t.live;
+    const int16_t y = trace_row(t, e.*t.sum);
+    if (shown(t)) {
+      if (first) write_dot(x, y, t.colour);
+      else draw_line(x - 1, *t.last_y, x, y, t.colour);
+    }
+    *t.last_y = y;
+  }
+}
+
+void redraw_plot() {
+  if (plot_hidden()) return;
+  if (float_zero_ref) follow_zero_refs();
+  clear_plot_text();  // its cells cover the whole plot area
+  draw_axes();
+  plot_column = 0;
+  for (int i = plot_window_first(); i != plot_q_in; i = plot_q_next(i)) {
+    draw_column(i);
+    if (++plot_column >= screen_layout.plot_width) break;
+  }
+}
 
 }  // namespace vdoc

@@ -1,4 +1,7 @@
-// The graph in the plot area: frame, grid, labels and trace columns.
+// The graph in the plot area: frame, grid, labels and one pixel column of
+// traces per plot history entry. In text mode, and while pending_key shows
+// a prompt, the filter menu or the help screen over the plot area, nothing
+// here draws.
 #pragma once
 #include <cstdint>
 
@@ -6,7 +9,7 @@ namespace vdoc {
 
 extern bool show_osc_graph;
 extern bool show_sat_graph;
-extern bool float_zero_ref;
+extern bool float_zero_ref;  // the zero references follow the newest visible entry
 extern float dac_zero_ref;   // V drawn on the centre line; 0 = unset
 extern float temp_zero_ref;  // degrees C drawn on the centre line; 0 = unset
 
@@ -14,7 +17,10 @@ extern float temp_zero_ref;  // degrees C drawn on the centre line; 0 = unset
 extern int16_t last_osc_y, last_pps_y, last_dac_y, last_temp_y, last_sats_y;
 
 void draw_axes();
+// Draws the plot_q entry at index in graph column plot_column.
 void draw_column(int index);
+// Clears the plot area and draws the axes and the visible window; leaves
+// plot_column at the column for the next completed entry.
 void redraw_plot();
 
 }  // namespace vdoc
