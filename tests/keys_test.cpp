@@ -314,7 +314,9 @@ TEST(ScrollKeys, ScrollWithoutLeavingAndCloseWhatShows) {
     EXPECT_EQ(s.press(k), 0) << k;
     EXPECT_EQ(pending_key, 0) << k;
   }
-  EXPECT_EQ(s.console.bells, 0);
+  // With no history PG UP, PG DN, LEFT and RIGHT are clamped with a bell;
+  // closing the help screen with a scroll key rings none.
+  EXPECT_EQ(s.console.bells, 4);
   EXPECT_TRUE(s.take_sent().empty());
 }
 
