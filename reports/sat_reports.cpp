@@ -37,10 +37,12 @@ void decode_signal_levels() {
   for (SatInfo& s : sat_info)
     if (s.listed == SAT_LISTED) s.listed = 0;
   const int count = read_byte();
+  // A count beyond the packet stops at its end: what follows is not ours.
   for (int i = 0; i < count && !framing_seen(); ++i) {
     const int prn = read_byte();
+    if (framing_seen()) break;
     const float level = read_float();
-    if (framing_seen()) break;  // a count beyond the packet: the rest is not ours
+    if (framing_seen()) break;
     SatInfo& s = sat_record(prn);
     s.signal = level;
     s.listed = SAT_LISTED;
@@ -128,7 +130,7 @@ void decode_all_in_view() {
   drop_bytes(16);  // PDOP, HDOP, VDOP, TDOP
   for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].fix_prn = 0;
   const int count = mode >> 4;
-  for (int i = 0; i < count && !framing_seen(); ++i) {
+  for (int i = 0; i < count; ++i) {
     int v = static_cast<int8_t>(read_byte());
     if (framing_seen()) break;  // a count beyond the packet: the rest is not ours
     if (v > MAX_PRN || v < -MAX_PRN) v = 0;

@@ -84,11 +84,13 @@ void decode_sat_solutions() {
     return;
   }
   for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].in_a7 = 0;
+  // A packet that ends early stops there: what follows is not ours.
   for (int i = 0; i < SOLUTIONS && !framing_seen(); ++i) {
     const int prn = read_byte();
+    if (framing_seen()) break;
     const float bias = format == 0 ? to_single(read_single())
                                    : static_cast<float>(static_cast<int16_t>(read_word()) * 1e-10);
-    if (framing_seen()) break;  // the packet ended early: the rest is not ours
+    if (framing_seen()) break;
     SatInfo& s = sat_record(prn);
     s.sat_bias = bias;
     s.bias_time = time;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "reports/rcvr_status.h"
 #include "reports/satellites.h"
 #include "screen/video.h"
 #include "support/harness.h"
@@ -44,11 +45,12 @@ TEST(SignalLevels, CountBeyondThePacketStoresOnlyItsOwnPairsAndDrawsNothing) {
   std::memcpy(before, screen.cells[0], sizeof before);
   Payload p;
   p.u8(200).u8(7).single(30.0f).u8(8).single(31.0f);  // two pairs, the count says 200
-  feed({frame(0x47, p), signal_levels({{20, 1.0f}})});
+  feed({frame(0x47, p), report_8f(0xA1, Payload().u8(1)), report_8f(0xA2, Payload().u8(3))});
   EXPECT_EQ(sat_info[7].listed, SAT_LISTED);
   EXPECT_EQ(sat_info[8].listed, SAT_LISTED);
-  EXPECT_EQ(sat_info[3].listed, 0);  // the packet end is not a PRN
-  EXPECT_EQ(sat_info[20].listed, 0);  // the packet behind it is lost, not read as pairs
+  EXPECT_EQ(sat_info[3].listed, 0);       // the packet end is not a PRN
+  EXPECT_EQ(rcvr_status.osc_edge, 0);     // the packet behind it is lost, not read as pairs,
+  EXPECT_EQ(rcvr_status.timing_mode, 3);  // and the reader is back in step after it
   EXPECT_EQ(std::memcmp(before, screen.cells[0], sizeof before), 0);
   EXPECT_EQ(bad_packet_count, 1u);
   EXPECT_EQ(used_sat_count, 0);
