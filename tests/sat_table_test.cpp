@@ -151,7 +151,6 @@ TEST(SatTable, ValuesOutsideTheirRangeOrNotANumberShowZero) {
       {"ura 99.99", &SatInfo::ura, 99.99f, 60, 6, "99.99 "},
   };
   prepare_program();
-  sat_info[1].listed = SAT_LISTED;
   for (const RangeCase& c : cases) {
     sat_info[1] = SatInfo{};
     sat_info[1].listed = SAT_LISTED;
