@@ -1,14 +1,94 @@
-// Placeholder: until these reports are decoded they are skipped to their end.
-#include "core/main_loop.h"
+// Version, health and configuration reports: the identity block and the
+// 12-channel layout switch.
+#include "reports/identity.h"
+
+#include <cstdio>
+
 #include "reports/decoders.h"
+#include "reports/rcvr_status.h"
+#include "reports/report_fields.h"
+#include "reports/satellites.h"
+#include "screen/video.h"
 
 namespace vdoc {
 
-void decode_version_report() { skip_packet(); }
-void decode_report_42() { skip_packet(); }
-void decode_report_43() { skip_packet(); }
-void decode_software_version() { skip_packet(); }
-void decode_health() { skip_packet(); }
-void decode_report_bb() { skip_packet(); }
+namespace {
+
+constexpr uint8_t VERSION_TEXT = 0x81;
+constexpr uint8_t HARDWARE_VERSION = 0x83;
+
+// One firmware of the software version report, in payload order.
+struct Firmware {
+  uint8_t major, minor, month, day, year;  // year minus 2000
+};
+
+Firmware read_firmware() {
+  Firmware f;
+  f.major = read_byte();
+  f.minor = read_byte();
+  f.month = read_byte();
+  f.day = read_byte();
+  f.year = read_byte();
+  return f;
+}
+
+// One firmware line of the block, after "App:" or "GPS:".
+void draw_firmware_line(int row, const char* label, const Firmware& f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %2d.%-2d  %02d %s %02d", label, f.major, f.minor, f.day,
+                month_name(f.month), f.year + 2000);
+  draw_text(row, IDENTITY_COL, 7, text);
+}
+
+}  // namespace
+
+void draw_mfg_lines(int hour, int day, int month, int year, int serial_prefix, uint32_t serial) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Mfg: %02d:00  %02d %s %04d", hour, day, month_name(month), year);
+  draw_text(2, IDENTITY_COL, 7, text);
+  std::snprintf(text, sizeof text, "Ser: %2d.%-8lu", serial_prefix, static_cast<unsigned long>(serial));
+  draw_text(3, IDENTITY_COL, 7, text);
+}
+
+void decode_version_report() {
+  const uint8_t sub_code = read_byte();
+  int hour = 0, day = 0, month = 0, year = 0, hardware_code = 0;
+  uint32_t serial = 0;
+  if (sub_code == VERSION_TEXT) {
+    drop_bytes(8);  // versions, date, not shown
+    drop_counted(read_byte());
+  } else if (sub_code == HARDWARE_VERSION) {
+    serial = read_long();
+    day = read_byte();
+    month = read_byte();
+    year = read_word();
+    hour = read_byte();
+    hardware_code = read_word();
+    drop_counted(read_byte());
+  }
+  check_packet_end();
+  if (pkt_flags != 0) return;
+  select_12ch_layout();
+  if (sub_code == HARDWARE_VERSION) draw_mfg_lines(hour, day, month, year, hardware_code, serial);
+}
+
+void decode_report_42() { drop_report(16); }
+void decode_report_43() { drop_report(20); }
+void decode_report_bb() { drop_report(40); }
+
+void decode_software_version() {
+  const Firmware app = read_firmware();
+  const Firmware gps = read_firmware();
+  check_packet_end();
+  if (pkt_flags != 0) return;
+  draw_firmware_line(0, "App:", app);
+  draw_firmware_line(1, "GPS:", gps);
+  draw_text(5, IDENTITY_COL, 9, "Press SPACE for help");
+}
+
+void decode_health() {
+  drop_report(2);
+  if (pkt_flags == 0) select_12ch_layout();
+}
 
 }  // namespace vdoc

@@ -1,11 +1,17 @@
-// Placeholder: until these reports are decoded they are skipped to their end.
-#include "core/main_loop.h"
-#include "reports/decoders.h"
+// The satellite table's state and the satellite panel: one row per listed
+// satellite, green when it is used in the fix, yellow otherwise.
 #include "reports/satellites.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/options.h"
+#include "screen/layout.h"
+#include "screen/video.h"
 
 namespace vdoc {
 
-SatInfo sat_info[33];
+SatInfo sat_info[MAX_PRN + 1];
 int16_t used_sat_count = 0;
 uint32_t used_sat_mask = 0;
 uint8_t pending_sat_change = 0;
@@ -13,18 +19,109 @@ int16_t sat_rows = 8;
 bool rcvr_12ch = false;
 char signal_units[4] = "   ";
 
-void draw_sat_table() {}
+namespace {
 
-void decode_signal_levels() { skip_packet(); }
-void decode_almanac_health() { skip_packet(); }
-void decode_machine_code() { skip_packet(); }
-void decode_last_fix() { skip_packet(); }
-void decode_sat_system_data() { skip_packet(); }
-void decode_sat_enable_health() { skip_packet(); }
-void decode_raw_measurement() { skip_packet(); }
-void decode_ephemeris_status() { skip_packet(); }
-void decode_tracking_status() { skip_packet(); }
-void decode_report_5f() { skip_packet(); }
-void decode_all_in_view() { skip_packet(); }
+constexpr int PANEL_WIDTH = 66;  // the widest row, with the CLOCK BIAS column
+constexpr int HEADING_ROW = 12;
+constexpr int RAISED_HEADING_ROW = 10;  // 12-channel layout on a 600-pixel screen
+constexpr int ROWS_8CH = 8;
+constexpr int ROWS_12CH = 12;
+
+constexpr const char heading_8ch[] = "PRN  AZ     EL     DOPPLER   CARRIER    %s   CLOCK BIAS    ACCU";
+constexpr const char heading_12ch[] = "PRN  AZ     EL     DOPPLER   CARRIER    %s   ACCU";
+constexpr const char row_8ch[] = " %02d  %5.1f  %-5.1f  %8.2f  %8.2f  %5.1f  %12.5g  %-6.2f";
+constexpr const char row_12ch[] = " %02d  %5.1f  %-5.1f  %8.2f  %8.2f  %5.1f  %-6.2f";
+
+// The shown columns and the range outside of which (or for NaN) a column
+// shows 0; the stored value is left as it is.
+struct ShownRange {
+  float SatInfo::*field;
+  double low, high;
+  bool low_included, high_included;
+};
+
+enum Column { AZ, EL, DOPPLER, CARRIER, SIGNAL, BIAS, ACCU, COLUMNS };
+
+constexpr ShownRange shown_ranges[COLUMNS] = {
+    {&SatInfo::azimuth, 0, 360, true, true},
+    {&SatInfo::elevation, 0, 360, true, true},
+    {&SatInfo::doppler, -10000, 10000, false, false},
+    {&SatInfo::code_phase, -100000, 100000, false, false},
+    {&SatInfo::signal, 0, 100, true, false},
+    {&SatInfo::sat_bias, -0.000001, 0.000001, true, true},
+    {&SatInfo::ura, 0, 100, true, false},
+};
+
+double shown_value(const SatInfo& s, const ShownRange& r) {
+  const double v = s.*r.field;
+  const bool above_low = r.low_included ? v >= r.low : v > r.low;
+  const bool below_high = r.high_included ? v <= r.high : v < r.high;
+  return above_low && below_high ? v : 0.0;  // false for NaN as well
+}
+
+int heading_row() {
+  return rcvr_12ch && screen_layout.screen_height <= 600 ? RAISED_HEADING_ROW : HEADING_ROW;
+}
+
+// The last PANEL_WIDTH characters of blank_line.
+const char* panel_blank() {
+  const size_t len = std::strlen(blank_line);
+  return blank_line + (len > PANEL_WIDTH ? len - PANEL_WIDTH : 0);
+}
+
+void draw_sat_row(int prn, int row) {
+  const SatInfo& s = sat_info[prn];
+  double v[COLUMNS];
+  for (int c = 0; c < COLUMNS; ++c) v[c] = shown_value(s, shown_ranges[c]);
+  char text[128];
+  if (rcvr_12ch)
+    std::snprintf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], v[CARRIER], v[SIGNAL], v[ACCU]);
+  else
+    std::snprintf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], v[CARRIER], v[SIGNAL], v[BIAS],
+                  v[ACCU]);
+  const bool used = s.fix_prn > 0;
+  if (used) {
+    used_sat_mask |= 1u << (prn - 1);
+    ++used_sat_count;
+  }
+  draw_text(row, 0, used ? 2 : 14, text);
+}
+
+}  // namespace
+
+SatInfo& sat_record(int prn) { return sat_info[prn >= 1 && prn <= MAX_PRN ? prn : 0]; }
+
+void select_12ch_layout() {
+  if (!rcvr_12ch) {
+    // The 12-channel rows are narrower than the 8-channel ones they replace:
+    // clear the old panel so no CLOCK BIAS text is left beside them.
+    for (int row = HEADING_ROW; row <= HEADING_ROW + ROWS_8CH; ++row) draw_text(row, 0, 7, panel_blank());
+  }
+  rcvr_12ch = true;
+  sat_rows = ROWS_12CH;
+}
+
+void draw_sat_table() {
+  int row = heading_row();
+  char text[96];
+  std::snprintf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
+  draw_text(row++, 0, 7, text);
+
+  used_sat_count = 0;
+  const uint32_t previous_mask = used_sat_mask;
+  used_sat_mask = 0;
+  int shown = 0;
+  for (int prn = 1; prn <= MAX_PRN; ++prn) {
+    if (sat_info[prn].listed != SAT_LISTED) continue;
+    if (++shown > sat_rows) break;  // later PRNs get no row and are not counted
+    draw_sat_row(prn, row++);
+  }
+  if (used_sat_mask != previous_mask) pending_sat_change = static_cast<uint8_t>(used_sat_count | 0x80);
+
+  for (; shown + 1 <= sat_rows; ++shown, ++row) {
+    draw_text(row, 0, 7, panel_blank());
+    draw_text(row, 0, 7, " ..");
+  }
+}
 
 }  // namespace vdoc

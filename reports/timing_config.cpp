@@ -1,19 +1,116 @@
-// Placeholder: until these reports are decoded they are skipped to their end.
-#include "core/main_loop.h"
+// The 0x8F timing configuration reports. Stored values are stored as read,
+// before the end-of-packet check; only drawing waits for a clean packet.
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
 #include "reports/decoders.h"
+#include "reports/identity.h"
+#include "reports/rcvr_status.h"
+#include "reports/report_fields.h"
+#include "reports/satellites.h"
+#include "screen/video.h"
 
 namespace vdoc {
 
-void decode_datum() { skip_packet(); }
-void decode_mfg_params() { skip_packet(); }
-void decode_production_params() { skip_packet(); }
-void decode_pps_characteristics() { skip_packet(); }
-void decode_dac_settings() { skip_packet(); }
-void decode_osc_sense() { skip_packet(); }
-void decode_timing_mode() { skip_packet(); }
-void decode_broadcast_masks() { skip_packet(); }
-void decode_sat_solutions() { skip_packet(); }
-void decode_disc_params() { skip_packet(); }
-void decode_survey_params() { skip_packet(); }
+namespace {
+
+constexpr int SOLUTIONS = 8;  // satellites in one 0xA7 report
+
+// Singles that follow the parameter type of a 0xA8 report, by type.
+constexpr int disc_param_singles[] = {2, 3, 2, 1};
+
+// "%11.6f" holds 4 integer digits; a delay beyond them (or NaN) is shown as 0.
+double shown_delay_ns(double seconds) {
+  const double ns = seconds / 1e-9;
+  return std::fabs(ns) < 10000.0 ? ns : 0.0;
+}
+
+}  // namespace
+
+void decode_datum() { drop_report(42); }
+void decode_production_params() { drop_report(18); }
+void decode_dac_settings() { drop_report(18); }
+void decode_broadcast_masks() { drop_report(4); }
+
+void decode_mfg_params() {
+  const int serial_prefix = static_cast<int16_t>(read_word());
+  const uint32_t serial = read_long();
+  const int year = read_byte() + 2000;
+  const int month = read_byte();
+  const int day = read_byte();
+  const int hour = read_byte();
+  drop_bytes(6);
+  check_packet_end();
+  if (pkt_flags == 0) draw_mfg_lines(hour, day, month, year, serial_prefix, serial);
+}
+
+void decode_pps_characteristics() {
+  rcvr_status.pps_output_on = read_byte();
+  drop_bytes(1);
+  rcvr_status.pps_edge = read_byte();
+  rcvr_status.rcvr_cable_delay = read_double();
+  drop_bytes(4);
+  check_packet_end();
+  if (pkt_flags != 0) return;
+  if (rcvr_status.pps_output_on)
+    draw_text(17, 66, 2, "PPS: ON ");
+  else
+    draw_text(17, 66, 14, "PPS: OFF ");
+  char text[48];
+  std::snprintf(text, sizeof text, "Dly:%11.6f ns", shown_delay_ns(rcvr_status.rcvr_cable_delay));
+  draw_text(5, 15, 7, text);
+}
+
+void decode_osc_sense() {
+  rcvr_status.osc_edge = read_byte();
+  check_packet_end();
+}
+
+void decode_timing_mode() {
+  rcvr_status.timing_mode = read_byte();
+  check_packet_end();
+}
+
+void decode_sat_solutions() {
+  const uint8_t format = read_byte();
+  const float time = static_cast<float>(read_long());
+  if (format == 0) {
+    drop_bytes(8);  // two singles
+  } else if (format == 1) {
+    drop_bytes(4);  // two words
+  } else {
+    check_packet_end();  // an unknown layout: nothing is stored
+    return;
+  }
+  for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].in_a7 = 0;
+  // A packet that ends early stops there: what follows is not ours.
+  for (int i = 0; i < SOLUTIONS && !framing_seen(); ++i) {
+    const int prn = read_byte();
+    if (framing_seen()) break;
+    const float bias = format == 0 ? to_single(read_single())
+                                   : static_cast<float>(static_cast<int16_t>(read_word()) * 1e-10);
+    if (framing_seen()) break;
+    SatInfo& s = sat_record(prn);
+    s.sat_bias = bias;
+    s.bias_time = time;
+    s.in_a7 = 1;
+  }
+  check_packet_end();
+}
+
+void decode_disc_params() {
+  const uint8_t type = read_byte();
+  const int singles = type < std::size(disc_param_singles) ? disc_param_singles[type] : 0;
+  drop_report(4 * singles);
+}
+
+void decode_survey_params() {
+  drop_bytes(1);
+  rcvr_status.survey_save = read_byte();
+  rcvr_status.survey_length = read_long();
+  drop_bytes(4);
+  check_packet_end();
+}
 
 }  // namespace vdoc
