@@ -32,12 +32,6 @@ Bytes KeySession::take_sent() {
   return fresh;
 }
 
-std::string text_at(int page, int row, int col, size_t n) {
-  std::string s;
-  for (size_t i = 0; i < n; ++i) s += static_cast<char>(cell_at(page, row, col + static_cast<int>(i)).glyph);
-  return s;
-}
-
 }  // namespace vdoc::test
 
 namespace vdoc::test {

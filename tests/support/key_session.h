@@ -9,6 +9,7 @@
 
 #include "platform/scripted_console.h"
 #include "support/command_capture.h"
+#include "support/screen_text.h"
 
 namespace vdoc::test {
 
@@ -31,8 +32,6 @@ class KeySession {
   size_t taken_ = 0;
 };
 
-// The n characters of a text page starting at a cell.
-std::string text_at(int page, int row, int col, size_t n);
 // The text stands at the cell, every character in the colour.
 ::testing::AssertionResult shows(int page, int row, int col, const std::string& text, int colour);
 

@@ -52,12 +52,4 @@ std::vector<int> rows_with(int x, uint8_t colour) {
   return rows;
 }
 
-std::string text_at(int row, int col, int len) {
-  std::string text;
-  for (int i = 0; i < len; ++i) text += static_cast<char>(cell_at(0, row, col + i).glyph);
-  return text;
-}
-
-uint8_t colour_at(int row, int col) { return cell_at(0, row, col).colour; }
-
 }  // namespace vdoc::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
+
 namespace vdoc::test {
 
 // One supplemental timing report's measurements.
@@ -34,8 +36,5 @@ int lowest_y();
 // column x that have the colour.
 std::vector<int> rows_with(int x, uint8_t colour);
 
-// The glyphs of page 0 from (row, col), len of them; and one cell's colour.
-std::string text_at(int row, int col, int len);
-uint8_t colour_at(int row, int col);
 
 }  // namespace vdoc::test

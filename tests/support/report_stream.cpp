@@ -20,16 +20,4 @@ Bytes report_8f(uint8_t sub_code, const Payload& rest) {
   return frame(0x8F, p);
 }
 
-std::string text_at(int row, int col, int len) {
-  std::string s;
-  for (int i = 0; i < len; ++i) s += static_cast<char>(cell_at(0, row, col + i).glyph);
-  return s;
-}
-
-bool colour_run(int row, int col, int len, uint8_t colour) {
-  for (int i = 0; i < len; ++i)
-    if (cell_at(0, row, col + i).colour != colour) return false;
-  return true;
-}
-
 }  // namespace vdoc::test

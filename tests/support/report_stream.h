@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/screen_text.h"
 #include "support/tsip_bytes.h"
 
 namespace vdoc::test {
@@ -14,10 +15,5 @@ void feed(std::initializer_list<Bytes> packets);
 // A 0x8F report: the sub-code, then the payload.
 Bytes report_8f(uint8_t sub_code, const Payload& rest = Payload());
 
-// The glyphs of len cells of page 0 from (row, col).
-std::string text_at(int row, int col, int len);
-
-// True when each of the len cells of page 0 from (row, col) has the colour.
-bool colour_run(int row, int col, int len, uint8_t colour);
 
 }  // namespace vdoc::test

@@ -1,0 +1,23 @@
+#include "support/screen_text.h"
+
+#include "screen/video.h"
+
+namespace vdoc::test {
+
+std::string text_at(int page, int row, int col, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += static_cast<char>(cell_at(page, row, col + static_cast<int>(i)).glyph);
+  return s;
+}
+
+std::string text_at(int row, int col, int len) { return text_at(0, row, col, static_cast<size_t>(len)); }
+
+bool colour_run(int row, int col, int len, uint8_t colour) {
+  for (int i = 0; i < len; ++i)
+    if (cell_at(0, row, col + i).colour != colour) return false;
+  return true;
+}
+
+uint8_t colour_at(int row, int col) { return cell_at(0, row, col).colour; }
+
+}  // namespace vdoc::test
