@@ -21,6 +21,7 @@ constexpr int long_row_col = 84;
 constexpr int long_table_lines = 13;       // rows under the heading kept clean
 constexpr int curve_step = 60;             // pixels between two taus
 constexpr char table_blanks[] = "                                   ";  // 35
+constexpr int short_heading_width = 21;    // "FILE OADEV: 22000 pts"
 
 const char* type_label(int type) { return type == ADEV_TYPE_OADEV ? "OADEV" : "ADEV"; }
 const char* kind_label(int kind) { return kind == ADEV_KIND_PPS ? "PPS" : "OSC"; }
@@ -31,6 +32,8 @@ void show_text(const AdevTable& t, int first_row, uint8_t colour) {
   const unsigned long points = static_cast<unsigned long>(adev_q_count);
   if (screen_layout.screen_width < large_text_width) {
     std::snprintf(line, sizeof line, "%s %s: %lu pts", screen_kind_label(t.kind), type_label(t.type), points);
+    // Blanked first: the heading is shorter after the type changes to ADEV.
+    draw_text(first_row, short_text_col, colour, table_blanks + sizeof table_blanks - 1 - short_heading_width);
     draw_text(first_row, short_text_col, colour, line);
     for (int j = 0; j < t.rows; ++j) {
       std::snprintf(line, sizeof line, "%5ld t %.4le", static_cast<long>(t.row[j].tau),
@@ -40,6 +43,7 @@ void show_text(const AdevTable& t, int first_row, uint8_t colour) {
     return;
   }
   std::snprintf(line, sizeof line, "%s %s over %lu points", screen_kind_label(t.kind), type_label(t.type), points);
+  draw_text(first_row, long_heading_col, colour, table_blanks);
   draw_text(first_row, long_heading_col, colour, line);
   int j = 0;
   for (; j < t.rows; ++j) {
