@@ -39,57 +39,87 @@ double scaled(int kind, const AdevEntry& e) {
   return kind == ADEV_KIND_PPS ? static_cast<double>(e.pps) : static_cast<double>(e.osc) * osc_sample_factor;
 }
 
+// One run of consecutive slots. The samples of four slots are read before
+// any of them is stored, so the stores do not hold up the next reads.
+template <typename Sample>
+void load_slots(const AdevEntry* e, int32_t len, double* out, Sample sample) {
+  int32_t k = 0;
+  for (; k + 4 <= len; k += 4) {
+    const double a = sample(e[k]), b = sample(e[k + 1]), c = sample(e[k + 2]), d = sample(e[k + 3]);
+    out[k] = sample_scale * a;
+    out[k + 1] = sample_scale * b;
+    out[k + 2] = sample_scale * c;
+    out[k + 3] = sample_scale * d;
+  }
+  for (; k < len; ++k) out[k] = sample_scale * sample(e[k]);
+}
+
+void load_slots(int kind, const AdevEntry* e, int32_t len, double* out) {
+  // The kind is fixed per loop, so each loop is a plain conversion.
+  if (kind == ADEV_KIND_PPS) {
+    load_slots(e, len, out, [](const AdevEntry& s) { return scaled(ADEV_KIND_PPS, s); });
+  } else {
+    load_slots(e, len, out, [](const AdevEntry& s) { return scaled(ADEV_KIND_OSC, s); });
+  }
+}
+
 // Fills phase[0 .. count) from the oldest count samples; returns count,
 // limited to the samples actually held.
 int32_t load_phase(int kind, int32_t count) {
   if (count > adev_q_count) count = adev_q_count;
   if (count <= 0) return 0;
-  int32_t slot = adev_q_out;
-  for (int32_t k = 0; k < count; ++k) {
-    phase[k] = sample_scale * scaled(kind, adev_q[slot]);
-    if (++slot >= ADEV_Q_SLOTS) slot = 0;
-  }
+  const int32_t to_end = ADEV_Q_SLOTS - adev_q_out;
+  const int32_t first = count < to_end ? count : to_end;
+  load_slots(kind, adev_q + adev_q_out, first, phase);
+  load_slots(kind, adev_q, count - first, phase + first);
   return count;
 }
 
-double square_of_second_difference(const double* x, int64_t i, int64_t n) {
-  const double d = (x[i + n] - x[i]) - (x[i] - x[i - n]);
-  return d * d;
+double second_difference(double after, double at, double before) { return (after - at) - (at - before); }
+
+// The sum of the squares of terms second differences, d(0) to d(terms - 1).
+// Eight partial sums keep the additions from waiting for each other, so the
+// loop runs at the speed of the loads (and vectorises). Always inlined, so
+// each caller's instruction set is used for it.
+template <typename Difference>
+[[gnu::always_inline]] inline double sum_of_squares(int64_t terms, Difference d) {
+  constexpr int64_t lanes = 8;
+  double s[lanes] = {};
+  int64_t j = 0;
+  for (; j + lanes <= terms; j += lanes) {
+#pragma GCC unroll 8
+    for (int64_t l = 0; l < lanes; ++l) {
+      const double v = d(j + l);
+      s[l] += v * v;
+    }
+  }
+  for (; j < terms; ++j) {
+    const double v = d(j);
+    s[0] += v * v;
+  }
+  double total = 0;
+  for (double v : s) total += v;
+  return total;
 }
 
-// Overlapping: every i from n while i + n < count. Four partial sums keep
-// the additions independent so the loop runs at the speed of the loads.
+// Overlapping: every i from n while i + n < count.
+__attribute__((target_clones("avx2", "default")))
 double overlapping_sum(const double* x, int64_t count, int64_t n, int64_t& terms) {
-  terms = count - 2 * n;
-  if (terms <= 0) {
-    terms = 0;
-    return 0;
-  }
+  terms = count > 2 * n ? count - 2 * n : 0;
   const double* before = x;
   const double* at = x + n;
   const double* after = x + 2 * n;
-  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  int64_t j = 0;
-  for (; j + 4 <= terms; j += 4) {
-    const double d0 = (after[j] - at[j]) - (at[j] - before[j]);
-    const double d1 = (after[j + 1] - at[j + 1]) - (at[j + 1] - before[j + 1]);
-    const double d2 = (after[j + 2] - at[j + 2]) - (at[j + 2] - before[j + 2]);
-    const double d3 = (after[j + 3] - at[j + 3]) - (at[j + 3] - before[j + 3]);
-    s0 += d0 * d0;
-    s1 += d1 * d1;
-    s2 += d2 * d2;
-    s3 += d3 * d3;
-  }
-  for (; j < terms; ++j) s0 += square_of_second_difference(x, n + j, n);
-  return (s0 + s1) + (s2 + s3);
+  return sum_of_squares(terms, [=](int64_t j) { return second_difference(after[j], at[j], before[j]); });
 }
 
 // Non-overlapping: i = n, 2n, ... while i + n < count.
 double stepped_sum(const double* x, int64_t count, int64_t n, int64_t& terms) {
-  double s = 0;
-  terms = 0;
-  for (int64_t i = n; i + n < count; i += n, ++terms) s += square_of_second_difference(x, i, n);
-  return s;
+  if (n == 1) return overlapping_sum(x, count, n, terms);
+  terms = count > 2 * n ? (count - 1) / n - 1 : 0;
+  return sum_of_squares(terms, [=](int64_t k) {
+    const int64_t i = (k + 1) * n;
+    return second_difference(x[i + n], x[i], x[i - n]);
+  });
 }
 
 double deviation_of_phase(int32_t count, int32_t n, int type, int32_t& terms) {

@@ -20,21 +20,31 @@ constexpr int long_heading_col = 87;
 constexpr int long_row_col = 84;
 constexpr int long_table_lines = 13;       // rows under the heading kept clean
 constexpr int curve_step = 60;             // pixels between two taus
-constexpr char table_blanks[] = "                                   ";  // 35
-constexpr int short_heading_width = 21;    // "FILE OADEV: 22000 pts"
+constexpr int long_blank_end = long_heading_col + 35;  // rows are kept clean up to here
+constexpr int short_heading_end = short_text_col + 21; // "FILE OADEV: 22000 pts"
 
 const char* type_label(int type) { return type == ADEV_TYPE_OADEV ? "OADEV" : "ADEV"; }
 const char* kind_label(int kind) { return kind == ADEV_KIND_PPS ? "PPS" : "OSC"; }
 const char* screen_kind_label(int kind) { return adev_from_file ? "FILE" : kind_label(kind); }
+
+// Draws text at col with blanks after it up to end_col, in one pass over
+// the cells: the same screen as blanking the run first and then writing.
+void draw_padded(int row, int col, uint8_t colour, const char* text, int end_col) {
+  char line[MAX_TEXT_COLS + 1];
+  int n = std::snprintf(line, sizeof line, "%s", text);
+  if (n < 0) n = 0;
+  while (col + n < end_col && n < MAX_TEXT_COLS) line[n++] = ' ';
+  line[n] = 0;
+  draw_text(row, col, colour, line);
+}
 
 void show_text(const AdevTable& t, int first_row, uint8_t colour) {
   char line[96];
   const unsigned long points = static_cast<unsigned long>(adev_q_count);
   if (screen_layout.screen_width < large_text_width) {
     std::snprintf(line, sizeof line, "%s %s: %lu pts", screen_kind_label(t.kind), type_label(t.type), points);
-    // Blanked first: the heading is shorter after the type changes to ADEV.
-    draw_text(first_row, short_text_col, colour, table_blanks + sizeof table_blanks - 1 - short_heading_width);
-    draw_text(first_row, short_text_col, colour, line);
+    // Padded: the heading is shorter after the type changes to ADEV.
+    draw_padded(first_row, short_text_col, colour, line, short_heading_end);
     for (int j = 0; j < t.rows; ++j) {
       std::snprintf(line, sizeof line, "%5ld t %.4le", static_cast<long>(t.row[j].tau),
                     static_cast<double>(t.row[j].value));
@@ -43,17 +53,15 @@ void show_text(const AdevTable& t, int first_row, uint8_t colour) {
     return;
   }
   std::snprintf(line, sizeof line, "%s %s over %lu points", screen_kind_label(t.kind), type_label(t.type), points);
-  draw_text(first_row, long_heading_col, colour, table_blanks);
-  draw_text(first_row, long_heading_col, colour, line);
+  draw_padded(first_row, long_heading_col, colour, line, long_blank_end);
   int j = 0;
   for (; j < t.rows; ++j) {
     const AdevRow& r = t.row[j];
     std::snprintf(line, sizeof line, "%8ld tau  %.4le (n=%ld)", static_cast<long>(r.tau), static_cast<double>(r.value),
                   static_cast<long>(r.terms));
-    draw_text(first_row + 1 + j, long_heading_col, colour, table_blanks);
-    draw_text(first_row + 1 + j, long_row_col, colour, line);
+    draw_padded(first_row + 1 + j, long_row_col, colour, line, long_blank_end);
   }
-  for (; j < long_table_lines; ++j) draw_text(first_row + 1 + j, long_heading_col, colour, table_blanks);
+  for (; j < long_table_lines; ++j) draw_padded(first_row + 1 + j, long_heading_col, colour, "", long_blank_end);
 }
 
 void show_curve(const AdevTable& t, uint8_t colour) {
