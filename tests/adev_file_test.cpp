@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,27 +195,51 @@ std::string read_until_quiet(int fd, int quiet_ms) {
 
 }  // namespace
 
-// On a terminal the trace stays until a key is pressed; the key is not echoed.
+// On a terminal the trace stays until one key is pressed, unechoed; Ctrl-C
+// there ends the program as it would anywhere else; a batch run never waits.
 TEST(AdevFile, ProgramOnATerminalWaitsForOneKey) {
+  struct Case {
+    const char* name;
+    bool batch;
+    char key;
+    bool waits;
+    bool interrupted;
+  };
+  const Case cases[] = {
+      {"a key", false, 'k', true, false},
+      {"Ctrl-C", false, 0x03, true, true},
+      {"batch run", true, 'k', false, false},
+  };
   const std::string path = write_temp_file("adev_key.txt", "2e-08\n3e-08\n");
   const std::string binary = vdoc_binary();
   const std::string arg_x = "/x=" + path;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    execl(binary.c_str(), binary.c_str(), arg_x.c_str(), "/y=/nonexistent/ttyUSB9", static_cast<char*>(nullptr));
-    _exit(127);
+  for (const Case& c : cases) {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const char* batch = c.batch ? "/b" : nullptr;  // the list ends early without it
+      execl(binary.c_str(), binary.c_str(), arg_x.c_str(), "/y=/nonexistent/ttyUSB9", batch,
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::string before = read_until_quiet(master, 1000);
+    EXPECT_NE(before.find("3e-08 -> 3e-08 -> 3e-08\r\n\a"), std::string::npos) << c.name << ": " << before;
+    EXPECT_EQ(before.find("No serial port") == std::string::npos, c.waits) << c.name << ": " << before;
+    ASSERT_EQ(::write(master, &c.key, 1), 1);
+    const std::string after = read_until_quiet(master, 5000);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ::close(master);
+    if (c.waits) {
+      EXPECT_EQ(after.find(c.key), std::string::npos) << c.name << ": echoed " << after;
+    }
+    if (c.interrupted) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << c.name;
+      EXPECT_EQ(after.find("No serial port"), std::string::npos) << c.name << ": " << after;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name;
+      EXPECT_NE((before + after).find("*** ERROR: No serial port found."), std::string::npos) << c.name;
+    }
   }
-  std::string before = read_until_quiet(master, 1000);
-  EXPECT_NE(before.find("3e-08 -> 3e-08 -> 3e-08\r\n\a"), std::string::npos) << before;
-  EXPECT_EQ(before.find("No serial port"), std::string::npos) << "went on without a key";
-  ASSERT_EQ(::write(master, "k", 1), 1);
-  const std::string after = read_until_quiet(master, 5000);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ::close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-  EXPECT_EQ(after.find('k'), std::string::npos) << after;
-  EXPECT_NE(after.find("*** ERROR: No serial port found."), std::string::npos) << after;
 }
