@@ -30,18 +30,16 @@ bool is_blank(const char* s) {
   return true;
 }
 
-// Reads one line of up to 99 characters; the rest of a longer line is
-// dropped, so it cannot pass for a reading of its own.
+// Reads one line and keeps its first 99 characters; the rest of a longer
+// line is dropped, so it cannot pass for a reading of its own. False at the
+// end of the file.
 bool read_line(std::FILE* f, char (&line)[line_size]) {
-  if (!std::fgets(line, line_size, f)) return false;
-  bool ended = false;
-  for (const char* p = line; *p; ++p) ended = ended || *p == '\n';
-  if (!ended) {
-    int c;
-    do c = std::fgetc(f);
-    while (c != '\n' && c != EOF);
-  }
-  return true;
+  int n = 0;
+  int c;
+  while ((c = std::getc(f)) != EOF && c != '\n')
+    if (n < line_size - 1) line[n++] = static_cast<char>(c);
+  line[n] = 0;
+  return c != EOF || n > 0;
 }
 
 // The next reading of the file. Comment and blank lines are passed over;
@@ -143,6 +141,11 @@ void adev_read_file(const std::string& name) {
     if (v > prev) ++trend;
     if (v < prev) --trend;
     prev = v;
+  }
+  if (std::ferror(f)) {  // a folder, or a read fault: no analysis of part of the file
+    std::fclose(f);
+    adev_from_file = false;
+    return;
   }
   std::printf(" min=%lg  max=%lg trend=%ld\n", min, max, trend);
   if (unreadable > 0) std::printf(" %ld lines without a reading ignored\n", unreadable);

@@ -128,22 +128,27 @@ TEST(AdevFile, EmptyFilesAndFilesOfComments) {
   }
 }
 
-TEST(AdevFile, MissingFileFallsBackToLiveData) {
+TEST(AdevFile, UnreadableFileFallsBackToLiveData) {
   prepare_adev_screen('m');
-  adev_from_file = true;
-  testing::internal::CaptureStdout();
-  adev_read_file("/nonexistent/DADOVUV4.");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "opening adev file: /nonexistent/DADOVUV4.\n");
-  EXPECT_FALSE(adev_from_file);
-  EXPECT_EQ(adev_period, 1);
-  EXPECT_EQ(adev_pps_refresh, 0);
+  for (const std::string& name : {std::string("/nonexistent/DADOVUV4."), testing::TempDir()}) {
+    adev_from_file = true;
+    testing::internal::CaptureStdout();
+    adev_read_file(name);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "opening adev file: " + name + "\n");
+    EXPECT_FALSE(adev_from_file) << name;
+    EXPECT_EQ(adev_period, 1) << name;
+    EXPECT_EQ(adev_pps_refresh, 0) << name;
+  }
 }
 
 TEST(AdevFile, LinesWithoutAReadingAreIgnoredAndCounted) {
   // Blank lines pass silently; text, a number that is not finite, and the
-  // tail of an overlong line never become readings.
+  // tail of an overlong line never become readings (ignoring them is our
+  // choice: a reading repeated or made up would distort the deviations).
   const std::string overlong = "3e-08" + std::string(120, ' ') + "9e-08\n";
-  const FileRun r = read_adev("adev_unreadable.txt", "2e-08\n\n  \r\nabc\nnan\n" + overlong + "inf\n4e-08\r\n");
+  const std::string nul_line("\0x\n", 3);  // must not swallow the line after it
+  const FileRun r =
+      read_adev("adev_unreadable.txt", "2e-08\n\n  \r\nabc\nnan\n" + overlong + "inf\n" + nul_line + "4e-08\r\n");
   EXPECT_EQ(r.output,
             " min=2e-08  max=4e-08 trend=3\n"
             " 3 lines without a reading ignored\n"
