@@ -1,16 +1,167 @@
-// Placeholder: the file analysis comes with the ADEV computation.
 #include "adev/adev_file.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include "adev/adev_q.h"
+#include "core/options.h"
+#include "platform/terminal_key.h"
+#include "reports/rcvr_status.h"
 
 namespace vdoc {
 
 bool adev_from_file = false;
 std::string adev_file_name = "DADOVUV4.";
 
+namespace {
+
+constexpr int file_period = 10;       // s between two readings of a file
+constexpr double window_low = 5e-9;   // s; readings outside 5e-9 .. 9.5e-8 call for a window
+constexpr double window_high = 9.5e-8;
+constexpr int line_size = 100;        // 99 characters and the terminator
+
+bool is_comment(char c) { return c == ';' || c == '#' || c == '*'; }
+
+bool is_blank(const char* s) {
+  for (; *s; ++s)
+    if (!std::isspace(static_cast<unsigned char>(*s))) return false;
+  return true;
+}
+
+// Reads one line and keeps its first 99 characters; the rest of a longer
+// line is dropped, so it cannot pass for a reading of its own. False at the
+// end of the file.
+bool read_line(std::FILE* f, char (&line)[line_size]) {
+  int n = 0;
+  int c;
+  while ((c = std::getc(f)) != EOF && c != '\n')
+    if (n < line_size - 1) line[n++] = static_cast<char>(c);
+  line[n] = 0;
+  return c != EOF || n > 0;
+}
+
+// The next reading of the file. Comment and blank lines are passed over;
+// so are lines that do not begin with a finite number, which are counted
+// in unreadable. False at the end of the file.
+bool next_reading(std::FILE* f, double& v, long& unreadable) {
+  char line[line_size];
+  while (read_line(f, line)) {
+    if (is_comment(line[0]) || is_blank(line)) continue;
+    char* end = nullptr;
+    v = std::strtod(line, &end);
+    if (end != line && std::isfinite(v)) return true;
+    ++unreadable;
+  }
+  return false;
+}
+
+struct Window {
+  double ref, lo, hi;  // accepted: lo <= |ref - reading| < hi
+};
+
+Window choose_window(bool outside, long trend, double min, double max) {
+  if (!outside) return {0, 0, 2 * max};
+  if (trend < 0) return {max, window_low, (max - min) - window_low};  // a falling series, measured down from max
+  return {0, window_low, max - window_low};
+}
+
+// The corrected reading is c = w + add - sub. At a top exit add takes up the
+// last accepted value (less the sub then in force), and the first reading
+// back inside becomes the new sub, so every joint continues the series at
+// the value it had before the skip.
+struct Joint {
+  int state = 0;   // 0 taking readings, 1 left at the top, 2 has been below the window since
+  double add = 0;
+  double sub = 0;  // distance of the first reading back inside after the last joint
+  double last = 0; // distance of the last accepted reading
+};
+
+// Takes one reading of the second pass, printing its trace line.
+void take_reading(double v, const Window& win, Joint& j) {
+  std::printf("%lg -> ", v);
+  const double w = std::fabs(win.ref - v);
+  std::printf("%lg -> ", w);
+  if (w >= win.hi) {
+    if (j.state == 0) j.add += j.last - j.sub;
+    j.state = 1;
+    std::printf(" skip1  add=%lg  sub=%lg\n", j.add, j.sub);
+    return;
+  }
+  if (w < win.lo) {
+    if (j.state != 0) j.state = 2;
+    std::printf(" skip%d:  add=%lg  sub=%lg\n", j.state, j.add, j.sub);
+    return;
+  }
+  if (j.state == 2) {
+    j.sub = w;
+    std::printf(" (new sub=%lg)  ", j.sub);
+    j.state = 0;
+  }
+  if (j.state == 1) {
+    std::printf("skip3\n");
+    return;
+  }
+  j.last = w;
+  const double c = w + j.add - j.sub;
+  std::printf("%lg\n", c);
+  rcvr_status.pps_offset = static_cast<float>(c * 1e9);          // ns
+  rcvr_status.osc_offset = static_cast<float>(c * 1e9 / 100.0);  // scaled back by 100 in the computation
+  adev_add_sample();
+}
+
+// The operator reads the trace before the screen takes over; a run without
+// a keyboard goes on at once.
+void wait_for_key() {
+  std::putchar('\a');
+  std::fflush(stdout);
+  if (options.batch || !stdin_is_terminal()) return;
+  wait_terminal_key();
+}
+
+}  // namespace
+
 void adev_read_file(const std::string& name) {
   std::printf("opening adev file: %s\n", name.c_str());
-  adev_from_file = false;
+  std::fflush(stdout);
+  std::FILE* f = std::fopen(name.c_str(), "r");
+  if (!f) {
+    adev_from_file = false;
+    return;
+  }
+
+  double max = -1e50, min = 1e50, prev = 0, v = 0;
+  long trend = 0, unreadable = 0;
+  bool outside = false;
+  while (next_reading(f, v, unreadable)) {
+    if (v >= max) max = v;
+    if (v < min) min = v;
+    if (v < window_low || v > window_high) outside = true;
+    if (v > prev) ++trend;
+    if (v < prev) --trend;
+    prev = v;
+  }
+  if (std::ferror(f)) {  // a folder, or a read fault: no analysis of part of the file
+    std::fclose(f);
+    adev_from_file = false;
+    return;
+  }
+  std::printf(" min=%lg  max=%lg trend=%ld\n", min, max, trend);
+  if (unreadable > 0) std::printf(" %ld lines without a reading ignored\n", unreadable);
+
+  const Window win = choose_window(outside, trend, min, max);
+  Joint joint;
+  std::rewind(f);
+  std::printf("opened adev file\n");
+  long again = 0;
+  while (next_reading(f, v, again)) take_reading(v, win, joint);
+  std::fclose(f);
+
+  adev_period = file_period;
+  adev_pps_refresh = ADEV_REFRESH_REPORTS;
+  adev_osc_refresh = ADEV_REFRESH_REPORTS;
+  wait_for_key();
 }
 
 }  // namespace vdoc

@@ -1,5 +1,12 @@
-// Placeholder: the ring and the tables' storage; the computation comes later.
 #include "adev/adev_q.h"
+
+#include <cmath>
+
+#include "adev/adev_file.h"
+#include "adev/adev_table.h"
+#include "reports/rcvr_status.h"
+#include "screen/graph.h"
+#include "screen/layout.h"
 
 namespace vdoc {
 
@@ -12,24 +19,219 @@ AdevTable pps_adev_table;
 AdevTable osc_adev_table;
 int32_t adev_period = 1;
 int adev_type = ADEV_TYPE_OADEV;
-uint16_t adev_tick = 0;
+int16_t adev_tick = 0;
 int adev_max_rows = 0;
 uint8_t adev_pps_refresh = 0;
 uint8_t adev_osc_refresh = 0;
 
-void adev_add_sample() {}
-float adev_get_sample(int, int32_t) { return 0; }
-double adev_compute(int32_t, int, int32_t, int, int32_t& terms) {
-  terms = 0;
-  return 0;
+namespace {
+
+// The sample scale is a single-precision constant; everything after it is
+// double precision.
+constexpr double sample_scale = static_cast<double>(1e-9f);
+constexpr double osc_sample_factor = 100.0;
+
+// The samples of one kind as phase in seconds, oldest first, unwrapped from
+// the ring so the sums run over plain arrays.
+double phase[ADEV_Q_SLOTS];
+
+double scaled(int kind, const AdevEntry& e) {
+  return kind == ADEV_KIND_PPS ? static_cast<double>(e.pps) : static_cast<double>(e.osc) * osc_sample_factor;
 }
-int32_t adev_next_tau(int32_t n) { return n * 2; }
+
+// One run of consecutive slots. The samples of four slots are read before
+// any of them is stored, so the stores do not hold up the next reads.
+template <typename Sample>
+void load_slots(const AdevEntry* e, int32_t len, double* out, Sample sample) {
+  int32_t k = 0;
+  for (; k + 4 <= len; k += 4) {
+    const double a = sample(e[k]), b = sample(e[k + 1]), c = sample(e[k + 2]), d = sample(e[k + 3]);
+    out[k] = sample_scale * a;
+    out[k + 1] = sample_scale * b;
+    out[k + 2] = sample_scale * c;
+    out[k + 3] = sample_scale * d;
+  }
+  for (; k < len; ++k) out[k] = sample_scale * sample(e[k]);
+}
+
+void load_slots(int kind, const AdevEntry* e, int32_t len, double* out) {
+  // The kind is fixed per loop, so each loop is a plain conversion.
+  if (kind == ADEV_KIND_PPS) {
+    load_slots(e, len, out, [](const AdevEntry& s) { return scaled(ADEV_KIND_PPS, s); });
+  } else {
+    load_slots(e, len, out, [](const AdevEntry& s) { return scaled(ADEV_KIND_OSC, s); });
+  }
+}
+
+// Fills phase[0 .. count) from the oldest count samples; returns count,
+// limited to the samples actually held.
+int32_t load_phase(int kind, int32_t count) {
+  if (count > adev_q_count) count = adev_q_count;
+  if (count <= 0) return 0;
+  const int32_t to_end = ADEV_Q_SLOTS - adev_q_out;
+  const int32_t first = count < to_end ? count : to_end;
+  load_slots(kind, adev_q + adev_q_out, first, phase);
+  load_slots(kind, adev_q, count - first, phase + first);
+  return count;
+}
+
+double second_difference(double after, double at, double before) { return (after - at) - (at - before); }
+
+// The sum of the squares of terms second differences, d(0) to d(terms - 1).
+// Eight partial sums keep the additions from waiting for each other, so the
+// loop runs at the speed of the loads (and vectorises). Always inlined, so
+// each caller's instruction set is used for it.
+template <typename Difference>
+[[gnu::always_inline]] inline double sum_of_squares(int64_t terms, Difference d) {
+  constexpr int64_t lanes = 8;
+  double s[lanes] = {};
+  int64_t j = 0;
+  for (; j + lanes <= terms; j += lanes) {
+#pragma GCC unroll 8
+    for (int64_t l = 0; l < lanes; ++l) {
+      const double v = d(j + l);
+      s[l] += v * v;
+    }
+  }
+  for (; j < terms; ++j) {
+    const double v = d(j);
+    s[0] += v * v;
+  }
+  double total = 0;
+  for (double v : s) total += v;
+  return total;
+}
+
+// Overlapping: every i from n while i + n < count.
+__attribute__((target_clones("avx2", "default")))
+double overlapping_sum(const double* x, int64_t count, int64_t n, int64_t& terms) {
+  terms = count > 2 * n ? count - 2 * n : 0;
+  const double* before = x;
+  const double* at = x + n;
+  const double* after = x + 2 * n;
+  return sum_of_squares(terms, [=](int64_t j) { return second_difference(after[j], at[j], before[j]); });
+}
+
+// Non-overlapping: i = n, 2n, ... while i + n < count.
+double stepped_sum(const double* x, int64_t count, int64_t n, int64_t& terms) {
+  if (n == 1) return overlapping_sum(x, count, n, terms);
+  terms = count > 2 * n ? (count - 1) / n - 1 : 0;
+  return sum_of_squares(terms, [=](int64_t k) {
+    const int64_t i = (k + 1) * n;
+    return second_difference(x[i + n], x[i], x[i - n]);
+  });
+}
+
+double deviation_of_phase(int32_t count, int32_t n, int type, int32_t& terms) {
+  terms = 0;
+  if (n <= 0) return 0;  // also keeps the stepped sum from standing still
+  int64_t m = 0;
+  const double s = type == ADEV_TYPE_OADEV ? overlapping_sum(phase, count, n, m) : stepped_sum(phase, count, n, m);
+  terms = static_cast<int32_t>(m);
+  if (m <= 0) return 0;
+  return std::sqrt(s / (2.0 * static_cast<double>(m))) / n;
+}
+
+struct ScaleRow {
+  int max_d;  // plot_height / 30 up to this
+  float top, bottom;
+};
+
+// The curve's vertical scale: the taller the plot, the more decades.
+constexpr ScaleRow scale_rows[] = {
+    {6, 1e-9f, 1e-12f},
+    {8, 1e-8f, 1e-12f},
+    {10, 1e-8f, 1e-13f},
+    {INT32_MAX, 1e-8f, 1e-14f},
+};
+
+void set_graph_scale(AdevTable& table) {
+  const int d = screen_layout.plot_height / 30;
+  for (const ScaleRow& r : scale_rows) {
+    if (d <= r.max_d) {
+      table.top = r.top;
+      table.bottom = r.bottom;
+      return;
+    }
+  }
+}
+
+// One table's refresh: counts reports and every tenth one fills and draws it.
+void refresh_table(uint8_t& reports, AdevTable& table, int kind, int type, int first_row, uint8_t colour) {
+  if (++reports < ADEV_REFRESH_REPORTS) return;
+  reports = 0;
+  const int rows = adev_fill_table(kind, type, table);
+  if (rows > adev_max_rows) {
+    redraw_plot();  // clears the curves of the shorter tables drawn so far
+    adev_max_rows = rows;
+  }
+  adev_show_table(table, first_row, colour);
+}
+
+}  // namespace
+
+void adev_add_sample() {
+  AdevEntry& e = adev_q[adev_q_in];
+  e.pps = rcvr_status.pps_offset;
+  e.osc = rcvr_status.osc_offset;
+  if (++adev_q_in >= ADEV_Q_SLOTS) adev_q_in = 0;
+  if (adev_q_in == adev_q_out) {
+    ++adev_q_out;  // full: the oldest sample goes
+  } else {
+    ++adev_q_count;
+  }
+  if (adev_q_out >= ADEV_Q_SLOTS) adev_q_out = 0;
+}
+
+double adev_get_sample(int kind, int32_t k) {
+  int32_t slot = adev_q_out + k;
+  if (slot >= ADEV_Q_SLOTS) slot -= ADEV_Q_SLOTS;
+  return scaled(kind, adev_q[slot]);
+}
+
+double adev_compute(int32_t n_samples, int kind, int32_t n, int type, int32_t& terms) {
+  const int32_t count = load_phase(kind, n_samples);
+  return deviation_of_phase(count, n, type, terms);
+}
+
+int32_t adev_next_tau(int32_t n) {
+  int32_t decade = 1;
+  int32_t m = n;
+  while (m >= 10) {
+    m /= 10;
+    decade *= 10;
+  }
+  return (m == 2 ? 5 : 2 * m) * decade;
+}
+
 int adev_fill_table(int kind, int type, AdevTable& table) {
   table.kind = kind;
   table.type = type;
   table.rows = 0;
-  return 0;
+  const int32_t count = load_phase(kind, adev_q_count);
+  int32_t n = 1;
+  while (table.rows < ADEV_MAX_TABLE_ROWS) {
+    int32_t terms = 0;
+    const double v = deviation_of_phase(count, n, type, terms) / adev_period;
+    if (terms < ADEV_MIN_TERMS) break;
+    AdevRow& row = table.row[table.rows++];
+    row.tau = n * adev_period;
+    row.value = static_cast<float>(v);
+    row.terms = terms;
+    n = adev_next_tau(n);
+  }
+  set_graph_scale(table);
+  return table.rows;
 }
-void adev_update() {}
+
+void adev_update() {
+  refresh_table(adev_pps_refresh, pps_adev_table, ADEV_KIND_PPS, adev_type, 0, 9);
+  // From a file both tables show the same series, the lower one in the other type.
+  if (adev_from_file) {
+    refresh_table(adev_osc_refresh, osc_adev_table, ADEV_KIND_PPS, 1 - adev_type, 14, 6);
+  } else {
+    refresh_table(adev_osc_refresh, osc_adev_table, ADEV_KIND_OSC, adev_type, 14, 6);
+  }
+}
 
 }  // namespace vdoc

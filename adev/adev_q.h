@@ -1,4 +1,6 @@
 // ADEV samples (the newest 22000) and the Allan deviation computed from them.
+// Both kinds of data are analysed as phase: x = 1e-9 * sample, in seconds for
+// PPS data and 1e-7 * the offset in ppb for OSC data.
 #pragma once
 #include <cstdint>
 
@@ -10,19 +12,22 @@ struct AdevEntry {
 };
 static_assert(sizeof(AdevEntry) == 8);
 
-constexpr int ADEV_Q_SLOTS = 22001;   // usable ring slots
+constexpr int ADEV_Q_SLOTS = 22001;   // usable ring slots; one stays free
 constexpr int ADEV_Q_ALLOC = 22002;
+constexpr int ADEV_Q_MAX_COUNT = ADEV_Q_SLOTS - 1;
 
 constexpr int ADEV_KIND_OSC = 0;
 constexpr int ADEV_KIND_PPS = 1;
 constexpr int ADEV_TYPE_ADEV = 0;
 constexpr int ADEV_TYPE_OADEV = 1;
 constexpr int ADEV_MAX_TABLE_ROWS = 20;
+constexpr int ADEV_MIN_TERMS = 4;     // no table row rests on fewer second differences
+constexpr uint8_t ADEV_REFRESH_REPORTS = 10;
 
 struct AdevRow {
   int32_t tau;    // s
-  float value;    // deviation
-  int32_t terms;
+  float value;    // deviation for this tau
+  int32_t terms;  // second differences summed
 };
 
 struct AdevTable {
@@ -30,28 +35,39 @@ struct AdevTable {
   int type = ADEV_TYPE_OADEV;
   int rows = 0;
   AdevRow row[ADEV_MAX_TABLE_ROWS] = {};
-  double bottom = 0, top = 0;  // graph scale
+  float bottom = 0, top = 0;  // deviations at the ends of the curve's vertical scale
 };
 
+// The ring: adev_q_count samples from slot adev_q_out onward, wrapping at
+// ADEV_Q_SLOTS. Allocated and cleared by init_queues at start-up.
 extern AdevEntry* adev_q;
 extern int32_t adev_q_in;
 extern int32_t adev_q_out;
 extern int32_t adev_q_count;
 
-extern AdevTable pps_adev_table;
-extern AdevTable osc_adev_table;
-extern int32_t adev_period;   // s per sample
-extern int adev_type;         // type shown on screen, toggled by key a
-extern uint16_t adev_tick;
-extern int adev_max_rows;
+extern AdevTable pps_adev_table;  // upper table on screen
+extern AdevTable osc_adev_table;  // lower table on screen
+extern int32_t adev_period;   // s per sample: 1 live, 10 from a file
+extern int adev_type;         // type the live tables show, toggled by key a
+extern int16_t adev_tick;     // supplemental reports counted toward the next sample
+extern int adev_max_rows;     // largest row count adev_update has shown
 extern uint8_t adev_pps_refresh;  // reports since the last refresh of each table
 extern uint8_t adev_osc_refresh;
 
+// Appends pps_offset and osc_offset of rcvr_status, dropping the oldest
+// sample when the ring is full.
 void adev_add_sample();
-float adev_get_sample(int kind, int32_t k);
+// Sample k (0 = oldest held): PPS in ns, OSC in ppb times 100.
+double adev_get_sample(int kind, int32_t k);
+// Deviation for a tau of n samples over the oldest n_samples samples;
+// terms receives the number of second differences summed (0 gives 0).
 double adev_compute(int32_t n_samples, int kind, int32_t n, int type, int32_t& terms);
+// Next tau of the 1-2-5 sequence, in samples.
 int32_t adev_next_tau(int32_t n);
+// Fills the table over every sample held; returns its row count.
 int adev_fill_table(int kind, int type, AdevTable& table);
+// Once per accepted supplemental report: every tenth call recomputes and
+// draws both tables.
 void adev_update();
 
 }  // namespace vdoc

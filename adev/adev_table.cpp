@@ -1,10 +1,133 @@
-// Placeholder: the tables are shown and logged with the ADEV computation.
 #include "adev/adev_table.h"
+
+#include <cstdio>
+
+#include "adev/adev_file.h"
+#include "core/options.h"
+#include "keys/keys.h"
+#include "log/log.h"
+#include "screen/layout.h"
+#include "screen/video.h"
 
 namespace vdoc {
 
-void adev_show_table(const AdevTable&, int, uint8_t) {}
-void adev_log_table(const AdevTable&) {}
-float adev_decade_pos(float) { return -14; }
+namespace {
+
+constexpr int small_screen_width = 800;    // narrower: no text tables
+constexpr int large_text_width = 1024;     // from here the long format with term counts
+constexpr int short_text_col = 80;
+constexpr int long_heading_col = 87;
+constexpr int long_row_col = 84;
+constexpr int long_table_lines = 13;       // rows under the heading kept clean
+constexpr int curve_step = 60;             // pixels between two taus
+constexpr int long_blank_end = long_heading_col + 35;  // rows are kept clean up to here
+constexpr int short_heading_end = short_text_col + 21; // "FILE OADEV: 22000 pts"
+
+const char* type_label(int type) { return type == ADEV_TYPE_OADEV ? "OADEV" : "ADEV"; }
+const char* kind_label(int kind) { return kind == ADEV_KIND_PPS ? "PPS" : "OSC"; }
+const char* screen_kind_label(int kind) { return adev_from_file ? "FILE" : kind_label(kind); }
+
+// Draws text at col with blanks after it up to end_col, in one pass over
+// the cells: the same screen as blanking the run first and then writing.
+void draw_padded(int row, int col, uint8_t colour, const char* text, int end_col) {
+  char line[MAX_TEXT_COLS + 1];
+  int n = std::snprintf(line, sizeof line, "%s", text);
+  if (n < 0) n = 0;
+  while (col + n < end_col && n < MAX_TEXT_COLS) line[n++] = ' ';
+  line[n] = 0;
+  draw_text(row, col, colour, line);
+}
+
+void show_text(const AdevTable& t, int first_row, uint8_t colour) {
+  char line[96];
+  const unsigned long points = static_cast<unsigned long>(adev_q_count);
+  if (screen_layout.screen_width < large_text_width) {
+    std::snprintf(line, sizeof line, "%s %s: %lu pts", screen_kind_label(t.kind), type_label(t.type), points);
+    // Padded: the heading is shorter after the type changes to ADEV.
+    draw_padded(first_row, short_text_col, colour, line, short_heading_end);
+    for (int j = 0; j < t.rows; ++j) {
+      std::snprintf(line, sizeof line, "%5ld t %.4le", static_cast<long>(t.row[j].tau),
+                    static_cast<double>(t.row[j].value));
+      draw_text(first_row + 1 + j, short_text_col, colour, line);
+    }
+    return;
+  }
+  std::snprintf(line, sizeof line, "%s %s over %lu points", screen_kind_label(t.kind), type_label(t.type), points);
+  draw_padded(first_row, long_heading_col, colour, line, long_blank_end);
+  int j = 0;
+  for (; j < t.rows; ++j) {
+    const AdevRow& r = t.row[j];
+    std::snprintf(line, sizeof line, "%8ld tau  %.4le (n=%ld)", static_cast<long>(r.tau), static_cast<double>(r.value),
+                  static_cast<long>(r.terms));
+    draw_padded(first_row + 1 + j, long_row_col, colour, line, long_blank_end);
+  }
+  for (; j < long_table_lines; ++j) draw_padded(first_row + 1 + j, long_heading_col, colour, "", long_blank_end);
+}
+
+void show_curve(const AdevTable& t, uint8_t colour) {
+  const float p_top = adev_decade_pos(t.top);
+  const float p_bottom = adev_decade_pos(t.bottom);
+  float r = p_top - p_bottom;
+  if (r == 0) return;
+  if (r < 0) r = -r;
+  const int h = screen_layout.plot_height;
+  const int h60 = (h / curve_step) * curve_step;
+  const int m = (h - h60) / 2;
+  const int y0 = screen_layout.plot_top;
+  const int x0 = screen_layout.plot_left;
+  auto y_of = [&](float v) {
+    float y = static_cast<float>(y0 + m) + static_cast<float>(h60) * (p_top - adev_decade_pos(v)) / r;
+    if (y < static_cast<float>(y0)) y = static_cast<float>(y0);
+    if (y >= static_cast<float>(y0 + h)) y = static_cast<float>(y0 + h);
+    return static_cast<int>(y);
+  };
+  for (int j = 1; j < t.rows; ++j)
+    draw_line(x0 + curve_step * (j - 1), y_of(t.row[j - 1].value), x0 + curve_step * j, y_of(t.row[j].value), colour);
+}
+
+struct DecadeRow {
+  float low;   // the row applies from this value up
+  float unit;  // position = v / unit + offset
+  float offset;
+};
+
+// Linear within each decade, one unit per decade, from 1e-8 down to 1e-14.
+constexpr DecadeRow decade_rows[] = {
+    {1e-9f, 1e-8f, -9}, {1e-10f, 1e-9f, -10}, {1e-11f, 1e-10f, -11},
+    {1e-12f, 1e-11f, -12}, {1e-13f, 1e-12f, -13}, {1e-14f, 1e-13f, -14},
+};
+constexpr float decade_ceiling = 1e-8f;
+
+void count_log_write(int result) {
+  if (result < 0) ++log_write_errors;
+}
+
+}  // namespace
+
+void adev_show_table(const AdevTable& table, int first_row, uint8_t colour) {
+  if (options.text_mode) return;
+  if (screen_layout.screen_width >= small_screen_width) show_text(table, first_row, colour);
+  if (pending_key == 0) show_curve(table, colour);  // a prompt or menu covers the plot area
+}
+
+void adev_log_table(const AdevTable& table) {
+  if (!log_file) return;
+  count_log_write(std::fprintf(log_file, "#\n"));
+  count_log_write(std::fprintf(log_file, "#  %s %s over %lu points - sample period=%ld secs\n", kind_label(table.kind),
+                               type_label(table.type), static_cast<unsigned long>(adev_q_count),
+                               static_cast<long>(adev_period)));
+  for (int j = 0; j < table.rows; ++j) {
+    const AdevRow& r = table.row[j];
+    count_log_write(std::fprintf(log_file, "# %8ld tau  %.4le (n=%ld)\n", static_cast<long>(r.tau),
+                                 static_cast<double>(r.value), static_cast<long>(r.terms)));
+  }
+}
+
+float adev_decade_pos(float v) {
+  if (v > decade_ceiling) return -8;
+  for (const DecadeRow& d : decade_rows)
+    if (v >= d.low) return v / d.unit + d.offset;
+  return -14;
+}
 
 }  // namespace vdoc
