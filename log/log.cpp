@@ -1,7 +1,14 @@
-// Placeholder: opening and closing work; the lines come with the timing reports.
 #include "log/log.h"
 
+#include <cmath>
+#include <cstdarg>
+
 #include "core/options.h"
+#include "platform/file_sync.h"
+#include "reports/panel_text.h"
+#include "reports/rcvr_status.h"
+#include "reports/satellites.h"
+#include "screen/video.h"
 
 namespace vdoc {
 
@@ -12,21 +19,123 @@ uint8_t log_hour = 99;
 uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
 uint32_t log_write_errors = 0;
 
+namespace {
+
+uint32_t unflushed_lines = 0;  // written into the stream's buffer, not yet to the file
+
+constexpr int LABEL_ROW = 4, LABEL_COL = 38;
+constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a line
+
+const char* time_ref() { return (rcvr_status.timing_flags & 0x01) ? "UTC" : "GPS"; }
+
+// The time line of the header and of a leap second, after its lead-in.
+void log_time_line(const char* lead_in) {
+  const RcvrStatus& r = rcvr_status;
+  log_line("%s%02d:%02d:%02d %s   %02d %s %04d - interval %u seconds\n", lead_in, r.hours, r.minutes, r.seconds,
+           time_ref(), r.day, month_name(r.month), r.year, static_cast<unsigned>(options.log_interval));
+}
+
+void log_header() {
+  log_line("#\n");
+  log_time_line("#  ");
+  log_line("#\n");
+  log_line("# tow\t\t\tpps(sec) \tosc(ppb)\tdac(v)  \ttemp(C)\t\tsats\n");
+}
+
+}  // namespace
+
+void log_line(const char* format, ...) {
+  if (!log_file) return;
+  va_list args;
+  va_start(args, format);
+  const int n = std::vfprintf(log_file, format, args);
+  va_end(args);
+  if (n < 0) {
+    ++log_write_errors;
+    std::clearerr(log_file);
+  } else {
+    ++unflushed_lines;
+  }
+}
+
+void log_flush() {
+  if (!log_file || unflushed_lines == 0) return;
+  // A batch run re-reads a recording and can make its log again; a live
+  // log is also pushed onto the disk, to survive a power cut.
+  const bool ok = options.batch ? std::fflush(log_file) == 0 : file_sync(log_file);
+  if (!ok) {
+    // The stream drops its buffer after a failed write.
+    log_write_errors += unflushed_lines;
+    std::clearerr(log_file);
+  }
+  unflushed_lines = 0;
+}
+
 void log_open() {
   if (log_file) return;
   log_file = std::fopen(log_file_name, "a");
+  if (!log_file) ++log_write_errors;
+  unflushed_lines = 0;
   log_header_done = false;
+  draw_textf(LABEL_ROW, LABEL_COL, 7, "Log: %5u sec", static_cast<unsigned>(options.log_interval));
   log_elapsed = static_cast<uint16_t>(options.log_interval + 1);
 }
 
 void log_close() {
-  if (log_file) std::fclose(log_file);
+  if (log_file) {
+    log_flush();
+    // Lines written straight to the stream since the last flush are lost
+    // when the close fails; count at least one.
+    if (std::fclose(log_file) != 0) log_write_errors += unflushed_lines ? unflushed_lines : 1;
+  }
   log_file = nullptr;
+  unflushed_lines = 0;
   log_header_done = false;
+  draw_text(LABEL_ROW, LABEL_COL, 7, "Log: OFF      ");
 }
-void log_reopen() {}
-void log_write_row() {}
-void log_leap_second() {}
-void log_status_changes() {}
+
+void log_reopen() {
+  if (!log_file) return;
+  log_close();
+  log_open();
+}
+
+void log_write_row() {
+  RcvrStatus& r = rcvr_status;
+  if (!log_file || r.tow == 0) return;  // no time yet: the row stays due
+  if (log_hour != r.hours) log_reopen();  // every hour starts with a header
+  log_hour = r.hours;
+  if (!log_file) return;
+  if (!log_header_done) {
+    log_header_done = true;
+    log_header();
+  }
+  if (r.last_temperature != 0) {
+    const float step = r.temperature - r.last_temperature;
+    if (std::fabs(step) >= TEMPERATURE_STEP)
+      log_line("#! temperature spike: %f at tow %lu\n", step, static_cast<unsigned long>(r.tow));
+  }
+  log_line("%02d:%02d:%02d  %6lu\t%g\t%f\t%f\t%f\t%d \n", r.hours, r.minutes, r.seconds,
+           static_cast<unsigned long>(r.tow), static_cast<double>(r.pps_offset) / 1e9, r.osc_offset, r.dac_voltage,
+           r.temperature, used_sat_count);
+  log_elapsed = 0;
+  log_flush();
+}
+
+void log_leap_second() {
+  if (!log_file) return;
+  log_line("#\n");
+  log_time_line("#! Leapsecond: ");
+  log_line("#\n");
+  log_flush();
+}
+
+void log_utc_offset(int16_t new_offset) {
+  if (!log_file) return;
+  log_line("#\n");
+  log_line("#! New UTC offset: %d seconds\n", new_offset);
+  log_line("#\n");
+  log_flush();
+}
 
 }  // namespace vdoc

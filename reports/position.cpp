@@ -1,7 +1,16 @@
-// Placeholder: until these reports are decoded they are skipped to their end.
-#include "core/main_loop.h"
-#include "reports/decoders.h"
 #include "reports/position.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "reports/decoders.h"
+#include "reports/panel_text.h"
+#include "reports/rcvr_status.h"
+#include "reports/satellites.h"
+#include "reports/status_panel.h"
+#include "screen/layout.h"
+#include "screen/video.h"
+#include "tsip/reader.h"
 
 namespace vdoc {
 
@@ -10,13 +19,82 @@ uint8_t static_filter = 1;
 uint8_t alt_filter = 1;
 uint8_t kalman_filter = 0;
 
-void draw_position() {}
-void draw_filter_panel() {}
+namespace {
 
-void decode_io_options() { skip_packet(); }
-void decode_velocity_fix() { skip_packet(); }
-void decode_filter_config() { skip_packet(); }
-void decode_xyz_fix() { skip_packet(); }
-void decode_lla_fix() { skip_packet(); }
+constexpr double DEGREES_PER_RADIAN = 57.29577951308238;
+constexpr uint16_t MINOR_SURVEY = 0x0020, MINOR_SAVED_POSITION_BAD = 0x0200;
+
+const char* on_off(uint8_t flag) { return flag ? "ON " : "OFF"; }
+
+}  // namespace
+
+void draw_position() {
+  update_status_row();
+  const RcvrStatus& r = rcvr_status;
+  const uint8_t colour = (r.minor_alarms & (MINOR_SURVEY | MINOR_SAVED_POSITION_BAD)) ? 14 : 7;
+  const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
+  const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
+  draw_textf(status_row + 1, 0, colour, "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
+  draw_textf(status_row + 2, 0, colour, "Lon: %12.8lf%s", std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
+  draw_textf(status_row + 3, 0, colour, "Alt: %13.9lf m ", r.altitude);
+}
+
+void draw_filter_panel() {
+  const int row = screen_layout.filter_row, col = screen_layout.filter_col;
+  draw_text(row, col, 7, "Filters:");
+  draw_textf(row + 1, col, 7, "PV:      %s", on_off(pv_filter));
+  draw_textf(row + 2, col, 7, "STATIC:  %s", on_off(static_filter));
+  draw_textf(row + 3, col, 7, "ALTITUDE:%s", on_off(alt_filter));
+  draw_textf(row + 4, col, rcvr_12ch ? 7 : 8, "KALMAN:  %s", on_off(kalman_filter));
+}
+
+// The values of these reports are taken over only from a clean packet: a
+// cut-off report would otherwise leave bytes of the next packet in them (and
+// key f sends the filter settings back to the receiver).
+
+void decode_io_options() {
+  for (int i = 0; i < 3; ++i) read_code();  // position, velocity and timing options
+  const uint8_t auxiliary = static_cast<uint8_t>(read_code());
+  check_packet_end();
+  if (pkt_flags) return;
+  std::memcpy(signal_units, (auxiliary & 0x08) ? "dB " : "AMU", 4);
+}
+
+void decode_velocity_fix() {
+  for (int i = 0; i < 5; ++i) read_single();  // east, north, up, clock bias rate, time of fix
+  check_packet_end();
+}
+
+void decode_filter_config() {
+  uint8_t flags[4];
+  for (uint8_t& f : flags) f = static_cast<uint8_t>(read_code());
+  check_packet_end();
+  if (pkt_flags) return;
+  pv_filter = flags[0];
+  static_filter = flags[1];
+  alt_filter = flags[2];
+  kalman_filter = flags[3];
+  draw_filter_panel();
+}
+
+void decode_xyz_fix() {
+  for (int i = 0; i < 4; ++i) read_double();  // X, Y, Z, clock bias
+  read_single();                              // time of fix
+  check_packet_end();
+}
+
+void decode_lla_fix() {
+  const double latitude = read_double();
+  const double longitude = read_double();
+  const double altitude = read_double();
+  read_double();  // clock bias
+  read_single();  // time of fix
+  check_packet_end();
+  if (pkt_flags) return;
+  rcvr_status.latitude = latitude;
+  rcvr_status.longitude = longitude;
+  rcvr_status.altitude = altitude;
+  draw_position();
+}
 
 }  // namespace vdoc

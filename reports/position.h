@@ -1,15 +1,20 @@
-// The position panel and the receiver's filter settings.
+// The position panel and the receiver's filter settings, with the position,
+// velocity, I/O-option and filter reports.
 #pragma once
 #include <cstdint>
 
 namespace vdoc {
 
+// Filter settings as last reported by the receiver or set by key f;
+// non-zero means on.
 extern uint8_t pv_filter;
 extern uint8_t static_filter;
 extern uint8_t alt_filter;
 extern uint8_t kalman_filter;
 
+// Latitude, longitude and altitude under the receiver mode line.
 void draw_position();
+// The filter block at filter_row, filter_col.
 void draw_filter_panel();
 
 }  // namespace vdoc

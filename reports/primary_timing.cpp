@@ -1,9 +1,122 @@
-// Placeholder: until these reports are decoded they are skipped to their end.
-#include "core/main_loop.h"
+// The primary timing report (0x8F-AB): time of week, UTC offset, timing
+// flags and calendar time; the time panel; the log's time comments.
+#include <chrono>
+
+#include "log/log.h"
 #include "reports/decoders.h"
+#include "reports/panel_text.h"
+#include "reports/rcvr_status.h"
+#include "reports/week_rollover.h"
+#include "serial/com.h"
+#include "screen/video.h"
+#include "tsip/reader.h"
 
 namespace vdoc {
 
-void decode_primary_timing() { skip_packet(); }
+namespace {
+
+constexpr uint8_t FLAG_UTC = 0x01;
+constexpr int16_t UTC_OFFSET_UNKNOWN = -32768;
+
+// Time status in row 0: the first entry whose bit is set (bit 0 always
+// matches the last one).
+struct TimeStatus {
+  uint8_t bit;
+  const char* text;
+  uint8_t colour;
+};
+constexpr TimeStatus time_status[] = {
+    {0x04, "NO time avail", 12}, {0x08, "NO UTC offset", 12}, {0x10, "USER set time", 14},
+    {0x01, "UTC time OK  ", 2},  {0x00, "GPS time OK  ", 2},
+};
+
+uint8_t previous_flags = 0;     // GPS time until a report says otherwise
+uint8_t previous_seconds = 99;  // no report yet
+
+struct PrimaryReport {
+  uint32_t tow;
+  uint16_t week;
+  int16_t utc_offset;
+  uint8_t flags, seconds, minutes, hours, day, month;
+  uint16_t year;
+};
+
+uint8_t read_byte() { return static_cast<uint8_t>(read_code()); }
+
+bool time_fields_plausible(const PrimaryReport& p) {
+  return p.tow <= 604801 && p.seconds <= 61 && p.minutes <= 60 && p.hours <= 24 && p.day >= 1 && p.day <= 31 &&
+         p.month >= 1 && p.month <= 12;
+}
+
+// Moves a date reported 1024 weeks (or a multiple) too early into place.
+void correct_rollover(PrimaryReport& p) {
+  const uint32_t seconds_of_day = p.hours * 3600u + p.minutes * 60u + p.seconds;
+  const int cycles = rollover_cycles(p.year, p.month, p.day, seconds_of_day, com_live_receiver(),
+                                     std::chrono::system_clock::now());
+  add_rollover_cycles(cycles, p.year, p.month, p.day);
+  p.week = static_cast<uint16_t>(p.week + cycles * ROLLOVER_WEEKS);
+}
+
+void draw_time_status(uint8_t flags) {
+  for (const TimeStatus& t : time_status) {
+    if ((flags & t.bit) || t.bit == 0) {
+      draw_text(0, 0, t.colour, t.text);
+      return;
+    }
+  }
+}
+
+void draw_time_panel(const PrimaryReport& p) {
+  const RcvrStatus& r = rcvr_status;
+  draw_textf(1, 0, 7, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, (r.timing_flags & FLAG_UTC) ? "UTC" : "GPS");
+  draw_textf(2, 0, 7, "%02d %s %04d", r.day, month_name(r.month), r.year);
+  draw_textf(3, 0, 7, "Week: %5u", static_cast<unsigned>(p.week));
+  draw_textf(4, 0, 7, "TOW:%7lu", static_cast<unsigned long>(r.tow));
+  draw_textf(5, 0, 7, "UTC ofs:%3d", p.utc_offset);
+}
+
+}  // namespace
+
+void decode_primary_timing() {
+  PrimaryReport p;
+  p.tow = read_long();
+  p.week = read_word();
+  p.utc_offset = static_cast<int16_t>(read_word());
+  p.flags = read_byte();
+  p.seconds = read_byte();
+  p.minutes = read_byte();
+  p.hours = read_byte();
+  p.day = read_byte();
+  p.month = read_byte();
+  p.year = read_word();
+  check_packet_end();
+  if (pkt_flags != 0 || !time_fields_plausible(p)) return;
+  correct_rollover(p);
+  if (p.year < 2008 || p.year > 2100) return;
+
+  RcvrStatus& r = rcvr_status;
+  r.tow = p.tow;
+  r.seconds = p.seconds;
+  r.minutes = p.minutes;
+  r.hours = p.hours;
+  r.day = p.day;
+  r.month = p.month;
+  r.year = p.year;
+  r.timing_flags = p.flags;
+
+  // A new time reference starts a new header in the log.
+  if ((p.flags ^ previous_flags) & FLAG_UTC) log_reopen();
+  previous_flags = p.flags;
+
+  draw_time_status(p.flags);
+
+  if (p.seconds > 59 || (p.seconds == 0 && previous_seconds == 0)) log_leap_second();
+  previous_seconds = p.seconds;
+
+  if (r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset && log_file) log_utc_offset(p.utc_offset);
+  r.utc_offset = p.utc_offset;
+
+  draw_time_panel(p);
+}
 
 }  // namespace vdoc

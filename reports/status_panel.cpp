@@ -1,11 +1,110 @@
-// Placeholder: the status panel is drawn with the supplemental timing report.
 #include "reports/status_panel.h"
+
+#include <cstdio>
+
+#include "reports/panel_text.h"
+#include "reports/position.h"
+#include "reports/rcvr_status.h"
+#include "reports/satellites.h"
+#include "reports/status_panel_texts.h"
+#include "screen/layout.h"
+#include "screen/video.h"
 
 namespace vdoc {
 
 bool holdover_seen = false;
 int16_t status_row = 7;
 
-void draw_status_panel(uint8_t) {}
+namespace {
+
+constexpr uint16_t MINOR_SURVEY = 0x0020;
+constexpr uint16_t MINOR_OSC_AGE = 0x0001;
+constexpr uint16_t MINOR_UNDEFINED = 0xF000;
+constexpr uint16_t CRITICAL_OSC = 0x0010;
+constexpr char DEGREE = static_cast<char>(248);
+constexpr char UP_ARROW = 24, DOWN_ARROW = 25;
+
+constexpr int SURVEY_COL = 24, DISC_COL = 40, MEASURE_COL = 15, ALARM_COL = 66;
+
+void draw_survey_block(int s, uint8_t progress) {
+  const RcvrStatus& r = rcvr_status;
+  const bool surveying = (r.minor_alarms & MINOR_SURVEY) != 0;
+  const uint8_t colour = surveying ? 14 : 8;
+  draw_text(s, SURVEY_COL, surveying ? 12 : 8, surveying ? "Doing Survey:" : "Survey data: ");
+  draw_textf(s + 1, SURVEY_COL, colour, "Samples:%5lu", static_cast<unsigned long>(r.survey_length));
+  draw_textf(s + 2, SURVEY_COL, colour, "Progress:%3u%%", static_cast<unsigned>(progress));
+  draw_text(s + 3, SURVEY_COL, colour, r.survey_save ? "Save position" : "Dont save pos");
+}
+
+void draw_discipline_block(int s) {
+  const RcvrStatus& r = rcvr_status;
+  draw_text(s, DISC_COL, 7, "Discipline mode:");
+  draw_code_text(s + 1, DISC_COL, find_code(panel_disc_modes, r.disc_mode), panel_disc_mode_other, 14, r.disc_mode);
+
+  const bool in_holdover = r.disc_mode == 2 || r.disc_mode == 3;
+  if (in_holdover) holdover_seen = true;
+  const uint8_t colour = in_holdover ? 12 : holdover_seen ? 14 : 2;
+  // Always 20 characters: a long count cuts the unit word off.
+  char text[64];
+  std::snprintf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
+  text[20] = 0;
+  draw_text(s + 2, DISC_COL, colour, text);
+
+  draw_code_text(s + 3, DISC_COL, find_code(panel_gps_status, r.gps_status), panel_gps_status_other, 14,
+                 r.gps_status);
+}
+
+uint8_t temperature_colour(float t) {
+  if (t < 0.0f || t >= 60.0f) return 12;
+  if (t < 10.0f || t >= 50.0f) return 14;
+  return 7;
+}
+
+void draw_measurements() {
+  const RcvrStatus& r = rcvr_status;
+  draw_code_text(0, MEASURE_COL, find_code(panel_disc_activity, r.disc_activity), panel_disc_activity_other, 12,
+                 r.disc_activity);
+  const uint8_t dac_colour = (r.critical_alarms & CRITICAL_OSC) ? 12 : (r.minor_alarms & MINOR_OSC_AGE) ? 14 : 7;
+  draw_textf(1, MEASURE_COL, dac_colour, "DAC:%11.6f V", r.dac_voltage);
+  draw_textf(2, MEASURE_COL, temperature_colour(r.temperature), "Temp:%10.6f %cC", r.temperature, DEGREE);
+  const char osc_mark = rcvr_12ch ? ':' : r.osc_edge == 0 ? UP_ARROW : DOWN_ARROW;
+  draw_textf(3, MEASURE_COL, 7, "Osc%c%11.6f ppb", osc_mark, r.osc_offset);
+  const char pps_mark = r.pps_edge == 0 ? UP_ARROW : DOWN_ARROW;
+  draw_textf(4, MEASURE_COL, r.pps_output_on ? 7 : 14, "PPS%c%11.6f ns", pps_mark, r.pps_offset);
+}
+
+void draw_alarm_rows(const AlarmText* table, int count, int first_row, uint16_t word) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t colour;
+    const char* text = alarm_text(table[i], word, colour);
+    draw_text(first_row + i, ALARM_COL, colour, text);
+  }
+}
+
+void draw_alarms() {
+  const RcvrStatus& r = rcvr_status;
+  draw_alarm_rows(panel_critical_alarms, std::size(panel_critical_alarms), 0, r.critical_alarms);
+  draw_alarm_rows(panel_minor_alarms, std::size(panel_minor_alarms), 6, r.minor_alarms);
+  if (r.minor_alarms & MINOR_UNDEFINED)
+    draw_textf(16, ALARM_COL, 12, "Alarm?: %04X  ", static_cast<unsigned>(r.minor_alarms & 0xFC00));
+  else
+    draw_text(16, ALARM_COL, 7, "              ");
+}
+
+}  // namespace
+
+void update_status_row() { status_row = (screen_layout.screen_height <= 600 && rcvr_12ch) ? 6 : 7; }
+
+void draw_status_panel(uint8_t survey_progress) {
+  update_status_row();
+  const int s = status_row;
+  draw_code_text(s, 0, find_code(panel_rcvr_modes, rcvr_status.rcvr_mode), panel_rcvr_mode_other, 12,
+                 rcvr_status.rcvr_mode);
+  draw_position();
+  draw_survey_block(s, survey_progress);
+  draw_discipline_block(s);
+  draw_measurements();
+  draw_alarms();
+}
 
 }  // namespace vdoc

@@ -1,12 +1,19 @@
-// The receiver status panel, drawn after every accepted supplemental report.
+// The receiver status panel, drawn after every accepted supplemental report:
+// receiver mode, survey and discipline blocks, the measurement column and
+// the alarm column.
 #pragma once
 #include <cstdint>
 
 namespace vdoc {
 
-extern bool holdover_seen;
-extern int16_t status_row;
+extern bool holdover_seen;  // latched at the first holdover of the run
+extern int16_t status_row;  // first text row of the status blocks
 
+// Works out status_row: 6 on a screen at most 600 pixels high once the
+// receiver is known to have 12 channels, else 7.
+void update_status_row();
+
+// survey_progress: percent, from the report being drawn.
 void draw_status_panel(uint8_t survey_progress);
 
 }  // namespace vdoc

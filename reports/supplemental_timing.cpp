@@ -1,9 +1,137 @@
-// Placeholder: until these reports are decoded they are skipped to their end.
-#include "core/main_loop.h"
+// The supplemental timing report (0x8F-AC): the receiver's operating state
+// and measurements, and everything done once a second with fresh values.
+#include "adev/adev_file.h"
+#include "adev/adev_q.h"
+#include "core/options.h"
+#include "log/log.h"
 #include "reports/decoders.h"
+#include "reports/rcvr_status.h"
+#include "reports/status_panel.h"
+#include "screen/graph.h"
+#include "screen/layout.h"
+#include "screen/plot_q.h"
+#include "tsip/reader.h"
 
 namespace vdoc {
 
-void decode_supplemental_timing() { skip_packet(); }
+namespace {
+
+bool alarms_taken = false;  // the first accepted report has set the logged alarm words
+bool first_draw = true;     // the graphs have not been drawn from a report yet
+
+constexpr uint8_t DISC_MODE_DISABLED = 6;
+constexpr int PLOT_DEBUG_EXTRA = 10790;  // samples added at once with /d, beyond one screen
+
+struct SupplementalReport {
+  uint8_t rcvr_mode, disc_mode, survey_progress;
+  uint32_t holdover_secs;
+  uint16_t critical_alarms, minor_alarms;
+  uint8_t gps_status, disc_activity;
+  float pps_offset, osc_offset, dac_voltage, temperature;
+  double latitude, longitude, altitude;
+};
+
+uint8_t read_byte() { return static_cast<uint8_t>(read_code()); }
+float read_float() { return static_cast<float>(read_single()); }
+
+SupplementalReport read_report() {
+  SupplementalReport s;
+  s.rcvr_mode = read_byte();
+  s.disc_mode = read_byte();
+  s.survey_progress = read_byte();
+  s.holdover_secs = read_long();
+  s.critical_alarms = read_word();
+  s.minor_alarms = read_word();
+  s.gps_status = read_byte();
+  s.disc_activity = read_byte();
+  read_byte();
+  read_byte();
+  s.pps_offset = read_float();
+  s.osc_offset = read_float();
+  read_long();
+  s.dac_voltage = read_float();
+  s.temperature = read_float();
+  s.latitude = read_double();
+  s.longitude = read_double();
+  s.altitude = read_double();
+  for (int i = 0; i < 8; ++i) read_byte();
+  return s;
+}
+
+// A reading outside [low, high], or not a number, keeps the last accepted one.
+float guarded(float value, float low, float high, float last) { return value >= low && value <= high ? value : last; }
+
+void take_over(const SupplementalReport& s) {
+  RcvrStatus& r = rcvr_status;
+  r.rcvr_mode = s.rcvr_mode;
+  r.disc_mode = s.disc_mode;
+  r.holdover_secs = s.holdover_secs;
+  r.critical_alarms = s.critical_alarms;
+  r.minor_alarms = s.minor_alarms;
+  r.gps_status = s.gps_status;
+  r.disc_activity = s.disc_activity;
+  r.pps_offset = s.pps_offset;
+  r.osc_offset = s.osc_offset;
+  r.dac_voltage = guarded(s.dac_voltage, -10.0f, 10.0f, r.last_dac_voltage);
+  r.temperature = guarded(s.temperature, -100.0f, 100.0f, r.last_temperature);
+  r.latitude = s.latitude;
+  r.longitude = s.longitude;
+  r.altitude = s.altitude;
+}
+
+// The ADEV sample and the log row are due by count, whether or not this
+// report was clean.
+void advance_counters() {
+  if (!adev_from_file) {
+    ++adev_tick;
+    if (adev_tick >= adev_period) {
+      adev_add_sample();
+      adev_tick = 0;
+    }
+  }
+  if (log_file) {
+    ++log_elapsed;
+    if (log_elapsed >= options.log_interval) log_write_row();
+  }
+}
+
+}  // namespace
+
+void decode_supplemental_timing() {
+  const SupplementalReport s = read_report();
+  check_packet_end();
+  const bool clean = pkt_flags == 0;
+  if (clean) take_over(s);
+  advance_counters();
+  if (!clean) return;
+
+  RcvrStatus& r = rcvr_status;
+  r.last_pps_offset = r.pps_offset;
+  r.last_osc_offset = r.osc_offset;
+  r.last_dac_voltage = r.dac_voltage;
+  r.last_temperature = r.temperature;
+  if (!alarms_taken) {
+    // The first report writes no alarm change.
+    r.logged_critical_alarms = r.critical_alarms;
+    r.logged_minor_alarms = r.minor_alarms;
+    alarms_taken = true;
+  }
+
+  adev_update();
+  draw_status_panel(s.survey_progress);
+  log_status_changes();
+
+  if (options.plot_debug) {
+    for (int i = 0; i < screen_layout.plot_width + PLOT_DEBUG_EXTRA; ++i) add_plot_sample();
+    options.plot_debug = false;
+  }
+  add_plot_sample();
+
+  if (first_draw) {
+    r.disc_enabled = r.disc_mode != DISC_MODE_DISABLED;
+    redraw_plot();
+    first_draw = false;
+  }
+}
 
 }  // namespace vdoc

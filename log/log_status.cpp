@@ -1,0 +1,88 @@
+// The log's status-change lines: one line per status field or alarm word
+// that changed since the last accepted supplemental report.
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "log/log.h"
+#include "log/log_texts.h"
+#include "reports/rcvr_status.h"
+
+namespace vdoc {
+
+namespace {
+
+struct StatusField {
+  const char* lead_in;
+  uint8_t RcvrStatus::*current;
+  uint8_t* logged;
+  std::span<const CodeText> texts;
+  const char* other;  // format for a code without a text
+};
+
+const StatusField status_fields[] = {
+    {"#! new reciever mode: ", &RcvrStatus::rcvr_mode, &logged_rcvr_mode, log_rcvr_modes, "?%u?"},
+    {"#! new gps status: ", &RcvrStatus::gps_status, &logged_gps_status, log_gps_status, "?%02X?"},
+    {"#! new discipline mode: ", &RcvrStatus::disc_mode, &logged_disc_mode, log_disc_modes, "?%u?"},
+    {"#! new discipline state: ", &RcvrStatus::disc_activity, &logged_disc_activity, log_disc_activity, "?%02X?"},
+};
+
+struct AlarmWord {
+  const char* lead_in;  // with the new word
+  uint16_t RcvrStatus::*current;
+  uint16_t RcvrStatus::*logged;
+  std::span<const AlarmText> texts;
+};
+
+const AlarmWord alarm_words[] = {
+    {"#! new critical alarm state %04X:  ", &RcvrStatus::critical_alarms, &RcvrStatus::logged_critical_alarms,
+     log_critical_alarms},
+    {"#! new minor alarm state %04X:  ", &RcvrStatus::minor_alarms, &RcvrStatus::logged_minor_alarms,
+     log_minor_alarms},
+};
+
+std::string format_code(const char* format, unsigned code) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, code);
+  return text;
+}
+
+void log_change(std::string line) {
+  char tail[32];
+  std::snprintf(tail, sizeof tail, ": at tow %lu\n", static_cast<unsigned long>(rcvr_status.tow));
+  line += tail;
+  log_line("%s", line.c_str());
+}
+
+void compare_field(const StatusField& f) {
+  const uint8_t now = rcvr_status.*f.current;
+  if (log_file && now != *f.logged) {
+    const CodeText* entry = find_code(f.texts, now);
+    log_change(f.lead_in + (entry ? std::string(entry->text) : format_code(f.other, now)));
+  }
+  *f.logged = now;
+}
+
+void compare_alarms(const AlarmWord& w) {
+  const uint16_t now = rcvr_status.*w.current;
+  uint16_t& logged = rcvr_status.*w.logged;
+  if (log_file && now != logged) {
+    std::string line = format_code(w.lead_in, now);
+    for (const AlarmText& a : w.texts) {
+      uint8_t colour;
+      if ((now ^ logged) & a.mask) line += alarm_text(a, now, colour);
+    }
+    log_change(line);
+  }
+  logged = now;
+}
+
+}  // namespace
+
+void log_status_changes() {
+  for (const StatusField& f : status_fields) compare_field(f);
+  for (const AlarmWord& w : alarm_words) compare_alarms(w);
+  log_flush();
+}
+
+}  // namespace vdoc

@@ -1,0 +1,189 @@
+// The log file: header blocks, data rows, temperature steps, the label,
+// appending, and lines that cannot be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/options.h"
+#include "log/log.h"
+#include "support/harness.h"
+#include "support/run_binary.h"
+#include "support/timing_reports.h"
+
+using namespace vdoc;
+using namespace vdoc::test;
+
+namespace {
+
+class LogFile : public testing::Test {
+ protected:
+  TempFolder folder;
+  void SetUp() override { prepare_program(); }
+  static void run(const Bytes& reports) { run_main_loop(concat({sync_end, reports})); }
+};
+
+const std::string thunderbolt = shared_dir() + "/captures/python-tsip-thunderbolt.bin";
+
+Primary at(uint8_t hours, uint8_t minutes, uint8_t seconds) {
+  Primary p;
+  p.hours = hours;
+  p.minutes = minutes;
+  p.seconds = seconds;
+  p.tow = 302400u + 3600u * hours + 60u * minutes + seconds;
+  return p;
+}
+
+Bytes second(const Primary& p, float temperature = 42.75f) {
+  Supplemental s;
+  s.temperature = temperature;
+  return concat({primary(p), supplemental(s)});
+}
+
+}  // namespace
+
+TEST_F(LogFile, RealThunderboltCaptureGivesAHeaderAndOneRowPerSecond) {
+  log_open();
+  run(read_file(thunderbolt));
+  // Every line is in the file while the log is still open: nothing waits in
+  // a buffer for the close.
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 109u);
+  EXPECT_EQ(lines[0], "#");
+  EXPECT_EQ(lines[1], "#  00:32:16 UTC   20 Jun 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[2], "#");
+  EXPECT_EQ(lines[3], "# tow\t\t\tpps(sec) \tosc(ppb)\tdac(v)  \ttemp(C)\t\tsats");
+  EXPECT_EQ(lines[4], "00:32:16  520352\t7.70594e-09\t0.022162\t0.889387\t42.749981\t0 ");
+  EXPECT_EQ(lines[108], "00:34:00  520456\t9.21547e-09\t0.003279\t0.889330\t42.749981\t0 ");
+  EXPECT_EQ(log_text().find('\r'), std::string::npos);
+}
+
+TEST_F(LogFile, RowsComeEveryLogIntervalFirstAtOnce) {
+  options.log_interval = 10;
+  log_open();
+  run(read_file(thunderbolt));
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 4u + 11u);
+  EXPECT_EQ(lines[1], "#  00:32:16 UTC   20 Jun 2015 - interval 10 seconds");
+  EXPECT_EQ(lines[4].substr(0, 8), "00:32:16");
+  EXPECT_EQ(lines[5].substr(0, 8), "00:32:26");
+  EXPECT_EQ(lines[14].substr(0, 8), "00:33:56");
+}
+
+TEST_F(LogFile, NoRowWhileTheTimeOfWeekIsZero) {
+  options.log_interval = 10;
+  log_open();
+  Primary zero = at(12, 0, 0);
+  zero.tow = 0;
+  Primary still_zero = at(12, 0, 1);
+  still_zero.tow = 0;
+  run(concat({second(zero), second(still_zero), second(at(12, 0, 2)), second(at(12, 0, 3))}));
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 5u);  // the row that was due, at the first non-zero time of week
+  EXPECT_EQ(lines[4].substr(0, 16), "12:00:02  345602");
+}
+
+TEST_F(LogFile, EveryHourStartsWithAHeader) {
+  log_open();
+  run(concat({second(at(12, 59, 59)), second(at(13, 0, 0)), second(at(13, 0, 1))}));
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[4].substr(0, 8), "12:59:59");
+  EXPECT_EQ(lines[6], "#  13:00:00 GPS   20 Jun 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[9].substr(0, 8), "13:00:00");
+  EXPECT_EQ(lines[10].substr(0, 8), "13:00:01");
+}
+
+TEST_F(LogFile, TemperatureStepsOfAtLeastTwoHundredthsAreLogged) {
+  struct Case {
+    float before, after;
+    const char* line;  // null: none
+  };
+  const Case cases[] = {
+      {40.0f, 40.05f, "#! temperature spike: 0.049999 at tow 345602"},
+      {40.0f, 39.95f, "#! temperature spike: -0.049999 at tow 345602"},
+      {40.0f, 39.99f, nullptr},
+      {0.0f, 40.0f, nullptr},  // no step from a temperature of exactly 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    log_close();
+    std::filesystem::remove("RIZED.LOG");
+    run(second(at(12, 0, 1), c.before));
+    log_open();
+    run(second(at(12, 0, 2), c.after));
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_EQ(lines.size(), c.line ? 6u : 5u);
+    if (c.line) {
+      EXPECT_EQ(lines[4], c.line);
+    }
+    EXPECT_EQ(lines.back().substr(0, 8), "12:00:02");
+  }
+}
+
+TEST_F(LogFile, WithALongerIntervalOnlyTheStepIntoTheRowCounts) {
+  options.log_interval = 2;
+  log_open();
+  run(concat({second(at(12, 0, 1), 40.0f), second(at(12, 0, 2), 40.5f), second(at(12, 0, 3), 40.505f)}));
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5].substr(0, 8), "12:00:03");
+}
+
+TEST_F(LogFile, LabelShowsTheLogState) {
+  options.log_interval = 300;
+  log_open();
+  EXPECT_EQ(screen_text(4, 38, 14), "Log:   300 sec");
+  EXPECT_EQ(screen_colour(4, 38), 7);
+  log_close();
+  EXPECT_EQ(screen_text(4, 38, 14), "Log: OFF      ");
+  log_close();  // closing a closed log only draws the label
+  EXPECT_EQ(screen_text(4, 38, 14), "Log: OFF      ");
+}
+
+TEST_F(LogFile, OpeningAppendsToWhatIsThere) {
+  { std::ofstream("RIZED.LOG") << "kept\n"; }
+  log_open();
+  run(second(at(12, 0, 1)));
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "kept");
+}
+
+TEST_F(LogFile, LinesThatCannotBeWrittenAreCounted) {
+  std::filesystem::create_symlink("/dev/full", "RIZED.LOG");
+  log_open();
+  ASSERT_NE(log_file, nullptr);
+  run(concat({second(at(12, 0, 1)), second(at(12, 0, 2)), second(at(12, 0, 3))}));
+  EXPECT_EQ(log_write_errors, 4u + 3u);  // the header and three rows
+  EXPECT_NE(log_file, nullptr);          // logging goes on: the disk may get room again
+}
+
+TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
+  std::filesystem::create_directory("RIZED.LOG");
+  log_open();
+  EXPECT_EQ(log_file, nullptr);
+  EXPECT_EQ(log_write_errors, 1u);
+  EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
+  run(second(at(12, 0, 1)));
+  EXPECT_EQ(log_write_errors, 1u);
+}
+
+TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
+  const RunResult r = run_vdoc({"/y=" + thunderbolt, "/b", "/l=50"}, folder.path() + "/run");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos);
+  std::filesystem::current_path(folder.path() + "/run");
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 4u + 3u);
+  EXPECT_EQ(lines[1], "#  00:32:16 UTC   20 Jun 2015 - interval 50 seconds");
+  EXPECT_EQ(lines[6].substr(0, 8), "00:33:56");
+}
+
+TEST_F(LogFile, ExitSummaryCountsTheLinesLost) {
+  std::filesystem::create_directory("run");
+  std::filesystem::create_symlink("/dev/full", "run/RIZED.LOG");
+  const RunResult r = run_vdoc({"/y=" + thunderbolt, "/b", "/l"}, folder.path() + "/run");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("*** 109 LOG WRITE ERRORS!!!\n"), std::string::npos) << r.output;
+}
