@@ -98,10 +98,6 @@ constexpr DecadeRow decade_rows[] = {
 };
 constexpr float decade_ceiling = 1e-8f;
 
-void count_log_write(int result) {
-  if (result < 0) ++log_write_errors;
-}
-
 }  // namespace
 
 void adev_show_table(const AdevTable& table, int first_row, uint8_t colour) {
@@ -112,14 +108,13 @@ void adev_show_table(const AdevTable& table, int first_row, uint8_t colour) {
 
 void adev_log_table(const AdevTable& table) {
   if (!log_file) return;
-  count_log_write(std::fprintf(log_file, "#\n"));
-  count_log_write(std::fprintf(log_file, "#  %s %s over %lu points - sample period=%ld secs\n", kind_label(table.kind),
-                               type_label(table.type), static_cast<unsigned long>(adev_q_count),
-                               static_cast<long>(adev_period)));
+  log_line("#\n");
+  log_line("#  %s %s over %lu points - sample period=%ld secs\n", kind_label(table.kind), type_label(table.type),
+           static_cast<unsigned long>(adev_q_count), static_cast<long>(adev_period));
   for (int j = 0; j < table.rows; ++j) {
     const AdevRow& r = table.row[j];
-    count_log_write(std::fprintf(log_file, "# %8ld tau  %.4le (n=%ld)\n", static_cast<long>(r.tau),
-                                 static_cast<double>(r.value), static_cast<long>(r.terms)));
+    log_line("# %8ld tau  %.4le (n=%ld)\n", static_cast<long>(r.tau), static_cast<double>(r.value),
+             static_cast<long>(r.terms));
   }
 }
 

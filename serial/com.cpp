@@ -27,6 +27,7 @@ std::unique_ptr<SerialDevice> device;
 std::thread reader;
 std::atomic<bool> reading{false};
 std::atomic<bool> consumer_sleeping{false};
+std::atomic<bool> producer_waiting{false};  // the ring was full; wake the producer on the next take
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
 
@@ -66,22 +67,30 @@ void reader_main() {
   }
 }
 
+int ring_free(int16_t in, int16_t out) { return (out - in - 1 + COM_Q_SIZE) % COM_Q_SIZE; }
+
 }  // namespace
 
 bool com_q_empty() { return com_q_in.load(std::memory_order_acquire) == com_q_out.load(std::memory_order_acquire); }
 
 bool com_q_put(uint8_t b) {
   const int16_t in = com_q_in.load(std::memory_order_relaxed);
-  const int16_t next = next_slot(in);
-  // Nothing received is dropped: while the ring is full the producer waits
-  // for the consumer to take a byte.
-  for (int16_t out = com_q_out.load(std::memory_order_acquire); next == out;
-       out = com_q_out.load(std::memory_order_acquire)) {
-    if (!reading.load()) return false;
-    com_q_out.wait(out);
+  // Nothing received is dropped: when the ring is full the producer waits
+  // until the consumer has emptied half of it (waking it for every byte
+  // taken would cost a system call per byte).
+  if (ring_free(in, com_q_out.load(std::memory_order_acquire)) == 0) {
+    producer_waiting.store(true);
+    for (int16_t out = com_q_out.load(); ring_free(in, out) < COM_Q_SIZE / 2; out = com_q_out.load()) {
+      if (!reading.load()) {
+        producer_waiting.store(false);
+        return false;
+      }
+      com_q_out.wait(out);
+    }
+    producer_waiting.store(false);
   }
   com_q[in] = b;
-  com_q_in.store(next, std::memory_order_release);
+  com_q_in.store(next_slot(in), std::memory_order_release);
   wake_consumer();
   return true;
 }
@@ -98,8 +107,11 @@ uint8_t com_get_byte() {
     const int16_t out = com_q_out.load(std::memory_order_relaxed);
     if (com_q_in.load(std::memory_order_acquire) != out) {
       const uint8_t b = com_q[out];
-      com_q_out.store(next_slot(out), std::memory_order_release);
-      com_q_out.notify_one();
+      const int16_t next = next_slot(out);
+      com_q_out.store(next);
+      // A producer that found the ring full waits for half of it to be free.
+      if (producer_waiting.load() && ring_free(com_q_in.load(std::memory_order_relaxed), next) >= COM_Q_SIZE / 2)
+        com_q_out.notify_one();
       com_starved = false;
       return b;
     }

@@ -175,15 +175,23 @@ TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
   EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos);
   std::filesystem::current_path(folder.path() + "/run");
   const std::vector<std::string> lines = log_lines();
-  ASSERT_EQ(lines.size(), 4u + 3u);
+  // The header, three rows, then the stability tables written at exit.
+  ASSERT_GT(lines.size(), 4u + 3u + 1u);
   EXPECT_EQ(lines[1], "#  00:32:16 UTC   20 Jun 2015 - interval 50 seconds");
   EXPECT_EQ(lines[6].substr(0, 8), "00:33:56");
+  EXPECT_EQ(lines[7], "#");
+  EXPECT_EQ(lines[8].substr(0, 17), "#  PPS ADEV over ");
 }
 
 TEST_F(LogFile, ExitSummaryCountsTheLinesLost) {
+  // Every line the same run writes to a working disk is lost on a full one.
+  ASSERT_EQ(run_vdoc({"/y=" + thunderbolt, "/b", "/l"}, folder.path() + "/good").status, 0);
+  std::filesystem::current_path(folder.path() + "/good");
+  const size_t lines = log_lines().size();
+  std::filesystem::current_path(folder.path());
   std::filesystem::create_directory("run");
   std::filesystem::create_symlink("/dev/full", "run/RIZED.LOG");
   const RunResult r = run_vdoc({"/y=" + thunderbolt, "/b", "/l"}, folder.path() + "/run");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("*** 109 LOG WRITE ERRORS!!!\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("*** " + std::to_string(lines) + " LOG WRITE ERRORS!!!\n"), std::string::npos) << r.output;
 }

@@ -46,11 +46,12 @@ Bytes startup_with(std::initializer_list<const char*> args) {
   return run_main_loop(sync_end);
 }
 
-// A plausible primary timing report, and one its decoder must drop (too short).
-Bytes primary_timing(uint32_t tow) {
-  return frame(0x8F, Payload().u8(0xAB).u32(tow).u16(2300).u16(18).u8(0x03).u8(tow % 60).u8(0).u8(12).u8(15).u8(6).u16(2024));
+// A plausible primary timing report, and one its decoder must drop (month 13).
+Bytes primary_timing(uint32_t tow, uint8_t month = 6) {
+  return frame(0x8F,
+               Payload().u8(0xAB).u32(tow).u16(2300).u16(18).u8(0x03).u8(tow % 60).u8(0).u8(12).u8(15).u8(month).u16(2024));
 }
-const Bytes dropped_primary_timing = frame(0x8F, Payload().u8(0xAB).u32(1000));
+const Bytes dropped_primary_timing = primary_timing(1000, 13);
 
 // What the program sends while reading n primary timing reports, every
 // third one malformed, after its start-up requests.

@@ -2,6 +2,8 @@
 // comments and dates from receivers caught by the GPS week rollover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 
 #include "log/log.h"
@@ -260,8 +262,13 @@ TEST_F(PrimaryTiming, RecordedDatesBeforeTheRolloverAreMovedForward) {
   // The log of the capture as it is, made by the program in a folder of its own.
   const RunResult original = run_vdoc({"/y=" + capture_path, "/b", "/l"}, folder.path() + "/original");
   ASSERT_EQ(original.status, 0);
-  const Bytes reference = read_file(folder.path() + "/original/RIZED.LOG");
+  Bytes reference = read_file(folder.path() + "/original/RIZED.LOG");
   ASSERT_FALSE(reference.empty());
+  // The run here does not shut down, so it has no stability tables at the end.
+  const std::string exit_tables = "#\n#  PPS ADEV over";
+  const auto tables = std::search(reference.begin(), reference.end(), exit_tables.begin(), exit_tables.end());
+  ASSERT_NE(tables, reference.end());
+  reference.erase(tables, reference.end());
 
   // The same receiver with old firmware reports 4 Nov 1995, week 825.
   const Bytes moved = moved_back(read_file(capture_path), 1);
