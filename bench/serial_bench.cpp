@@ -1,5 +1,6 @@
 // The receive path: how fast bytes pass from the reader thread through the
-// ring to the program, and the rate of a paced capture replay.
+// ring to the program, the rate of a paced capture replay, and the cost of
+// the arithmetic fault check.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "platform/replay_device.h"
 #include "serial/com.h"
+#include "serial/math_faults.h"
 
 using namespace vdoc;
 
@@ -64,5 +66,11 @@ void BM_ReplayPacing(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReplayPacing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The fault check the main loop makes once a pass.
+void BM_MathFaultsCount(benchmark::State& state) {
+  for (auto _ : state) math_faults_count();
+}
+BENCHMARK(BM_MathFaultsCount);
 
 }  // namespace
