@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "reports/decoders.h"
 #include "serial/com.h"
+#include "serial/math_faults.h"
 #include "tsip/query_cycle.h"
 #include "tsip/reader.h"
 
@@ -86,6 +87,7 @@ void main_loop() {
   startup_requests();
   check_packet_end();  // discard whatever precedes the first packet end
   for (;;) {
+    math_faults_count();  // once a pass: the faults of the last packet or key
     if (break_flag.load()) return;
     const bool byte_waiting = !com_q_empty();
     if (byte_waiting) {

@@ -15,6 +15,7 @@
 #include "screen/layout.h"
 #include "screen/plot_q.h"
 #include "screen/video.h"
+#include "serial/capture.h"
 #include "serial/com.h"
 #include "tsip/reader.h"
 
@@ -68,6 +69,8 @@ void shutdown() {
   if (math_errors != 0) std::printf("*** %lu MATH ERRORS!!!\n", static_cast<unsigned long>(math_errors.load()));
   if (log_write_errors != 0)
     std::printf("*** %lu LOG WRITE ERRORS!!!\n", static_cast<unsigned long>(log_write_errors));
+  if (capture_write_errors != 0)
+    std::printf("*** %lu CAPTURE WRITE ERRORS!!!\n", static_cast<unsigned long>(capture_write_errors.load()));
   if (com_reconnects != 0)
     std::printf("*** %lu serial reconnects\n", static_cast<unsigned long>(com_reconnects.load()));
   std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
@@ -99,6 +102,12 @@ int vdoc_main(int argc, char** argv) {
   if (com_find(why) == 0) {
     std::printf("*** ERROR: No serial port found.\n");
     std::printf("%s\n", why.c_str());
+    log_close();
+    return 1;
+  }
+  if (!capture_open(why)) {
+    std::printf("*** ERROR: %s\n", why.c_str());
+    com_close();
     log_close();
     return 1;
   }

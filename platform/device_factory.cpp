@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/replay_device.h"
+#include "platform/tty_device.h"
 
 namespace vdoc {
 
@@ -10,8 +11,10 @@ std::unique_ptr<SerialDevice> make_serial_device(const std::string& path, bool b
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     return std::make_unique<ReplayDevice>(path, !batch);
-  error = path + ": serial devices are not supported yet";
-  return nullptr;
+  // Anything else is taken as a serial device; opening it tells why it is
+  // not one (missing, not a tty, no permission, busy).
+  (void)error;
+  return std::make_unique<TtyDevice>(path);
 }
 
 }  // namespace vdoc

@@ -1,6 +1,7 @@
 // A capture file replayed as serial input. Unpaced in batch runs; otherwise
 // paced like a 9600-baud line.
 #pragma once
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -20,9 +21,14 @@ class ReplayDevice : public SerialDevice {
   std::string name() const override { return path_; }
 
  private:
+  // Bytes a 9600-baud line would have delivered by now but were not handed out yet.
+  size_t bytes_due() const;
+
   std::string path_;
   bool paced_;
   std::FILE* file_ = nullptr;
+  std::chrono::steady_clock::time_point start_;  // when the line began to deliver
+  size_t delivered_ = 0;                         // bytes handed out since start_
 };
 
 }  // namespace vdoc

@@ -1,12 +1,18 @@
 #include "serial/com.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/options.h"
 #include "platform/console.h"
 #include "platform/device_factory.h"
 #include "platform/serial_device.h"
+#include "serial/capture.h"
+#include "serial/math_faults.h"
 
 namespace vdoc {
 
@@ -27,38 +33,85 @@ std::unique_ptr<SerialDevice> device;
 std::thread reader;
 std::atomic<bool> reading{false};
 std::atomic<bool> consumer_sleeping{false};
-std::atomic<bool> producer_waiting{false};  // the ring was full; wake the producer on the next take
+// Ends the reader's pause between reconnection attempts at once on close.
+std::mutex pause_mu;
+std::condition_variable pause_cv;
+
+// A producer that found the ring full sleeps until this much room is free
+// (or its whole block fits), so it wakes once per block, not once per byte.
+constexpr int ROOM_TO_RESUME = COM_Q_SIZE / 4;
+std::atomic<bool> producer_waiting{false};
+std::atomic<uint32_t> room_signal{0};  // bumped by the consumer to wake the producer
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
+
+int free_slots(int in, int out) { return (out - in - 1 + COM_Q_SIZE) % COM_Q_SIZE; }
+
+// Wakes a producer waiting for room; called by the consumer after each byte.
+// The flag and out are both sequentially consistent, so either the producer
+// sees the room or this side sees it waiting.
+void release_producer(int16_t out) {
+  if (!producer_waiting.load() || free_slots(com_q_in.load(std::memory_order_relaxed), out) < ROOM_TO_RESUME) return;
+  producer_waiting.store(false);
+  room_signal.fetch_add(1);
+  room_signal.notify_one();
+}
+
+// Waits until want slots are free; false when deliveries are stopping.
+bool wait_for_room(int in, int want) {
+  for (;;) {
+    const uint32_t signal = room_signal.load();
+    producer_waiting.store(true);
+    if (!reading.load()) return false;
+    if (free_slots(in, com_q_out.load()) >= want) break;
+    room_signal.wait(signal);
+  }
+  producer_waiting.store(false);
+  return true;
+}
 
 void wake_consumer() {
   if (consumer_sleeping.exchange(false)) console().wake();
 }
 
+// Waits up to the time given; false when deliveries are stopping.
+bool pause_reader(std::chrono::milliseconds time) {
+  std::unique_lock<std::mutex> lock(pause_mu);
+  return !pause_cv.wait_for(lock, time, [] { return !reading.load(); });
+}
+
+// The device went away (unplugged, hang-up): try to get the same path back
+// about once a second until it answers or deliveries stop.
+void reconnect() {
+  device->close();
+  std::string error;
+  while (pause_reader(std::chrono::seconds(1))) {
+    if (device->open(error)) {
+      com_reconnects.fetch_add(1);
+      return;
+    }
+  }
+}
+
 void reader_main() {
   uint8_t buf[512];
-  uint32_t lost_seen = 0;
+  uint32_t lost_seen = device->lost_bytes();
   while (reading.load()) {
     const long n = device->read(buf, sizeof buf, 200);
     if (n > 0) {
-      for (long i = 0; i < n; ++i)
-        if (!com_q_put(buf[i])) return;
+      capture_write(buf, static_cast<size_t>(n));
+      if (!com_q_put_bytes(buf, static_cast<size_t>(n))) return;
     } else if (n == SERIAL_END) {
       com_input_ended.store(true);
-      wake_consumer();
+      // Unconditional: the consumer may have tested the flag just before and
+      // be on its way to sleep; a wake before its wait ends that wait.
+      console().wake();
       return;
     } else if (n == SERIAL_LOST) {
-      // The device went away: try to get it back about once a second.
-      device->close();
-      std::string error;
-      while (reading.load()) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (reading.load() && device->open(error)) {
-          com_reconnects.fetch_add(1);
-          break;
-        }
-      }
+      reconnect();
     }
+    // Only what the device reports as dropped is an error: a full ring makes
+    // the reader wait, it never overwrites.
     const uint32_t lost = device->lost_bytes();
     if (lost != lost_seen) {
       com_errors.fetch_add(lost - lost_seen);
@@ -67,37 +120,37 @@ void reader_main() {
   }
 }
 
-int ring_free(int16_t in, int16_t out) { return (out - in - 1 + COM_Q_SIZE) % COM_Q_SIZE; }
-
 }  // namespace
 
 bool com_q_empty() { return com_q_in.load(std::memory_order_acquire) == com_q_out.load(std::memory_order_acquire); }
 
-bool com_q_put(uint8_t b) {
-  const int16_t in = com_q_in.load(std::memory_order_relaxed);
-  // Nothing received is dropped: when the ring is full the producer waits
-  // until the consumer has emptied half of it (waking it for every byte
-  // taken would cost a system call per byte).
-  if (ring_free(in, com_q_out.load(std::memory_order_acquire)) == 0) {
-    producer_waiting.store(true);
-    for (int16_t out = com_q_out.load(); ring_free(in, out) < COM_Q_SIZE / 2; out = com_q_out.load()) {
-      if (!reading.load()) {
-        producer_waiting.store(false);
-        return false;
-      }
-      com_q_out.wait(out);
-    }
-    producer_waiting.store(false);
+bool com_q_put_bytes(const uint8_t* data, size_t n) {
+  while (n > 0) {
+    const int16_t in = com_q_in.load(std::memory_order_relaxed);
+    // Nothing received is dropped: while the ring is full the producer waits
+    // for the consumer to make room.
+    if (free_slots(in, com_q_out.load(std::memory_order_acquire)) == 0 &&
+        !wait_for_room(in, n < static_cast<size_t>(ROOM_TO_RESUME) ? static_cast<int>(n) : ROOM_TO_RESUME))
+      return false;
+    // Fill the free run up to the array's end, then publish it at once.
+    const int room = std::min(free_slots(in, com_q_out.load(std::memory_order_acquire)), COM_Q_SIZE - in);
+    const size_t k = std::min(n, static_cast<size_t>(room));
+    std::memcpy(com_q + in, data, k);
+    data += k;
+    n -= k;
+    // Sequentially consistent, like the consumer's sleeping flag and its test
+    // of the ring: either the consumer sees these bytes or this side sees it asleep.
+    com_q_in.store(static_cast<int16_t>((in + static_cast<int>(k)) % COM_Q_SIZE));
+    wake_consumer();
   }
-  com_q[in] = b;
-  com_q_in.store(next_slot(in), std::memory_order_release);
-  wake_consumer();
   return true;
 }
 
+bool com_q_put(uint8_t b) { return com_q_put_bytes(&b, 1); }
+
 void com_wait_for_activity() {
   consumer_sleeping.store(true);
-  if (com_q_empty() && !break_flag.load() && !console().key_waiting())
+  if (com_q_in.load() == com_q_out.load() && !break_flag.load() && !console().key_waiting())
     console().wait(-1);
   consumer_sleeping.store(false);
 }
@@ -109,9 +162,7 @@ uint8_t com_get_byte() {
       const uint8_t b = com_q[out];
       const int16_t next = next_slot(out);
       com_q_out.store(next);
-      // A producer that found the ring full waits for half of it to be free.
-      if (producer_waiting.load() && ring_free(com_q_in.load(std::memory_order_relaxed), next) >= COM_Q_SIZE / 2)
-        com_q_out.notify_one();
+      release_producer(next);
       com_starved = false;
       return b;
     }
@@ -165,19 +216,26 @@ void com_open() {
   com_q_in.store(0);
   com_q_out.store(0);
   com_input_ended.store(false);
+  math_faults_reset();
   reading.store(true);
   reader = std::thread(reader_main);
 }
 
 void com_close() {
   if (reader.joinable()) {
-    reading.store(false);
+    {
+      std::lock_guard<std::mutex> lock(pause_mu);
+      reading.store(false);
+    }
+    pause_cv.notify_all();
     // Release a producer that waits for room in a full ring.
-    com_q_out.store(com_q_in.load());
-    com_q_out.notify_all();
+    room_signal.fetch_add(1);
+    room_signal.notify_all();
     reader.join();
   }
+  capture_close();
   if (device) device->close();
+  math_faults_count();  // the final tables are computed just before
 }
 
 }  // namespace vdoc

@@ -54,8 +54,9 @@ bool com_q_empty();
 // The bytes come from a receiver on a line now (not a recording played back).
 bool com_live_receiver();
 
-// Producer side: stores one byte, waiting while the ring is full.
+// Producer side: stores bytes in order, waiting while the ring is full.
 // Returns false when deliveries are stopping.
+bool com_q_put_bytes(const uint8_t* data, size_t n);
 bool com_q_put(uint8_t b);
 
 // Blocks the program thread until a byte arrives, a key is waiting, a stop

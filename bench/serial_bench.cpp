@@ -1,0 +1,76 @@
+// The receive path: how fast bytes pass from the reader thread through the
+// ring to the program, the rate of a paced capture replay, and the cost of
+// the arithmetic fault check.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/replay_device.h"
+#include "serial/com.h"
+#include "serial/math_faults.h"
+
+using namespace vdoc;
+
+namespace {
+
+const std::string& big_capture() {
+  static const std::string path = [] {
+    std::string p = "/tmp/vdoc_bench_capture.bin";
+    std::vector<unsigned char> bytes(1 << 20);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
+// 1 MiB replayed unpaced: the reader thread fills the ring, the program
+// thread empties it byte by byte with com_get_byte.
+void BM_RingThroughput(benchmark::State& state) {
+  const std::string& path = big_capture();
+  for (auto _ : state) {
+    com_attach(std::make_unique<ReplayDevice>(path, false));
+    std::string error;
+    com_find(error);
+    com_open();
+    unsigned sum = 0;
+    for (size_t i = 0; i < (1u << 20); ++i) sum += com_get_byte();
+    benchmark::DoNotOptimize(sum);
+    com_close();
+  }
+  state.SetBytesProcessed(state.iterations() * (1 << 20));
+}
+BENCHMARK(BM_RingThroughput)->Unit(benchmark::kMillisecond);
+
+// A paced replay for two seconds: bytes per second delivered (9600 baud 8N1 is 960).
+void BM_ReplayPacing(benchmark::State& state) {
+  for (auto _ : state) {
+    ReplayDevice replay(big_capture(), true);
+    std::string error;
+    replay.open(error);
+    const auto start = std::chrono::steady_clock::now();
+    size_t total = 0;
+    unsigned char buf[512];
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+      const long n = replay.read(buf, sizeof buf, 200);
+      if (n > 0) total += static_cast<size_t>(n);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["line_bytes_per_s"] = static_cast<double>(total) / seconds;
+  }
+}
+BENCHMARK(BM_ReplayPacing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The fault check the main loop makes once a pass.
+void BM_MathFaultsCount(benchmark::State& state) {
+  for (auto _ : state) math_faults_count();
+}
+BENCHMARK(BM_MathFaultsCount);
+
+}  // namespace

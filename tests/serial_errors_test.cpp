@@ -1,0 +1,82 @@
+// A serial device that cannot be used stops start-up with a line naming the
+// device and the reason.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/tty_device.h"
+#include "support/pty_pair.h"
+#include "support/run_binary.h"
+
+using namespace vdoc;
+using namespace vdoc::test;
+
+TEST(SerialErrors, UnusablePortsStopStartUpNamingDeviceAndReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // the line after the error, from its start
+  };
+  const Case cases[] = {
+      {{"/y=/dev/ttyUSB-vdoc-missing"}, "/dev/ttyUSB-vdoc-missing: no such device (is the receiver's serial adapter"},
+      {{"/y=/dev/null"}, "/dev/null: not a serial device\n"},
+      {{"/5"}, "COM port 5 does not exist: use 1 to 4, or /y=PATH to name a serial device.\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_vdoc(c.args);
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_NE(r.output.find("*** ERROR: No serial port found.\n" + c.line), std::string::npos) << r.output;
+  }
+}
+
+TEST(SerialErrors, PermissionDeniedNamesTheDialoutGroup) {
+  PtyPair pty;
+  ASSERT_EQ(chmod(pty.slave_path().c_str(), 0), 0);
+  // Root may open anything, so the open is tried by an unprivileged user.
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error = "could not drop privileges";
+    if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) {
+      TtyDevice tty(pty.slave_path());
+      if (tty.open(error)) error = "opened";
+    }
+    [[maybe_unused]] ssize_t w = write(out[1], error.data(), error.size());
+    _exit(0);
+  }
+  close(out[1]);
+  std::string error;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) error.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(error, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)");
+}
+
+TEST(SerialErrors, CaptureThatCannotBeWrittenStopsStartUp) {
+  // A copy: were the guard missing, the test would destroy its input.
+  const std::string capture = testing::TempDir() + "/vdoc_capture_guard.bin";
+  std::filesystem::copy_file(shared_dir() + "/captures/python-tsip-thunderbolt.bin", capture,
+                             std::filesystem::copy_options::overwrite_existing);
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"/y=" + capture, "/b", "/w=/nonexistent-dir/capture.bin"},
+       "*** ERROR: /nonexistent-dir/capture.bin: cannot write the capture file: No such file or directory\n"},
+      {{"/y=" + capture, "/b", "/w=" + capture},
+       "*** ERROR: " + capture + ": cannot capture into the file that is being replayed\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_vdoc(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(std::filesystem::file_size(capture), 9946u);
+  std::filesystem::remove(capture);
+}

@@ -1,0 +1,50 @@
+// The receive ring never loses a byte: a capture replayed far faster than it
+// is consumed arrives whole, and the /w capture holds exactly what came in.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/options.h"
+#include "serial/capture.h"
+#include "serial/com.h"
+#include "support/pty_pair.h"
+
+using namespace vdoc;
+using namespace vdoc::test;
+
+TEST(ComRing, AFullRingLosesNothingAndTheCaptureIsExact) {
+  const std::string dir = testing::TempDir() + "/vdoc_ring_full";
+  std::filesystem::create_directories(dir);
+  const Bytes input = pattern(300000);  // 73 rings full
+  {
+    std::ofstream f(dir + "/input.bin", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+  }
+  options.device_path = dir + "/input.bin";
+  options.capture_path = dir + "/capture.bin";
+  options.batch = true;  // read as fast as the file gives
+  std::string error;
+  ASSERT_NE(com_find(error), 0) << error;
+  ASSERT_TRUE(capture_open(error)) << error;
+  com_open();
+
+  Bytes got;
+  got.reserve(input.size());
+  while (got.size() < input.size()) {
+    // A slow consumer: the ring is full each time it comes back.
+    if (got.size() % 50000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    got.push_back(com_get_byte());
+  }
+  com_get_byte();  // the end of the input, not another byte
+  EXPECT_TRUE(com_starved);
+  com_close();
+
+  EXPECT_EQ(got, input);
+  EXPECT_EQ(com_errors, 0u);
+  EXPECT_EQ(read_file(dir + "/capture.bin"), input);
+  EXPECT_EQ(capture_write_errors, 0u);
+  std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,38 @@
+// A real pseudo-terminal pair standing in for a receiver on a serial port:
+// the test plays the receiver on the master side, the program opens the
+// slave side by its path.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "support/tsip_bytes.h"
+
+namespace vdoc::test {
+
+class PtyPair {
+ public:
+  // The slave starts raw at 38400 baud (no echo), so that what the program
+  // sets and restores can be told apart from the starting state.
+  PtyPair();
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  const std::string& slave_path() const { return slave_path_; }
+  int master() const { return master_; }
+  // Writes every byte to the master (blocking while the line's buffer is full).
+  void send(const Bytes& bytes);
+  // Reads from the master until n bytes came or timeout_ms passed without any.
+  Bytes receive(size_t n, int timeout_ms = 5000);
+  // Closes the master: for the program, the receiver was unplugged.
+  void hang_up();
+
+ private:
+  int master_ = -1;
+  std::string slave_path_;
+};
+
+// Bytes 0, 1, ... 255, 0, 1, ... mixed so that a lost or repeated block shows.
+Bytes pattern(size_t n);
+
+}  // namespace vdoc::test
