@@ -24,29 +24,29 @@ struct KeyCode {
   int code;
 };
 
+namespace k = pc_key;
+
 constexpr KeyCode plain_keys[] = {
-    {SDLK_ESCAPE, KEY_ESCAPE},  {SDLK_RETURN, KEY_ENTER},     {SDLK_KP_ENTER, KEY_ENTER},
-    {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_TAB, KEY_TAB},     {SDLK_HOME, KEY_HOME},
-    {SDLK_UP, KEY_UP},          {SDLK_PAGEUP, KEY_PG_UP},     {SDLK_LEFT, KEY_LEFT},
-    {SDLK_RIGHT, KEY_RIGHT},    {SDLK_END, KEY_END},          {SDLK_DOWN, KEY_DOWN},
-    {SDLK_PAGEDOWN, KEY_PG_DN}, {SDLK_INSERT, KEY_INSERT},    {SDLK_DELETE, KEY_DELETE},
-    {SDLK_F1, KEY_F1},          {SDLK_F2, KEY_F1 + 1},        {SDLK_F3, KEY_F1 + 2},
-    {SDLK_F4, KEY_F1 + 3},      {SDLK_F5, KEY_F1 + 4},        {SDLK_F6, KEY_F1 + 5},
-    {SDLK_F7, KEY_F1 + 6},      {SDLK_F8, KEY_F1 + 7},        {SDLK_F9, KEY_F1 + 8},
-    {SDLK_F10, KEY_F1 + 9},     {SDLK_F11, KEY_F11},
+    {SDLK_ESCAPE, k::ESCAPE},   {SDLK_RETURN, k::ENTER},   {SDLK_KP_ENTER, k::ENTER}, {SDLK_BACKSPACE, k::BACKSPACE},
+    {SDLK_TAB, k::TAB},         {SDLK_HOME, k::HOME},      {SDLK_UP, k::UP},          {SDLK_PAGEUP, k::PG_UP},
+    {SDLK_LEFT, k::LEFT},       {SDLK_RIGHT, k::RIGHT},    {SDLK_END, k::END},        {SDLK_DOWN, k::DOWN},
+    {SDLK_PAGEDOWN, k::PG_DN},  {SDLK_INSERT, k::INSERT},  {SDLK_DELETE, k::DELETE},  {SDLK_F1, k::F1},
+    {SDLK_F2, k::F1 + 1},       {SDLK_F3, k::F1 + 2},      {SDLK_F4, k::F1 + 3},      {SDLK_F5, k::F1 + 4},
+    {SDLK_F6, k::F1 + 5},       {SDLK_F7, k::F1 + 6},      {SDLK_F8, k::F1 + 7},      {SDLK_F9, k::F1 + 8},
+    {SDLK_F10, k::F1 + 9},      {SDLK_F11, k::F11},
 };
 
 // The keypad's cursor keys with Num Lock off; with it on they type digits,
 // which come as text.
 constexpr KeyCode keypad_keys[] = {
-    {SDLK_KP_7, KEY_HOME},  {SDLK_KP_8, KEY_UP},     {SDLK_KP_9, KEY_PG_UP}, {SDLK_KP_4, KEY_LEFT},
-    {SDLK_KP_5, KEY_CENTER}, {SDLK_KP_6, KEY_RIGHT}, {SDLK_KP_1, KEY_END},   {SDLK_KP_2, KEY_DOWN},
-    {SDLK_KP_3, KEY_PG_DN}, {SDLK_KP_0, KEY_INSERT}, {SDLK_KP_PERIOD, KEY_DELETE},
+    {SDLK_KP_7, k::HOME},   {SDLK_KP_8, k::UP},      {SDLK_KP_9, k::PG_UP},  {SDLK_KP_4, k::LEFT},
+    {SDLK_KP_5, k::CENTER}, {SDLK_KP_6, k::RIGHT},   {SDLK_KP_1, k::END},    {SDLK_KP_2, k::DOWN},
+    {SDLK_KP_3, k::PG_DN},  {SDLK_KP_0, k::INSERT},  {SDLK_KP_PERIOD, k::DELETE},
 };
 
 constexpr KeyCode ctrl_keys[] = {
-    {SDLK_LEFT, KEY_CTRL_LEFT}, {SDLK_RIGHT, KEY_CTRL_RIGHT},   {SDLK_END, KEY_CTRL_END},
-    {SDLK_PAGEDOWN, KEY_CTRL_PG_DN}, {SDLK_HOME, KEY_CTRL_HOME}, {SDLK_PAGEUP, KEY_CTRL_PG_UP},
+    {SDLK_LEFT, k::CTRL_LEFT}, {SDLK_RIGHT, k::CTRL_RIGHT},   {SDLK_END, k::CTRL_END},
+    {SDLK_PAGEDOWN, k::CTRL_PG_DN}, {SDLK_HOME, k::CTRL_HOME}, {SDLK_PAGEUP, k::CTRL_PG_UP},
 };
 
 template <size_t N>
@@ -276,7 +276,7 @@ bool SdlConsole::key_waiting() {
 
 int SdlConsole::read_key() {
   while (keys_.empty()) {
-    if (!window_ || break_requested()) return KEY_ESCAPE;
+    if (!window_ || break_requested()) return k::ESCAPE;
     wait(-1);
   }
   const int key = keys_.front();

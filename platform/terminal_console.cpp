@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +31,13 @@ constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr auto escape_timeout = std::chrono::milliseconds(60);
 
+namespace k = pc_key;
+
 // '~' sequences by their number: ESC [ n ~.
 constexpr int tilde_keys[25] = {
-    0,          KEY_HOME,       KEY_INSERT,     KEY_DELETE,     KEY_END,    KEY_PG_UP,  KEY_PG_DN,
-    KEY_HOME,   KEY_END,        0,              0,              KEY_F1,     KEY_F1 + 1, KEY_F1 + 2,
-    KEY_F1 + 3, KEY_F1 + 4,     0,              KEY_F1 + 5,     KEY_F1 + 6, KEY_F1 + 7, KEY_F1 + 8,
-    KEY_F1 + 9, 0,              KEY_F11,        KEY_F12,
+    0,      k::HOME,    k::INSERT,  k::DELETE,  k::END,     k::PG_UP,   k::PG_DN,   k::HOME,  k::END,
+    0,      0,          k::F1,      k::F1 + 1,  k::F1 + 2,  k::F1 + 3,  k::F1 + 4,  0,        k::F1 + 5,
+    k::F1 + 6, k::F1 + 7, k::F1 + 8, k::F1 + 9, 0,          k::F11,     k::F12,
 };
 
 struct FinalKey {
@@ -46,19 +48,19 @@ struct FinalKey {
 // ESC [ x and ESC O x sequences by their final character; with Ctrl held
 // (modifier 5) some keys have codes of their own.
 constexpr FinalKey final_keys[] = {
-    {'A', KEY_UP, KEY_UP},       {'B', KEY_DOWN, KEY_DOWN},        {'C', KEY_RIGHT, KEY_CTRL_RIGHT},
-    {'D', KEY_LEFT, KEY_CTRL_LEFT}, {'H', KEY_HOME, KEY_CTRL_HOME}, {'F', KEY_END, KEY_CTRL_END},
-    {'E', KEY_CENTER, KEY_CENTER}, {'Z', KEY_SHIFT_TAB, KEY_SHIFT_TAB}, {'M', KEY_ENTER, KEY_ENTER},
-    {'P', KEY_F1, KEY_F1},       {'Q', KEY_F1 + 1, KEY_F1 + 1},    {'R', KEY_F1 + 2, KEY_F1 + 2},
-    {'S', KEY_F1 + 3, KEY_F1 + 3},
+    {'A', k::UP, k::UP},           {'B', k::DOWN, k::DOWN},        {'C', k::RIGHT, k::CTRL_RIGHT},
+    {'D', k::LEFT, k::CTRL_LEFT},  {'H', k::HOME, k::CTRL_HOME},   {'F', k::END, k::CTRL_END},
+    {'E', k::CENTER, k::CENTER},   {'Z', k::SHIFT_TAB, k::SHIFT_TAB}, {'M', k::ENTER, k::ENTER},
+    {'P', k::F1, k::F1},           {'Q', k::F1 + 1, k::F1 + 1},    {'R', k::F1 + 2, k::F1 + 2},
+    {'S', k::F1 + 3, k::F1 + 3},
 };
 
 // ESC [ n ; m ~ or ESC [ 1 ; m x: the key for the sequence, 0 for none.
 int escape_key(char final, int number, int modifier) {
   const bool ctrl = modifier == 5;
   if (final == '~') {
-    if (ctrl && number == 5) return KEY_CTRL_PG_UP;
-    if (ctrl && number == 6) return KEY_CTRL_PG_DN;
+    if (ctrl && number == 5) return k::CTRL_PG_UP;
+    if (ctrl && number == 6) return k::CTRL_PG_DN;
     return number >= 0 && number < 25 ? tilde_keys[number] : 0;
   }
   for (const FinalKey& k : final_keys)
@@ -151,6 +153,7 @@ bool TerminalConsole::open(std::string& error) {
 
 bool TerminalConsole::enter() {
   if (entered_) return true;
+  std::fflush(stdout);  // what the program printed so far goes before the text screen
   struct termios raw = saved_termios;
   // Keys one by one, unechoed; Ctrl-C, Ctrl-Z and Ctrl-S come as bytes.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -280,12 +283,12 @@ size_t TerminalConsole::decode_escape(size_t pos, bool flush) {
   const size_t left = input_.size() - pos;
   if (left == 1) {
     if (!flush) return 0;
-    keys_.push_back(KEY_ESCAPE);
+    keys_.push_back(k::ESCAPE);
     return 1;
   }
   const char kind = input_[pos + 1];
   if (kind == 0x1B) {  // ESC ESC: the first is the key
-    keys_.push_back(KEY_ESCAPE);
+    keys_.push_back(k::ESCAPE);
     return 1;
   }
   if (kind != '[' && kind != 'O') return 2;  // Alt and a key: not a key of the program
@@ -306,7 +309,7 @@ size_t TerminalConsole::decode_escape(size_t pos, bool flush) {
     // The Linux console's F1 to F5: ESC [ [ A to E.
     if (j + 1 >= input_.size()) return flush ? left : 0;
     const char f = input_[j + 1];
-    if (f >= 'A' && f <= 'E') keys_.push_back(KEY_F1 + (f - 'A'));
+    if (f >= 'A' && f <= 'E') keys_.push_back(k::F1 + (f - 'A'));
     return j + 2 - pos;
   }
   const int number = fields[0] < 0 ? 1 : fields[0], modifier = fields[1] < 0 ? 1 : fields[1];
@@ -335,7 +338,7 @@ void TerminalConsole::decode_input(bool flush) {
       if (b == 3) {
         request_break();  // Ctrl-C, as Ctrl-Break
       } else if (b == 0x7F) {
-        keys_.push_back(KEY_BACKSPACE);
+        keys_.push_back(k::BACKSPACE);
       } else if (b != 0) {
         keys_.push_back(b);
       }
@@ -346,8 +349,7 @@ void TerminalConsole::decode_input(bool flush) {
 }
 
 bool TerminalConsole::key_waiting() {
-  if (!entered_) return false;
-  if (input_open_) {
+  if (entered_ && input_open_) {
     pollfd p{in_, POLLIN, 0};
     if (poll(&p, 1, 0) > 0) read_input();
   }
@@ -358,7 +360,7 @@ bool TerminalConsole::key_waiting() {
 
 int TerminalConsole::read_key() {
   while (!key_waiting()) {
-    if (!entered_ || break_requested() || (!input_open_ && input_.empty())) return KEY_ESCAPE;
+    if (!entered_ || break_requested() || (!input_open_ && input_.empty())) return k::ESCAPE;
     wait(-1);
   }
   const int key = keys_.front();
