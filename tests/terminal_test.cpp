@@ -99,6 +99,39 @@ TEST(TerminalOutput, EveryPcColourAndNoControlBytes) {
   }
 }
 
+TEST(TerminalOutput, ABurstOfDrawingIsShownOnceNotPerCell) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  setenv("TERM", "xterm", 1);
+  start_text_screen();
+  TerminalConsole term(slave, slave);
+  std::string error;
+  ASSERT_TRUE(term.open(error)) << error;
+  set_console(&term);
+  enter_video();
+  for (int i = 0; i < 200; ++i) {
+    draw_text(0, 0, 7, i % 2 ? "b" : "a");
+    term.key_waiting();  // what the main loop calls between packets
+  }
+  term.wait(200);  // the last state is shown before long
+  std::string out;
+  char buf[4096];
+  for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 100) > 0;) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  size_t presents = 0;
+  for (size_t at = out.find("\x1b[1;1H"); at != std::string::npos; at = out.find("\x1b[1;1H", at + 1)) ++presents;
+  EXPECT_GE(presents, 2u);
+  EXPECT_LE(presents, 10u) << "the cell was sent " << presents << " times for 200 changes";
+  EXPECT_EQ(out.back(), 'b');
+  leave_video();
+  set_console(nullptr);
+  close(slave);
+  close(master);
+}
+
 TEST(TerminalKeys, EscapeSequencesBecomePcKeyCodes) {
   struct Case {
     const char* name;
