@@ -100,8 +100,10 @@ bool SdlConsole::open(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    SDL_Quit();
     return false;
   }
+  sdl_started_ = true;
   int ww, wh;
   fit_window(screen.width, screen.height, ww, wh);
   window_ = SDL_CreateWindow("vdoc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
@@ -130,7 +132,7 @@ bool SdlConsole::enter() {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   pacer_.force();
-  present();
+  draw();
   return true;
 }
 
@@ -142,10 +144,9 @@ void SdlConsole::leave() {
   }
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) {
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdl_started_) SDL_Quit();
+  sdl_started_ = false;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -239,6 +240,10 @@ void SdlConsole::pump() {
 }
 
 void SdlConsole::present() {
+  if (pacer_.due_in(screen.changes) >= 0) draw();
+}
+
+void SdlConsole::draw() {
   if (!texture_) return;
   static const std::array<uint32_t, 256> colours = [] {
     std::array<uint32_t, 256> c{};
@@ -263,7 +268,7 @@ void SdlConsole::present() {
 }
 
 void SdlConsole::present_if_due() {
-  if (pacer_.due_in(screen.changes) == 0) present();
+  if (pacer_.due_in(screen.changes) == 0) draw();
 }
 
 bool SdlConsole::key_waiting() {

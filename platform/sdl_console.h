@@ -39,9 +39,11 @@ class SdlConsole : public Console {
   void handle_text(const char* text);
   void pump();
   void present_if_due();
+  void draw();  // shows the pixel surface as it is now
   void save_picture();
   void waker_main();
 
+  bool sdl_started_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
