@@ -211,6 +211,9 @@ TEST(TerminalRestore, AfterACrashOrAnExit) {
       {"hang-up", [] { raise(SIGHUP); }, SIGHUP},
   };
   for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.signal == SIGSEGV) continue;  // the address sanitizer owns that signal
+#endif
     int master, slave;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios before{};
