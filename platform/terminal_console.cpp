@@ -63,8 +63,8 @@ int escape_key(char final, int number, int modifier) {
     if (ctrl && number == 6) return k::CTRL_PG_DN;
     return number >= 0 && number < 25 ? tilde_keys[number] : 0;
   }
-  for (const FinalKey& k : final_keys)
-    if (k.final == final) return ctrl ? k.ctrl_key : k.key;
+  for (const FinalKey& f : final_keys)
+    if (f.final == final) return ctrl ? f.ctrl_key : f.key;
   return 0;
 }
 
@@ -142,7 +142,7 @@ bool TerminalConsole::open(std::string& error) {
   } else if (!isatty(out_)) {
     error = "standard output is not a terminal";
   } else if (!term || !*term || std::strcmp(term, "dumb") == 0) {
-    error = "the terminal (TERM=" + std::string(term ? term : "") + ") cannot place text";
+    error = "TERM=" + std::string(term ? term : "") + " cannot place text";
   } else if (tcgetattr(in_, &saved_termios) != 0 || pipe_[0] < 0) {
     error = std::string("cannot use the terminal: ") + std::strerror(errno);
   } else {
