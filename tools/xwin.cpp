@@ -103,14 +103,14 @@ int keys(Display* d, Window w, int argc, char** argv) {
   XSync(d, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   for (int i = 0; i < argc; ++i) {
-    std::string spec = argv[i];
-    const size_t plus = spec.find('+', 1);
+    std::string key_name = argv[i];
+    const size_t plus = key_name.find('+', 1);
     KeySym held = NoSymbol;
     if (plus != std::string::npos) {
-      held = XStringToKeysym(spec.substr(0, plus).c_str());
-      spec = spec.substr(plus + 1);
+      held = XStringToKeysym(key_name.substr(0, plus).c_str());
+      key_name = key_name.substr(plus + 1);
     }
-    const KeySym sym = XStringToKeysym(spec.c_str());
+    const KeySym sym = XStringToKeysym(key_name.c_str());
     if (sym == NoSymbol || (plus != std::string::npos && held == NoSymbol)) {
       std::fprintf(stderr, "xwin: unknown key %s\n", argv[i]);
       return 1;
