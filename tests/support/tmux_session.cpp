@@ -34,7 +34,9 @@ TmuxSession::TmuxSession() {
 }
 
 TmuxSession::~TmuxSession() {
+  const std::string socket_path = query("#{socket_path}");
   tmux("kill-server");
+  if (socket_path.find(socket_) != std::string::npos) std::remove(socket_path.c_str());
   std::remove(config_.c_str());
 }
 
