@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "log/log.h"
 #include "platform/console.h"
+#include "platform/console_choice.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
 #include "screen/plot_q.h"
@@ -113,6 +114,7 @@ int vdoc_main(int argc, char** argv) {
   }
 
   install_break_handlers(&break_flag);
+  if (open_console(options.batch, options.text_mode != 0) == CONSOLE_TERMINAL) options.text_mode = 2;
   enter_video();
   com_open();
   draw_axes();

@@ -11,18 +11,25 @@ OffscreenConsole& offscreen() {
   static OffscreenConsole c;
   return c;
 }
-Console* current = nullptr;
+std::atomic<Console*> current{nullptr};  // read by other threads and signal handlers
 std::atomic<bool>* break_request = nullptr;
 
-void on_break(int) {
+void on_break(int) { request_break(); }
+}  // namespace
+
+void request_break() {
   if (break_request) break_request->store(true);
   console().wake();
 }
-}  // namespace
 
-Console& console() { return current ? *current : offscreen(); }
+bool break_requested() { return break_request && break_request->load(); }
 
-void set_console(Console* c) { current = c; }
+Console& console() {
+  Console* c = current.load();
+  return c ? *c : offscreen();
+}
+
+void set_console(Console* c) { current.store(c); }
 
 void install_break_handlers(std::atomic<bool>* flag) {
   break_request = flag;

@@ -34,4 +34,9 @@ void set_console(Console* c);
 // SIGINT and SIGTERM set *flag and wake the console.
 void install_break_handlers(std::atomic<bool>* flag);
 
+// What Ctrl-C in the window or the terminal, and closing the window, do:
+// the same as SIGINT. Async-signal-safe.
+void request_break();
+bool break_requested();
+
 }  // namespace vdoc

@@ -14,20 +14,24 @@ uint8_t display_page = 0;
 uint8_t write_page = 0;
 
 void screen_allocate() {
-  if (!screen.pixels.empty()) return;
+  if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
+      !screen.pixels.empty())
+    return;
   screen.width = screen_layout.screen_width;
   screen.height = screen_layout.screen_height;
   screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+  ++screen.changes;
 }
 
 void set_display_mode(int mode) {
   screen_allocate();
   screen.mode = mode;
-  // Setting a mode clears display memory.
+  // Setting a mode clears display memory and homes the cursors.
   std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
   for (auto& page : screen.cells)
     for (auto& row : page)
       for (Cell& c : row) c = Cell{};
+  for (int page = 0; page < 2; ++page) screen.cursor_row[page] = screen.cursor_col[page] = 0;
   ++screen.changes;
 }
 
@@ -93,17 +97,21 @@ void write_dot(int x, int y, uint8_t colour) {
   ++screen.changes;
 }
 
+// Bresenham's line in 16-bit arithmetic. The end points are taken as 16-bit
+// values too, so every run ends: x (or y) steps by one, modulo 2^16, until it
+// meets the end point, whatever the caller passed.
 void draw_line(int x0, int y0, int x1, int y1, uint8_t colour) {
-  int16_t dx = static_cast<int16_t>(x1 - x0), sx = 1;
-  if (dx < 0) { sx = -1; dx = static_cast<int16_t>(-dx); }
-  int16_t dy = static_cast<int16_t>(y1 - y0), sy = 1;
-  if (dy < 0) { sy = -1; dy = static_cast<int16_t>(-dy); }
+  const int16_t xe = static_cast<int16_t>(x1), ye = static_cast<int16_t>(y1);
   int16_t x = static_cast<int16_t>(x0), y = static_cast<int16_t>(y0);
+  int16_t dx = static_cast<int16_t>(xe - x), sx = 1;
+  if (dx < 0) { sx = -1; dx = static_cast<int16_t>(-dx); }
+  int16_t dy = static_cast<int16_t>(ye - y), sy = 1;
+  if (dy < 0) { sy = -1; dy = static_cast<int16_t>(-dy); }
   if (dx > dy) {
     int16_t err = static_cast<int16_t>(2 * dy - dx);
     for (;;) {
       write_dot(x, y, colour);
-      if (x == x1) break;
+      if (x == xe) break;
       if (err >= 0) { err = static_cast<int16_t>(err - 2 * dx); y = static_cast<int16_t>(y + sy); }
       err = static_cast<int16_t>(err + 2 * dy);
       x = static_cast<int16_t>(x + sx);
@@ -112,7 +120,7 @@ void draw_line(int x0, int y0, int x1, int y1, uint8_t colour) {
     int16_t err = static_cast<int16_t>(2 * dx - dy);
     for (;;) {
       write_dot(x, y, colour);
-      if (y == y1) break;
+      if (y == ye) break;
       if (err >= 0) { err = static_cast<int16_t>(err - 2 * dy); x = static_cast<int16_t>(x + sx); }
       err = static_cast<int16_t>(err + 2 * dx);
       y = static_cast<int16_t>(y + sy);

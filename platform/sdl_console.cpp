@@ -1,0 +1,322 @@
+#include "platform/sdl_console.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/cp437_text.h"
+#include "platform/pc_keys.h"
+#include "platform/screenshot.h"
+#include "screen/palette.h"
+#include "screen/video.h"
+
+namespace vdoc {
+
+namespace {
+
+struct KeyCode {
+  SDL_Keycode key;
+  int code;
+};
+
+namespace k = pc_key;
+
+constexpr KeyCode plain_keys[] = {
+    {SDLK_ESCAPE, k::ESCAPE},   {SDLK_RETURN, k::ENTER},   {SDLK_KP_ENTER, k::ENTER}, {SDLK_BACKSPACE, k::BACKSPACE},
+    {SDLK_TAB, k::TAB},         {SDLK_HOME, k::HOME},      {SDLK_UP, k::UP},          {SDLK_PAGEUP, k::PG_UP},
+    {SDLK_LEFT, k::LEFT},       {SDLK_RIGHT, k::RIGHT},    {SDLK_END, k::END},        {SDLK_DOWN, k::DOWN},
+    {SDLK_PAGEDOWN, k::PG_DN},  {SDLK_INSERT, k::INSERT},  {SDLK_DELETE, k::DELETE},  {SDLK_F1, k::F1},
+    {SDLK_F2, k::F1 + 1},       {SDLK_F3, k::F1 + 2},      {SDLK_F4, k::F1 + 3},      {SDLK_F5, k::F1 + 4},
+    {SDLK_F6, k::F1 + 5},       {SDLK_F7, k::F1 + 6},      {SDLK_F8, k::F1 + 7},      {SDLK_F9, k::F1 + 8},
+    {SDLK_F10, k::F1 + 9},      {SDLK_F11, k::F11},
+};
+
+// The keypad's cursor keys with Num Lock off; with it on they type digits,
+// which come as text.
+constexpr KeyCode keypad_keys[] = {
+    {SDLK_KP_7, k::HOME},   {SDLK_KP_8, k::UP},      {SDLK_KP_9, k::PG_UP},  {SDLK_KP_4, k::LEFT},
+    {SDLK_KP_5, k::CENTER}, {SDLK_KP_6, k::RIGHT},   {SDLK_KP_1, k::END},    {SDLK_KP_2, k::DOWN},
+    {SDLK_KP_3, k::PG_DN},  {SDLK_KP_0, k::INSERT},  {SDLK_KP_PERIOD, k::DELETE},
+};
+
+constexpr KeyCode ctrl_keys[] = {
+    {SDLK_LEFT, k::CTRL_LEFT}, {SDLK_RIGHT, k::CTRL_RIGHT},   {SDLK_END, k::CTRL_END},
+    {SDLK_PAGEDOWN, k::CTRL_PG_DN}, {SDLK_HOME, k::CTRL_HOME}, {SDLK_PAGEUP, k::CTRL_PG_UP},
+};
+
+template <size_t N>
+int lookup(const KeyCode (&table)[N], SDL_Keycode key) {
+  for (const KeyCode& k : table)
+    if (k.key == key) return k.code;
+  return 0;
+}
+
+bool is_keypad_digit(SDL_Keycode key) { return lookup(keypad_keys, key) != 0; }
+
+// Window size for a picture of w x h: as large as the picture, scaled down
+// to fit the usable part of the display.
+void fit_window(int w, int h, int& ww, int& wh) {
+  ww = w;
+  wh = h;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  const double scale = std::min({1.0, double(usable.w) / w, double(usable.h) / h});
+  ww = std::max(1, int(w * scale));
+  wh = std::max(1, int(h * scale));
+}
+
+uint32_t argb(uint8_t index) {
+  const Rgb c = palette_rgb(index);
+  return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
+}  // namespace
+
+SdlConsole::SdlConsole() {
+  if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
+}
+
+SdlConsole::~SdlConsole() {
+  if (&console() == this) set_console(nullptr);
+  leave();
+  if (pipe_[0] >= 0) ::close(pipe_[0]);
+  if (pipe_[1] >= 0) ::close(pipe_[1]);
+}
+
+bool SdlConsole::open(std::string& error) {
+  if (window_) return true;
+  if (screen.width <= 0 || screen.height <= 0 || pipe_[0] < 0) {
+    error = "no screen to show";
+    return false;
+  }
+  // Ctrl-C and SIGTERM stay with the program's own handlers.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  sdl_started_ = true;
+  int ww, wh;
+  fit_window(screen.width, screen.height, ww, wh);
+  window_ = SDL_CreateWindow("vdoc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_) {
+    SDL_RenderSetLogicalSize(renderer_, screen.width, screen.height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width,
+                                 screen.height);
+  }
+  wake_event_ = SDL_RegisterEvents(1);
+  if (!texture_ || wake_event_ == static_cast<uint32_t>(-1)) {
+    error = SDL_GetError();
+    leave();
+    return false;
+  }
+  SDL_StartTextInput();
+  waker_stop_.store(false);
+  waker_ = std::thread(&SdlConsole::waker_main, this);
+  return true;
+}
+
+bool SdlConsole::enter() {
+  if (!window_) return false;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  pacer_.force();
+  draw();
+  return true;
+}
+
+void SdlConsole::leave() {
+  if (waker_.joinable()) {
+    waker_stop_.store(true);
+    wake();
+    waker_.join();
+  }
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdl_started_) SDL_Quit();
+  sdl_started_ = false;
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlConsole::waker_main() {
+  while (!waker_stop_.load()) {
+    pollfd p{pipe_[0], POLLIN, 0};
+    poll(&p, 1, -1);
+    char drain[64];
+    while (::read(pipe_[0], drain, sizeof drain) > 0) {
+    }
+    if (waker_stop_.load()) break;
+    if (wake_pending_.exchange(true)) continue;  // one wake event in the queue is enough
+    SDL_Event e{};
+    e.type = wake_event_;
+    SDL_PushEvent(&e);
+  }
+}
+
+void SdlConsole::wake() {
+  const char c = 1;
+  [[maybe_unused]] ssize_t r = ::write(pipe_[1], &c, 1);
+}
+
+void SdlConsole::handle(const SDL_Event& e) {
+  if (e.type == wake_event_) {
+    wake_pending_.store(false);
+    woken_ = true;
+  } else if (e.type == SDL_QUIT) {
+    request_break();
+  } else if (e.type == SDL_WINDOWEVENT) {
+    if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_break();
+    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) pacer_.force();
+  } else if (e.type == SDL_KEYDOWN) {
+    handle_key(e);
+  } else if (e.type == SDL_TEXTINPUT) {
+    handle_text(e.text.text);
+  }
+}
+
+void SdlConsole::handle_key(const SDL_Event& e) {
+  const SDL_Keycode key = e.key.keysym.sym;
+  const uint16_t mod = e.key.keysym.mod;
+  if (key == SDLK_F12) {
+    save_picture();
+    return;
+  }
+  int code = 0;
+  if (mod & KMOD_CTRL) {
+    if (key == SDLK_c || key == SDLK_PAUSE) {  // Ctrl-C, Ctrl-Break
+      request_break();
+      return;
+    }
+    code = lookup(ctrl_keys, key);
+    // Control characters, which come as no text.
+    if (code == 0 && key >= SDLK_a && key <= SDLK_z) code = key - SDLK_a + 1;
+  }
+  if (code == 0 && is_keypad_digit(key)) {
+    if (mod & KMOD_NUM) return;  // the digit comes as text
+    code = lookup(keypad_keys, key);
+  }
+  if (code == 0) code = lookup(plain_keys, key);
+  if (code != 0) keys_.push_back(code);
+}
+
+void SdlConsole::handle_text(const char* text) {
+  const char* end = text + SDL_strlen(text);
+  for (const char* p = text; p < end;) {
+    uint32_t u;
+    const int n = decode_utf8(p, end, u);
+    if (n <= 0) break;
+    p += n;
+    const int b = cp437_from_unicode(u);
+    if (b > 0) keys_.push_back(b);
+  }
+}
+
+void SdlConsole::save_picture() {
+  std::string error;
+  const std::string name = save_screenshot(error);
+  const std::string what = name.empty() ? "could not save the picture: " + error : "picture saved as " + name;
+  std::fprintf(stderr, "vdoc: %s\n", what.c_str());
+  SDL_SetWindowTitle(window_, ("vdoc - " + what).c_str());
+}
+
+void SdlConsole::pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  last_pump_ms_ = SDL_GetTicks();
+}
+
+void SdlConsole::present() {
+  if (pacer_.due_in(screen.changes) >= 0) draw();
+}
+
+void SdlConsole::draw() {
+  if (!texture_) return;
+  static const std::array<uint32_t, 256> colours = [] {
+    std::array<uint32_t, 256> c{};
+    for (int i = 0; i < 256; ++i) c[i] = argb(static_cast<uint8_t>(i));
+    return c;
+  }();
+  void* data;
+  int pitch;
+  if (SDL_LockTexture(texture_, nullptr, &data, &pitch) == 0) {
+    for (int y = 0; y < screen.height; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data) + static_cast<size_t>(y) * pitch);
+      const uint8_t* src = &screen.pixels[static_cast<size_t>(y) * screen.width];
+      for (int x = 0; x < screen.width; ++x) row[x] = colours[src[x]];
+    }
+    SDL_UnlockTexture(texture_);
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  pacer_.shown(screen.changes);
+}
+
+void SdlConsole::present_if_due() {
+  if (pacer_.due_in(screen.changes) == 0) draw();
+}
+
+bool SdlConsole::key_waiting() {
+  if (!window_) return false;
+  // Called for every packet: look at the window's events every few ms only.
+  if (SDL_GetTicks() - last_pump_ms_ >= 5) pump();
+  present_if_due();
+  return !keys_.empty();
+}
+
+int SdlConsole::read_key() {
+  while (keys_.empty()) {
+    if (!window_ || break_requested()) return k::ESCAPE;
+    wait(-1);
+  }
+  const int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void SdlConsole::wait(int timeout_ms) {
+  if (!window_) {  // closed: wait as off-screen
+    pollfd p{pipe_[0], POLLIN, 0};
+    poll(&p, 1, timeout_ms);
+    char drain[64];
+    while (::read(pipe_[0], drain, sizeof drain) > 0) {
+    }
+    return;
+  }
+  const uint32_t start = SDL_GetTicks();
+  for (;;) {
+    pump();
+    present_if_due();
+    // A wake seen by an earlier pump still ends this wait.
+    if (woken_) {
+      woken_ = false;
+      return;
+    }
+    if (!keys_.empty() || break_requested()) return;
+    int ms = pacer_.due_in(screen.changes);
+    if (timeout_ms >= 0) {
+      const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
+      if (left <= 0) return;
+      ms = ms < 0 ? left : std::min(ms, left);
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+  }
+}
+
+}  // namespace vdoc

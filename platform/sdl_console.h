@@ -1,0 +1,63 @@
+// The screen model's pixel surface in an SDL2 window, and the keys typed in
+// it. The window can be resized; the picture keeps its shape and its pixels
+// stay sharp. Closing the window or Ctrl-C in it asks the program to stop;
+// F12 saves the picture as a PNG file in the current folder.
+#pragma once
+#include <atomic>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/present_pacer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace vdoc {
+
+class SdlConsole : public Console {
+ public:
+  SdlConsole();
+  ~SdlConsole() override;
+  // Opens the display and a hidden window of the screen model's size.
+  // False, with the reason, when no display can be opened.
+  bool open(std::string& error);
+  bool enter() override;
+  void leave() override;
+  bool key_waiting() override;
+  int read_key() override;
+  void wait(int timeout_ms) override;
+  void wake() override;
+  void present() override;
+
+ private:
+  void handle(const SDL_Event& event);
+  void handle_key(const SDL_Event& event);
+  void handle_text(const char* text);
+  void pump();
+  void present_if_due();
+  void draw();  // shows the pixel surface as it is now
+  void save_picture();
+  void waker_main();
+
+  bool sdl_started_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  uint32_t wake_event_ = 0;        // SDL event type of wake()
+  bool woken_ = false;             // a wake event arrived; the next wait ends at once
+  std::deque<int> keys_;
+  PresentPacer pacer_;
+  uint32_t last_pump_ms_ = 0;
+  // wake() writes to the pipe (async-signal-safe); the waker thread turns
+  // that into an SDL event, which ends SDL's wait at once.
+  int pipe_[2] = {-1, -1};
+  std::thread waker_;
+  std::atomic<bool> waker_stop_{false};
+  std::atomic<bool> wake_pending_{false};
+};
+
+}  // namespace vdoc

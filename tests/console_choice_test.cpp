@@ -1,0 +1,63 @@
+// Which display the vdoc program uses: the window when there is a display,
+// the terminal when there is none, off-screen when there is neither; and
+// each way of ending the run from it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "support/child_process.h"
+#include "support/run_binary.h"
+#include "support/tmux_session.h"
+#include "support/tsip_bytes.h"
+#include "support/xvfb_server.h"
+
+using namespace vdoc::test;
+
+namespace {
+
+std::string capture_file() { return shared_dir() + "/captures/python-tsip-thunderbolt.bin"; }
+
+const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+
+}  // namespace
+
+TEST(ConsoleChoice, ClosingTheWindowEndsTheRunInOrder) {
+  XvfbServer x;
+  std::string error;
+  ASSERT_TRUE(x.start(error)) << error;
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start({vdoc_binary(), "/y=" + capture_file()}));
+  std::string id = xwin("find vdoc 15000");
+  ASSERT_FALSE(id.empty()) << vdoc.output();
+  xwin("close " + id.substr(0, id.size() - 1));
+  EXPECT_EQ(vdoc.wait_exit(15000), 0) << vdoc.output();
+  EXPECT_NE(vdoc.output().find(" bad packets\n"), std::string::npos) << vdoc.output();
+  EXPECT_EQ(vdoc.output().find("vdoc:"), std::string::npos) << vdoc.output();
+}
+
+TEST(ConsoleChoice, WithoutDisplayOrTerminalItRunsOffScreen) {
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start({vdoc_binary(), "/y=" + capture_file()}, no_display));
+  ASSERT_TRUE(vdoc.wait_for_output("running without a display\n", 15000)) << vdoc.output();
+  EXPECT_NE(vdoc.output().find("vdoc: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)"),
+            std::string::npos)
+      << vdoc.output();
+  EXPECT_NE(vdoc.output().find("vdoc: no terminal (standard input is not a terminal)"), std::string::npos);
+  // It keeps running until it is told to stop.
+  EXPECT_EQ(vdoc.wait_exit(500), -1);
+  vdoc.signal(SIGTERM);
+  EXPECT_EQ(vdoc.wait_exit(15000), 0) << vdoc.output();
+  EXPECT_NE(vdoc.output().find(" bad packets\n"), std::string::npos) << vdoc.output();
+}
+
+TEST(ConsoleChoice, WithoutDisplayItShowsTextModeInTheTerminal) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.start("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + shell_quote(vdoc_binary()) +
+                             " " + shell_quote("/y=" + capture_file()) + "; echo exit status $?",
+                         100, 30));
+  ASSERT_TRUE(tmux.wait_query("#{alternate_on}", "1", 15000)) << tmux.capture();
+  tmux.send_keys("C-c");
+  ASSERT_TRUE(tmux.wait_for(" bad packets\nexit status 0\n", 15000)) << tmux.capture();
+  EXPECT_NE(tmux.capture().find("vdoc: no display could be opened"), std::string::npos) << tmux.capture();
+  EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+}
