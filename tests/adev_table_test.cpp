@@ -33,9 +33,11 @@ AdevTable table_of(std::initializer_list<float> values, float top = 1e-8f, float
   return t;
 }
 
+// Pixels of the colour in the plot area, where the curve is drawn (the
+// table's text above it is drawn in the same colour).
 int coloured_pixels(uint8_t colour) {
   int n = 0;
-  for (int y = 0; y < screen.height; ++y)
+  for (int y = screen_layout.plot_top; y < screen.height; ++y)
     for (int x = 0; x < screen.width; ++x) n += pixel_at(x, y) == colour;
   return n;
 }
