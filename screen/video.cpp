@@ -20,6 +20,8 @@ void screen_allocate() {
   screen.width = screen_layout.screen_width;
   screen.height = screen_layout.screen_height;
   screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+  for (auto& row : screen.painted)
+    for (bool& p : row) p = false;
   ++screen.changes;
 }
 
@@ -31,6 +33,9 @@ void set_display_mode(int mode) {
   for (auto& page : screen.cells)
     for (auto& row : page)
       for (Cell& c : row) c = Cell{};
+  // A blank cell's glyph has no pixels, and every pixel is now 0.
+  for (auto& row : screen.painted)
+    for (bool& p : row) p = true;
   for (int page = 0; page < 2; ++page) screen.cursor_row[page] = screen.cursor_col[page] = 0;
   ++screen.changes;
 }
@@ -69,8 +74,13 @@ void write_cell(uint8_t ch, uint8_t colour) {
   const int rows = graphics ? screen_layout.text_rows : TEXT_MODE_ROWS;
   const int cols = graphics ? screen_layout.text_cols : TEXT_MODE_COLS;
   if (row < 0 || col < 0 || row >= rows || col >= cols) return;
-  screen.cells[page][row][col] = Cell{ch, colour};
-  if (graphics && page == 0 && !screen.pixels.empty()) {
+  Cell& cell = screen.cells[page][row][col];
+  const bool paints = graphics && page == 0 && !screen.pixels.empty();
+  // The panels redraw the same texts every second: skip what would not change.
+  if (cell.glyph == ch && cell.colour == colour && (!paints || screen.painted[row][col])) return;
+  cell = Cell{ch, colour};
+  if (paints) {
+    screen.painted[row][col] = true;
     // The whole cell is painted: glyph pixels in the colour, the rest black.
     const int x0 = col * screen_layout.char_width;
     const int y0 = row * screen_layout.char_height;
@@ -94,6 +104,9 @@ void draw_text(int row, int col, uint8_t colour, const char* text) {
 void write_dot(int x, int y, uint8_t colour) {
   if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return;
   screen.pixels[static_cast<size_t>(y) * screen.width + x] = colour;
+  // Every layout's cells are 8 x 16 pixels.
+  const int row = y >> 4, col = x >> 3;
+  if (row < MAX_TEXT_ROWS && col < MAX_TEXT_COLS) screen.painted[row][col] = false;
   ++screen.changes;
 }
 

@@ -25,6 +25,9 @@ struct ScreenModel {
   int mode = TEXT_VIDEO_MODE;      // video mode last set: 2 text, 256 and up graphics
   int cursor_row[2] = {0, 0}, cursor_col[2] = {0, 0};
   uint32_t changes = 0;            // bumped on every change; presenters compare it
+  // Page 0 cells whose pixels show exactly their glyph (no dot drawn over
+  // them since): writing the same glyph and colour there again changes nothing.
+  bool painted[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};
 };
 
 extern ScreenModel screen;

@@ -139,6 +139,18 @@ TEST(ScreenText, PaintingACellLeavesNoStalePixels) {
   for (const auto& [x, y] : lit_pixels()) EXPECT_FALSE(x >= 160 && x < 176 && y >= 160 && y < 176) << x << "," << y;
 }
 
+TEST(ScreenText, RewritingTheSameTextChangesNothingUnlessDotsCoveredIt) {
+  start_screen('m');
+  draw_text(3, 5, 14, "Temp");
+  const uint32_t changes = screen.changes;
+  draw_text(3, 5, 14, "Temp");
+  EXPECT_EQ(screen.changes, changes);  // nothing to present again
+  write_dot(5 * 8 + 1, 3 * 16 + 1, 12);
+  draw_text(3, 5, 14, "Temp");
+  EXPECT_NE(screen.changes, changes);
+  EXPECT_TRUE(cell_painted(3, 5, 'T', 14));  // the dot is painted over again
+}
+
 TEST(ScreenText, GlyphsAreTheConsoleFontsInCodePage437Order) {
   // Recognisable shapes: the degree sign is a small ring at the top, the
   // up arrow has its head on top, the left arrow points left.
