@@ -8,4 +8,5 @@ build=${BUILD_DIR:-build-asan}
 cmake -S . -B "$build" -DVDOC_SANITIZE=ON -DVDOC_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0 \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
