@@ -1,8 +1,10 @@
 // A capture file replayed as serial input. Unpaced in batch runs; otherwise
-// paced like a 9600-baud line.
+// paced like a 9600-baud line. A packet that the end of the file cuts off
+// is never delivered: it would reach its decoder as a broken packet.
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/serial_device.h"
 
@@ -20,9 +22,16 @@ class ReplayDevice : public SerialDevice {
   std::string name() const override { return path_; }
 
  private:
+  void scan(uint8_t b);
+
   std::string path_;
   bool paced_;
   std::FILE* file_ = nullptr;
+  // Bytes read from the file and not yet delivered; the first `ready_` of
+  // them may go, the rest belong to a packet whose end has not been read.
+  std::vector<uint8_t> held_;
+  size_t ready_ = 0;
+  enum : uint8_t { OUTSIDE, OUTSIDE_DLE, INSIDE, INSIDE_DLE } state_ = OUTSIDE;
 };
 
 }  // namespace vdoc

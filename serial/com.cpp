@@ -34,10 +34,27 @@ void wake_consumer() {
   if (consumer_sleeping.exchange(false)) console().wake();
 }
 
+// Waits until the program thread has taken every byte and sleeps for more.
+// The bytes put so far have reset consumer_sleeping (wake_consumer), so a
+// set flag with an empty ring means the program has seen them all and has
+// sent whatever they made it send.
+void wait_for_hungry_consumer() {
+  while (reading.load()) {
+    if (consumer_sleeping.load()) {
+      if (com_q_empty()) return;
+      std::this_thread::yield();  // it is about to find the bytes
+    } else {
+      consumer_sleeping.wait(false);
+    }
+  }
+}
+
 void reader_main() {
   uint8_t buf[512];
   uint32_t lost_seen = 0;
+  const bool lockstep = device->paced_by_consumer();
   while (reading.load()) {
+    if (lockstep) wait_for_hungry_consumer();
     const long n = device->read(buf, sizeof buf, 200);
     if (n > 0) {
       for (long i = 0; i < n; ++i)
@@ -88,6 +105,7 @@ bool com_q_put(uint8_t b) {
 
 void com_wait_for_activity() {
   consumer_sleeping.store(true);
+  consumer_sleeping.notify_all();
   if (com_q_empty() && !break_flag.load() && !console().key_waiting())
     console().wait(-1);
   consumer_sleeping.store(false);
@@ -160,9 +178,12 @@ void com_open() {
 void com_close() {
   if (reader.joinable()) {
     reading.store(false);
-    // Release a producer that waits for room in a full ring.
+    // Release a producer that waits for room in a full ring, or for the
+    // program to ask for more.
     com_q_out.store(com_q_in.load());
     com_q_out.notify_all();
+    consumer_sleeping.store(true);
+    consumer_sleeping.notify_all();
     reader.join();
   }
   if (device) device->close();

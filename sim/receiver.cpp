@@ -40,9 +40,9 @@ void timed_events(Receiver& r, uint64_t t) {
 
 bool doing_fixes(const Receiver& r) { return (!r.position_saved || r.surveying) && r.time_known && r.sky.used >= 4; }
 
-void remember(Receiver& r, const Packet& p) {
+void remember(Receiver& r, const Packet& p, bool refused) {
   if (r.heard.size() >= HEARD_KEPT) r.heard.erase(r.heard.begin(), r.heard.begin() + HEARD_KEPT / 2);
-  r.heard.push_back(p);
+  r.heard.push_back(Heard{r.ticks, p, refused});
 }
 
 }  // namespace
@@ -112,11 +112,12 @@ void receiver_receive(Receiver& r, const uint8_t* data, size_t n) {
     // A restarting or cut-off receiver hears nothing.
     if (r.silent > 0 || r.mute) continue;
     ++r.commands;
-    remember(r, r.parser.done);
+    const uint64_t refused_before = r.refused;
     if (res == ParseResult::PACKET)
       obey(r, r.parser.done);
     else
       refuse(r, r.parser.done);
+    remember(r, r.parser.done, r.refused != refused_before);
   }
 }
 

@@ -51,6 +51,13 @@ struct Config {
   float initial_dac = 0.0f;       // V; the DAC voltage of the last lock
 };
 
+// A command as the receiver heard it.
+struct Heard {
+  uint64_t second;  // run second it arrived in
+  Packet packet;
+  bool refused;     // answered with 0x13
+};
+
 struct Receiver {
   Settings settings;
   Config config;  // in effect
@@ -111,7 +118,7 @@ struct Receiver {
 
   Sky sky;
   Parser parser;
-  std::vector<Packet> heard;   // commands received (the latest 4096)
+  std::vector<Heard> heard;    // commands received (the latest 4096)
   uint64_t commands = 0, refused = 0;
 
   std::vector<uint8_t> out;    // bytes to send
