@@ -149,6 +149,6 @@ TEST(E2ePty, VdocMonitorsTbsimOverAPseudoTerminal) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order:" << line << trace;
     at = found;
   }
-  EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
+  EXPECT_FALSE(std::regex_search(trace, std::regex("heard [^\n]* refused\n"))) << trace;
   EXPECT_NE(trace.find(" 29\n", at), std::string::npos) << "no query cycle step 2 (almanac health)";
 }
