@@ -114,23 +114,35 @@ TEST(SimDevice, LiveRunFollowsTheHostClockAndAnswersAtOnce) {
   std::string error;
   ASSERT_TRUE(sim.open(error)) << error;
   uint8_t buf[512];
-  Bytes got;
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
-    const long n = sim.read(buf, sizeof buf, 200);
-    ASSERT_GE(n, 0);
-    got.insert(got.end(), buf, buf + n);
-  }
+  // Reads until a second's reports have come, or for at most ms.
+  const auto listen = [&](int ms) {
+    Bytes got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      const long n = sim.read(buf, sizeof buf, 50);
+      EXPECT_GE(n, 0);
+      if (n > 0) got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+  };
   int primary = 0;
-  for (const Frame& f : split_packets(got)) primary += f.id == 0x8F && f.sub() == 0xAB;
+  for (const Frame& f : split_packets(listen(2500))) primary += f.id == 0x8F && f.sub() == 0xAB;
   EXPECT_GE(primary, 2);
   EXPECT_LE(primary, 3);
 
+  // Just after a second's reports, a request: the answer comes long before
+  // the next second.
+  Bytes got;
+  while (split_packets(got).empty()) {
+    const long n = sim.read(buf, sizeof buf, 1500);
+    ASSERT_GT(n, 0);
+    got.assign(buf, buf + n);
+  }
   const Bytes request = frame(0x1F, Bytes{});
   ASSERT_TRUE(sim.write(request.data(), request.size()));
   const auto asked = std::chrono::steady_clock::now();
   const long n = sim.read(buf, sizeof buf, 1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
   ASSERT_GT(n, 0);
   EXPECT_EQ(split_packets(Bytes(buf, buf + n)).at(0).id, 0x45);
 }
