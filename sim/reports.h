@@ -1,12 +1,21 @@
 // The reports the simulated receiver sends, each built from its state with
 // the layout the host reads.
 #pragma once
+#include "sim/gps_time.h"
 #include "sim/receiver.h"
 
 namespace vdoc::sim {
 
+constexpr double WGS84_A = 6378137.0;          // m
+constexpr double WGS84_E2 = 0.00669437999014;  // first eccentricity squared
+
 // Frames a report into the receiver's output.
 void send(Receiver& r, const Packet& p);
+
+// An empty report, and an 0x8F report with its sub-code.
+inline Packet report(uint8_t id) { return Packet{id, {}}; }
+inline Packet sub_report(uint8_t sub) { return Packet{0x8F, {sub}}; }
+inline uint32_t tow_of(int64_t gps_second) { return static_cast<uint32_t>(gps_second % SECONDS_PER_WEEK); }
 
 // Once a second.
 Packet primary_timing(const Receiver& r);                  // 0x8F-AB

@@ -190,15 +190,18 @@ TEST(SimDevice, KeysReachTheSimulatorAndTheirEffectComesBack) {
   EXPECT_NE(rcvr_status.disc_mode, 6);
 }
 
-TEST(SimDevice, ScreenAfterASimulatedRun) {
+// The program after 400 simulated seconds: warmed up, surveyed, locked.
+void run_400_seconds() {
   options.batch = true;
   prepare_program();
   attach_sim(quick, true, 400);
   main_loop();
   com_close();
+}
 
-  // The screen model as an image: what a screenshot holds.
-  IndexedImage shot{screen.width, screen.height, screen.pixels};
+TEST(SimDevice, TheScreenModelSavesAsAPng) {
+  run_400_seconds();
+  const IndexedImage shot{screen.width, screen.height, screen.pixels};
   const std::string path = testing::TempDir() + "/sim_screen.png";
   std::string error;
   ASSERT_TRUE(save_png(path, shot, error)) << error;
@@ -207,19 +210,27 @@ TEST(SimDevice, ScreenAfterASimulatedRun) {
   EXPECT_EQ(back.width, screen_layout.screen_width);
   EXPECT_EQ(back.height, screen_layout.screen_height);
   EXPECT_EQ(back.pixels, shot.pixels);
-
-  // Text cells of the time panel and the discipline activity.
-  std::string row0;
-  for (int col = 0; col < 13; ++col) row0 += static_cast<char>(cell_at(0, 0, col).glyph);
-  if (row0 == std::string(13, ' ')) GTEST_SKIP() << "the time panel is not drawn yet";
-  EXPECT_EQ(row0, "GPS time OK  ");
-  EXPECT_EQ(cell_at(0, 0, 0).colour, 2);
-  std::string activity;
-  for (int col = 15; col < 29; ++col) activity += static_cast<char>(cell_at(0, 0, col).glyph);
-  EXPECT_EQ(activity, "Phase locked  ");
+  // The time panel's first row in the picture: lit glyph pixels.
   size_t lit = 0;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 13 * 8; ++x) lit += pixel_at(x, y) != 0;
-  if (lit == 0) GTEST_SKIP() << "no glyph pixels: the font is not in yet";
+  for (int y = 0; y < screen_layout.char_height; ++y)
+    for (int x = 0; x < 13 * screen_layout.char_width; ++x) lit += back.pixels[static_cast<size_t>(y) * back.width + x] != 0;
+  if (lit == 0) GTEST_SKIP() << "no glyph pixels: the time panel or the font is not in yet";
   EXPECT_GT(lit, 50u);
+}
+
+TEST(SimDevice, TextCellsShowTheSimulatedReceiver) {
+  run_400_seconds();
+  const auto text = [](int row, int col, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(cell_at(0, row, col + i).glyph);
+    return s;
+  };
+  if (text(0, 0, 13) == std::string(13, ' ')) GTEST_SKIP() << "the time panel is not drawn yet";
+  EXPECT_EQ(text(0, 0, 13), "GPS time OK  ");
+  EXPECT_EQ(cell_at(0, 0, 0).colour, 2);
+  // 2024-01-01, 400 s after midnight UTC, in GPS time.
+  EXPECT_EQ(text(2, 0, 11), "01 Jan 2024");
+  EXPECT_EQ(text(1, 9, 3), "GPS");
+  EXPECT_EQ(text(0, 15, 14), "Phase locked  ");
+  EXPECT_EQ(cell_at(0, 0, 15).colour, 2);
 }
