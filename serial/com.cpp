@@ -27,6 +27,7 @@ std::unique_ptr<SerialDevice> device;
 std::thread reader;
 std::atomic<bool> reading{false};
 std::atomic<bool> consumer_sleeping{false};
+bool end_noticed = false;  // the program thread has returned once since the input ended
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
 
@@ -106,8 +107,15 @@ bool com_q_put(uint8_t b) {
 void com_wait_for_activity() {
   consumer_sleeping.store(true);
   consumer_sleeping.notify_all();
-  if (com_q_empty() && !break_flag.load() && !console().key_waiting())
+  // The end of the input is looked at after the flag is set: the reader
+  // sets com_input_ended before it looks for a sleeper to wake, so one of
+  // the two sees the other and the end is never slept through. Once the
+  // caller has been back to see it, waiting goes on as before (for keys).
+  if (com_input_ended.load() && !end_noticed) {
+    end_noticed = true;
+  } else if (com_q_empty() && !break_flag.load() && !console().key_waiting()) {
     console().wait(-1);
+  }
   consumer_sleeping.store(false);
 }
 
@@ -171,6 +179,7 @@ void com_open() {
   com_q_in.store(0);
   com_q_out.store(0);
   com_input_ended.store(false);
+  end_noticed = false;
   reading.store(true);
   reader = std::thread(reader_main);
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
+#include "support/exit_summary.h"
 #include "support/log_lines.h"
 #include "support/run_binary.h"
 #include "support/tsip_bytes.h"
@@ -12,18 +12,6 @@
 using namespace vdoc::test;
 
 namespace {
-
-struct Summary {
-  unsigned long packets = 0, bad = 0;
-};
-
-bool summary_of(const std::string& out, Summary& s) {
-  std::smatch m;
-  if (!std::regex_search(out, m, std::regex(R"((\d+) packets\.  (\d+) bad packets\n)"))) return false;
-  s.packets = std::stoul(m[1]);
-  s.bad = std::stoul(m[2]);
-  return true;
-}
 
 std::string fresh_dir(const std::string& name) {
   const std::string dir = testing::TempDir() + "/" + name;
@@ -42,8 +30,8 @@ TEST(E2eBatch, ASimulatedDayEndsByItselfWithTheSummaryAndTheLog) {
   const RunResult r = run_vdoc({quick, "/b", "/l"}, dir);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("Initializing memory...\nDone...\n"), std::string::npos);
-  Summary s;
-  ASSERT_TRUE(summary_of(r.output, s)) << r.output;
+  ExitSummary s;
+  ASSERT_TRUE(exit_summary(r.output, s)) << r.output;
   // Two timing reports a second for 86400 s (the first packet only
   // synchronises), plus the answers to the requests.
   EXPECT_GE(s.packets, 2 * 86400u - 1);
@@ -106,8 +94,8 @@ TEST(E2eBatch, FaultsAreCountedAndTheRunGoesOn) {
   const std::string dir = fresh_dir("vdoc_sim_faults");
   const RunResult r = run_vdoc({quick + ":faults=all", "/b=7200", "/l"}, dir);
   ASSERT_EQ(r.status, 0) << r.output;
-  Summary s;
-  ASSERT_TRUE(summary_of(r.output, s)) << r.output;
+  ExitSummary s;
+  ASSERT_TRUE(exit_summary(r.output, s)) << r.output;
   EXPECT_GT(s.bad, 0u);
   // Silence and spoilt packets cost a few; the rest arrive.
   EXPECT_GT(s.packets, 2 * 7200u * 9 / 10);

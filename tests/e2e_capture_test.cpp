@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
+#include "support/exit_summary.h"
 #include "support/log_lines.h"
 #include "support/run_binary.h"
 #include "support/tsip_packets.h"
@@ -15,21 +15,11 @@ using namespace vdoc::test;
 
 namespace {
 
-struct Summary {
-  unsigned long packets = 0, bad = 0;
-};
-
-Summary run_capture(const std::string& path, const std::string& dir = "") {
+ExitSummary run_capture(const std::string& path, const std::string& dir = "") {
   const RunResult r = run_vdoc({"/y=" + path, "/b", "/l"}, dir);
   EXPECT_EQ(r.status, 0) << path << "\n" << r.output;
-  std::smatch m;
-  Summary s;
-  if (std::regex_search(r.output, m, std::regex(R"((\d+) packets\.  (\d+) bad packets\n)"))) {
-    s.packets = std::stoul(m[1]);
-    s.bad = std::stoul(m[2]);
-  } else {
-    ADD_FAILURE() << path << ": no summary\n" << r.output;
-  }
+  ExitSummary s;
+  if (!exit_summary(r.output, s)) ADD_FAILURE() << path << ": no summary\n" << r.output;
   return s;
 }
 
@@ -48,7 +38,7 @@ TEST(E2eCapture, EveryRecordingIsReadToItsEnd) {
   for (const char* f : files) {
     const std::string dir = testing::TempDir() + "/capture_" + f;
     std::filesystem::remove_all(dir);
-    const Summary s = run_capture(capture(f), dir);
+    const ExitSummary s = run_capture(capture(f), dir);
     // Never more packets than the file holds whole, and most of them even
     // where the layouts are another receiver's.
     const size_t whole = split_packets(read_file(capture(f))).size();
@@ -62,7 +52,7 @@ TEST(E2eCapture, EveryRecordingIsReadToItsEnd) {
 TEST(E2eCapture, ThunderboltRecordingLogsEveryTimingReport) {
   const std::string dir = testing::TempDir() + "/capture_thunderbolt_log";
   std::filesystem::remove_all(dir);
-  const Summary s = run_capture(capture("python-tsip-thunderbolt.bin"), dir);
+  const ExitSummary s = run_capture(capture("python-tsip-thunderbolt.bin"), dir);
   EXPECT_EQ(s.packets, 210u);
   EXPECT_EQ(s.bad, 0u);
   const LogLines log = read_log(dir + "/RIZED.LOG");
@@ -88,13 +78,13 @@ TEST(E2eCapture, APacketTheEndCutsOffIsNotActedOn) {
 
   const std::string base_dir = testing::TempDir() + "/cut_whole";
   std::filesystem::remove_all(base_dir);
-  const Summary full = run_capture(capture("python-tsip-thunderbolt.bin"), base_dir);
+  const ExitSummary full = run_capture(capture("python-tsip-thunderbolt.bin"), base_dir);
   for (const auto& cut : cuts) {
     const std::string dir = testing::TempDir() + "/cut_" + cut.name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     write_file(dir + "/cut.bin", concat({whole, cut.tail}));
-    const Summary s = run_capture(dir + "/cut.bin", dir);
+    const ExitSummary s = run_capture(dir + "/cut.bin", dir);
     EXPECT_EQ(s.packets, full.packets) << cut.name;
     EXPECT_EQ(s.bad, full.bad) << cut.name;
     // Nothing of it reaches the log: the same file as without it.

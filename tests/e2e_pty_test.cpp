@@ -10,10 +10,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/exit_summary.h"
 #include "support/run_binary.h"
 #include "support/tsip_packets.h"
 
@@ -130,10 +130,10 @@ TEST(E2ePty, VdocMonitorsTbsimOverAPseudoTerminal) {
   stop_child(sim, SIGTERM, 5000);
 
   // About 32 simulated seconds: two timing reports each, and the answers.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"((\d+) packets\.  (\d+) bad packets\n)"))) << out;
-  EXPECT_GE(std::stoul(m[1]), 40u) << out;
-  EXPECT_EQ(std::stoul(m[2]), 0u) << out;
+  ExitSummary s;
+  ASSERT_TRUE(exit_summary(out, s)) << out;
+  EXPECT_GE(s.packets, 40u) << out;
+  EXPECT_EQ(s.bad, 0u) << out;
   EXPECT_TRUE(std::filesystem::exists(dir + "/RIZED.LOG"));
 
   // The start-up requests reached the receiver first, in their order, and
@@ -149,6 +149,8 @@ TEST(E2ePty, VdocMonitorsTbsimOverAPseudoTerminal) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order:" << line << trace;
     at = found;
   }
-  EXPECT_FALSE(std::regex_search(trace, std::regex("heard [^\n]* refused\n"))) << trace;
+  for (size_t line = 0, end; (end = trace.find('\n', line)) != std::string::npos; line = end + 1)
+    EXPECT_FALSE(trace.compare(line, 6, "heard ") == 0 && trace.compare(end - 8, 8, " refused") == 0)
+        << trace.substr(line, end - line);
   EXPECT_NE(trace.find(" 29\n", at), std::string::npos) << "no query cycle step 2 (almanac health)";
 }
