@@ -18,7 +18,9 @@ bool SimDevice::open(std::string& error) {
   if (settings.speed > 0) {
     tick_interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / settings.speed));
   }
-  next_tick_ = Clock::now() + std::chrono::milliseconds(1000 - wall_ms % 1000);
+  // In real time the reports go out just after each whole second of the
+  // host clock; at any other pace they start at once.
+  next_tick_ = Clock::now() + std::chrono::milliseconds(settings.speed == 1.0 ? 1000 - wall_ms % 1000 : 0);
   opened_ = true;
   return true;
 }

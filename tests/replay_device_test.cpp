@@ -13,7 +13,9 @@ using namespace vdoc::test;
 namespace {
 
 Bytes replay(const Bytes& file, bool paced) {
-  const std::string path = testing::TempDir() + "/replay_test.bin";
+  // Tests run side by side: a file of this test's own.
+  const std::string path =
+      testing::TempDir() + "/replay_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
   ReplayDevice device(path, paced);
   std::string error;

@@ -123,8 +123,9 @@ int main(int argc, char** argv) {
   const auto interval = run.settings.speed > 0 ? std::chrono::duration_cast<Clock::duration>(
                                                      std::chrono::duration<double>(1.0 / run.settings.speed))
                                                : Clock::duration::zero();
-  // Reports go out just after each whole second of the host clock.
-  auto next_tick = Clock::now() + std::chrono::milliseconds(1000 - now_ms % 1000);
+  // In real time the reports go out just after each whole second of the
+  // host clock; at any other pace they start at once.
+  auto next_tick = Clock::now() + std::chrono::milliseconds(run.settings.speed == 1.0 ? 1000 - now_ms % 1000 : 0);
   size_t traced = 0;
   uint8_t buf[512];
 
