@@ -18,6 +18,10 @@ constexpr size_t BURST = 8;
 std::chrono::steady_clock::duration line_time(size_t bytes) {
   return std::chrono::microseconds(static_cast<long long>(bytes) * 1000000 / LINE_BYTES_PER_SECOND);
 }
+constexpr uint8_t DLE = 0x10, ETX = 0x03;
+// Longer than any packet: a "packet" without an end this long is line
+// noise and goes through as it is.
+constexpr size_t LONGEST_PACKET = 2048;
 
 }  // namespace
 
@@ -39,6 +43,41 @@ size_t ReplayDevice::bytes_due() const {
   return line_total > delivered_ ? line_total - delivered_ : 0;
 }
 
+// Follows the framing of the byte just added to held_.
+void ReplayDevice::scan(uint8_t b) {
+  const size_t n = held_.size();
+  switch (state_) {
+    case OUTSIDE:
+      if (b == DLE) state_ = OUTSIDE_DLE;  // perhaps a packet start: hold it
+      else ready_ = n;
+      break;
+    case OUTSIDE_DLE:
+      if (b == DLE || b == ETX) {
+        state_ = OUTSIDE;
+        ready_ = n;
+      } else {
+        state_ = INSIDE;
+      }
+      break;
+    case INSIDE:
+      if (b == DLE) state_ = INSIDE_DLE;
+      break;
+    case INSIDE_DLE:
+      if (b == ETX) {
+        state_ = OUTSIDE;
+        ready_ = n;
+      } else if (b == DLE) {
+        state_ = INSIDE;
+      } else {
+        // A new start: the packet before it is broken but complete.
+        state_ = INSIDE;
+        ready_ = n - 2;
+      }
+      break;
+  }
+  if (n - ready_ > LONGEST_PACKET) ready_ = n;
+}
+
 long ReplayDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
   if (!file_) return SERIAL_END;
   size_t want = len;
@@ -53,14 +92,32 @@ long ReplayDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
     want = std::min(len, bytes_due());
     if (want == 0) return SERIAL_TIMEOUT;
   }
-  const size_t n = std::fread(buf, 1, want, file_);
+  while (ready_ == 0) {
+    uint8_t chunk[512];
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file_);
+    if (got == 0) {
+      held_.clear();  // what is left is a packet the end of the file cut off
+      return SERIAL_END;
+    }
+    for (size_t i = 0; i < got; ++i) {
+      held_.push_back(chunk[i]);
+      scan(chunk[i]);
+    }
+  }
+  const size_t n = std::min(want, ready_);
+  std::memcpy(buf, held_.data(), n);
+  held_.erase(held_.begin(), held_.begin() + static_cast<long>(n));
+  ready_ -= n;
   delivered_ += n;
-  return n == 0 ? SERIAL_END : static_cast<long>(n);
+  return static_cast<long>(n);
 }
 
 void ReplayDevice::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  held_.clear();
+  ready_ = 0;
+  state_ = OUTSIDE;
 }
 
 }  // namespace vdoc

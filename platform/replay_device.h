@@ -1,9 +1,11 @@
 // A capture file replayed as serial input. Unpaced in batch runs; otherwise
-// paced like a 9600-baud line.
+// paced like a 9600-baud line. A packet that the end of the file cuts off
+// is never delivered: it would reach its decoder as a broken packet.
 #pragma once
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/serial_device.h"
 
@@ -23,12 +25,18 @@ class ReplayDevice : public SerialDevice {
  private:
   // Bytes a 9600-baud line would have delivered by now but were not handed out yet.
   size_t bytes_due() const;
+  void scan(uint8_t b);
 
   std::string path_;
   bool paced_;
   std::FILE* file_ = nullptr;
   std::chrono::steady_clock::time_point start_;  // when the line began to deliver
   size_t delivered_ = 0;                         // bytes handed out since start_
+  // Bytes read from the file and not yet delivered; the first `ready_` of
+  // them may go, the rest belong to a packet whose end has not been read.
+  std::vector<uint8_t> held_;
+  size_t ready_ = 0;
+  enum : uint8_t { OUTSIDE, OUTSIDE_DLE, INSIDE, INSIDE_DLE } state_ = OUTSIDE;
 };
 
 }  // namespace vdoc

@@ -30,6 +30,11 @@ class SerialDevice {
   // True for a receiver on a line now; false for a recording played back,
   // whose dates may lie in the past.
   virtual bool is_live() const { return true; }
+  // True for a device on simulated time (the built-in simulator in a batch
+  // run): the reader asks it for more only when the program has used up
+  // every byte and waits, so that answers follow their requests as on a
+  // line and a run repeats exactly.
+  virtual bool paced_by_consumer() const { return false; }
   // Text naming the device, for messages.
   virtual std::string name() const = 0;
 };

@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target vdoc
+cmake --build build -j"$(nproc)" --target vdoc tbsim
 if [ $# -eq 0 ]; then set -- /y=sim; fi
 exec ./build/vdoc "$@"

@@ -42,6 +42,7 @@ std::condition_variable pause_cv;
 constexpr int ROOM_TO_RESUME = COM_Q_SIZE / 4;
 std::atomic<bool> producer_waiting{false};
 std::atomic<uint32_t> room_signal{0};  // bumped by the consumer to wake the producer
+bool end_noticed = false;  // the program thread has returned once since the input ended
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
 
@@ -93,10 +94,27 @@ void reconnect() {
   }
 }
 
+// Waits until the program thread has taken every byte and sleeps for more.
+// The bytes put so far have reset consumer_sleeping (wake_consumer), so a
+// set flag with an empty ring means the program has seen them all and has
+// sent whatever they made it send.
+void wait_for_hungry_consumer() {
+  while (reading.load()) {
+    if (consumer_sleeping.load()) {
+      if (com_q_empty()) return;
+      std::this_thread::yield();  // it is about to find the bytes
+    } else {
+      consumer_sleeping.wait(false);
+    }
+  }
+}
+
 void reader_main() {
   uint8_t buf[512];
   uint32_t lost_seen = device->lost_bytes();
+  const bool lockstep = device->paced_by_consumer();
   while (reading.load()) {
+    if (lockstep) wait_for_hungry_consumer();
     const long n = device->read(buf, sizeof buf, 200);
     if (n > 0) {
       capture_write(buf, static_cast<size_t>(n));
@@ -150,8 +168,16 @@ bool com_q_put(uint8_t b) { return com_q_put_bytes(&b, 1); }
 
 void com_wait_for_activity() {
   consumer_sleeping.store(true);
-  if (com_q_in.load() == com_q_out.load() && !break_flag.load() && !console().key_waiting())
+  consumer_sleeping.notify_all();
+  // The end of the input is looked at after the flag is set: the reader
+  // sets com_input_ended before it looks for a sleeper to wake, so one of
+  // the two sees the other and the end is never slept through. Once the
+  // caller has been back to see it, waiting goes on as before (for keys).
+  if (com_input_ended.load() && !end_noticed) {
+    end_noticed = true;
+  } else if (com_q_in.load() == com_q_out.load() && !break_flag.load() && !console().key_waiting()) {
     console().wait(-1);
+  }
   consumer_sleeping.store(false);
 }
 
@@ -217,6 +243,7 @@ void com_open() {
   com_q_out.store(0);
   com_input_ended.store(false);
   math_faults_reset();
+  end_noticed = false;
   reading.store(true);
   reader = std::thread(reader_main);
 }
@@ -231,6 +258,9 @@ void com_close() {
     // Release a producer that waits for room in a full ring.
     room_signal.fetch_add(1);
     room_signal.notify_all();
+    // Release a reader that waits for the program to ask for more.
+    consumer_sleeping.store(true);
+    consumer_sleeping.notify_all();
     reader.join();
   }
   capture_close();

@@ -18,7 +18,9 @@ using namespace vdoc::test;
 TEST(ComRing, AFullRingLosesNothingAndTheCaptureIsExact) {
   const std::string dir = testing::TempDir() + "/vdoc_ring_full";
   std::filesystem::create_directories(dir);
-  const Bytes input = pattern(300000);  // 73 rings full
+  // 73 rings full, ending in a packet end: a replay withholds a packet
+  // that the end of the file cuts off.
+  const Bytes input = concat({pattern(300000), frame(0x99, Bytes{})});
   {
     std::ofstream f(dir + "/input.bin", std::ios::binary);
     f.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));

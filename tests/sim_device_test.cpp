@@ -1,0 +1,236 @@
+// The built-in simulator as vdoc's serial device: live on the host clock,
+// and in batch runs on simulated time in step with the program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/main_loop.h"
+#include "core/options.h"
+#include "platform/offscreen_console.h"
+#include "platform/png_file.h"
+#include "platform/sim_device.h"
+#include "reports/rcvr_status.h"
+#include "screen/layout.h"
+#include "screen/video.h"
+#include "serial/com.h"
+#include "support/harness.h"
+#include "support/tsip_packets.h"
+#include "tsip/reader.h"
+
+using namespace vdoc;
+using namespace vdoc::test;
+
+namespace {
+
+constexpr const char* quick = "start=1704067200:survey=60:warmup=20";
+
+SimDevice* attach_sim(const std::string& settings, bool batch, uint32_t seconds) {
+  auto device = std::make_unique<SimDevice>(settings, batch, seconds);
+  SimDevice* raw = device.get();
+  com_attach(std::move(device));
+  std::string error;
+  EXPECT_EQ(com_find(error), 1) << error;
+  com_open();
+  return raw;
+}
+
+// Reads the ring as the program does, one packet at a time (DLE id ... DLE ETX).
+bool next_packet(Frame& f) {
+  Bytes raw;
+  for (;;) {
+    const uint8_t b = com_get_byte();
+    if (com_starved) return false;
+    raw.push_back(b);
+    if (raw.size() >= 2 && raw[raw.size() - 2] == 0x10 && b == 0x03) {
+      size_t dles = 0;  // an odd run of DLEs before the ETX ends the packet
+      for (size_t i = raw.size() - 2; i < raw.size() && raw[i] == 0x10; --i) ++dles;
+      if (dles % 2 == 1) break;
+    }
+  }
+  const std::vector<Frame> frames = complete_packets(raw);
+  if (frames.empty()) return false;
+  f = frames.back();
+  return true;
+}
+
+// A console whose keys come when the program has seen a number of packets,
+// and that leaves the program (Escape) when the input has ended.
+class KeysOnCue : public OffscreenConsole {
+ public:
+  void at_packet(uint32_t packet, int key) { cues_.push_back({packet, key}); }
+  bool key_waiting() override {
+    if (packet_count >= look_at && !looked) {
+      looked = true;
+      disc_mode_seen = rcvr_status.disc_mode;
+    }
+    return (next_ < cues_.size() && packet_count >= cues_[next_].packet) || com_input_ended.load();
+  }
+  uint32_t look_at = 0;  // the discipline mode the program shows at this packet
+  bool looked = false;
+  uint8_t disc_mode_seen = 0;
+  int read_key() override { return next_ < cues_.size() && packet_count >= cues_[next_].packet ? cues_[next_++].key : 27; }
+
+ private:
+  struct Cue {
+    uint32_t packet;
+    int key;
+  };
+  std::vector<Cue> cues_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+TEST(SimDevice, BatchRunAnswersEachRequestBeforeTheNextSecond) {
+  options.batch = true;
+  attach_sim(quick, true, 40);
+  // Acting as the program: after every primary timing report ask for the
+  // software version; the answer must come before the next second's report.
+  int seconds = 0, answered = 0;
+  bool waiting = false;
+  Frame f;
+  while (next_packet(f)) {
+    if (f.id == 0x8F && f.sub() == 0xAB) {
+      EXPECT_FALSE(waiting) << "second " << seconds;
+      ++seconds;
+      const Bytes request = frame(0x1F, Bytes{});
+      com_send_bytes(request.data(), request.size());
+      waiting = true;
+    }
+    if (f.id == 0x45) {
+      ++answered;
+      waiting = false;
+    }
+  }
+  com_close();
+  EXPECT_EQ(seconds, 40);
+  EXPECT_EQ(answered, 40);
+  EXPECT_TRUE(com_input_ended.load());
+}
+
+TEST(SimDevice, LiveRunFollowsTheHostClockAndAnswersAtOnce) {
+  SimDevice sim(quick, false, 0);
+  std::string error;
+  ASSERT_TRUE(sim.open(error)) << error;
+  uint8_t buf[512];
+  // Reads until a second's reports have come, or for at most ms.
+  const auto listen = [&](int ms) {
+    Bytes got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      const long n = sim.read(buf, sizeof buf, 50);
+      EXPECT_GE(n, 0);
+      if (n > 0) got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+  };
+  int primary = 0;
+  for (const Frame& f : complete_packets(listen(2500))) primary += f.id == 0x8F && f.sub() == 0xAB;
+  EXPECT_GE(primary, 2);
+  EXPECT_LE(primary, 3);
+
+  // Just after a second's reports, a request: the answer comes long before
+  // the next second.
+  Bytes got;
+  while (complete_packets(got).empty()) {
+    const long n = sim.read(buf, sizeof buf, 1500);
+    ASSERT_GT(n, 0);
+    got.assign(buf, buf + n);
+  }
+  const Bytes request = frame(0x1F, Bytes{});
+  ASSERT_TRUE(sim.write(request.data(), request.size()));
+  const auto asked = std::chrono::steady_clock::now();
+  const long n = sim.read(buf, sizeof buf, 1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(complete_packets(Bytes(buf, buf + n)).at(0).id, 0x45);
+}
+
+TEST(SimDevice, BatchRunOfTheProgramEndsAfterItsSeconds) {
+  options.batch = true;
+  prepare_program();
+  attach_sim(quick, true, 300);
+  main_loop();
+  com_close();
+  // Two timing reports a second; the first packet only synchronises.
+  EXPECT_GE(packet_count, 599u);
+  EXPECT_EQ(bad_packet_count, 0u);
+}
+
+TEST(SimDevice, KeysReachTheSimulatorAndTheirEffectComesBack) {
+  options.batch = false;  // keys are read
+  prepare_program();
+  KeysOnCue keys;
+  set_console(&keys);
+  // Disciplining off once the receiver is locked, then on again.
+  keys.at_packet(600, 'd');
+  keys.at_packet(600, 'd');
+  keys.at_packet(900, 'd');
+  keys.at_packet(900, 'd');
+  keys.look_at = 800;
+  SimDevice* sim = attach_sim(quick, true, 600);
+  main_loop();
+  com_close();
+  set_console(nullptr);
+
+  std::vector<std::string> heard;
+  sim->inspect([&](const sim::Receiver& r) {
+    for (const sim::Heard& h : r.heard)
+      if (h.packet.id == 0x8E && !h.packet.body.empty() && h.packet.body[0] == 0xA3)
+        heard.push_back(std::to_string(h.packet.body.at(1)));
+  });
+  if (heard.empty()) FAIL() << "no discipline command arrived";
+  EXPECT_EQ(heard, (std::vector<std::string>{"4", "5"}));
+  // The receiver's later reports carried the change back: disabled between
+  // the two commands, disciplining again at the end.
+  if (rcvr_status.tow == 0) FAIL() << "no primary timing report was decoded";
+  EXPECT_TRUE(keys.looked);
+  EXPECT_EQ(keys.disc_mode_seen, 6);
+  EXPECT_NE(rcvr_status.disc_mode, 6);
+}
+
+// The program after 400 simulated seconds: warmed up, surveyed, locked.
+void run_400_seconds() {
+  options.batch = true;
+  prepare_program();
+  attach_sim(quick, true, 400);
+  main_loop();
+  com_close();
+}
+
+TEST(SimDevice, TheScreenModelSavesAsAPng) {
+  run_400_seconds();
+  const IndexedImage shot{screen.width, screen.height, screen.pixels};
+  const std::string path = testing::TempDir() + "/sim_screen.png";
+  std::string error;
+  ASSERT_TRUE(save_png(path, shot, error)) << error;
+  IndexedImage back;
+  ASSERT_TRUE(load_png(path, back, error)) << error;
+  EXPECT_EQ(back.width, screen_layout.screen_width);
+  EXPECT_EQ(back.height, screen_layout.screen_height);
+  EXPECT_EQ(back.pixels, shot.pixels);
+  // The time panel's first row in the picture: lit glyph pixels.
+  size_t lit = 0;
+  for (int y = 0; y < screen_layout.char_height; ++y)
+    for (int x = 0; x < 13 * screen_layout.char_width; ++x) lit += back.pixels[static_cast<size_t>(y) * back.width + x] != 0;
+  if (lit == 0) FAIL() << "no glyph pixels";
+  EXPECT_GT(lit, 50u);
+}
+
+TEST(SimDevice, TextCellsShowTheSimulatedReceiver) {
+  run_400_seconds();
+  const auto text = [](int row, int col, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(cell_at(0, row, col + i).glyph);
+    return s;
+  };
+  if (text(0, 0, 13) == std::string(13, ' ')) FAIL() << "the time panel is not drawn";
+  EXPECT_EQ(text(0, 0, 13), "GPS time OK  ");
+  EXPECT_EQ(cell_at(0, 0, 0).colour, 2);
+  // 2024-01-01, 400 s after midnight UTC, in GPS time.
+  EXPECT_EQ(text(2, 0, 11), "01 Jan 2024");
+  EXPECT_EQ(text(1, 9, 3), "GPS");
+  EXPECT_EQ(text(0, 15, 14), "Phase locked  ");
+  EXPECT_EQ(cell_at(0, 0, 15).colour, 2);
+}
