@@ -31,9 +31,9 @@ class SerialDevice {
   // whose dates may lie in the past.
   virtual bool is_live() const { return true; }
   // True for a device on simulated time (the built-in simulator in a batch
-  // run): the reader asks it for more only when the program has used up
-  // every byte and waits, so that answers follow their requests as on a
-  // line and a run repeats exactly.
+  // run): the program thread reads it itself, only when it has used up
+  // every byte, so that answers follow their requests as on a line and a
+  // run repeats exactly. Its read() must not block.
   virtual bool paced_by_consumer() const { return false; }
   // Text naming the device, for messages.
   virtual std::string name() const = 0;

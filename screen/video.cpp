@@ -1,6 +1,9 @@
 #include "screen/video.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "core/options.h"
 #include "platform/console.h"
@@ -10,6 +13,23 @@
 namespace vdoc {
 
 ScreenModel screen;
+
+namespace {
+
+// For each 8-pixel glyph row (bit 7 leftmost), a byte of 0xFF per lit
+// pixel, laid out as the 8 pixels are in memory.
+constexpr std::array<uint64_t, 256> make_glyph_row_masks() {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::array<uint8_t, 8> pixels{};
+    for (int dx = 0; dx < 8; ++dx) pixels[dx] = (bits & (0x80 >> dx)) ? 0xFF : 0;
+    masks[bits] = std::bit_cast<uint64_t>(pixels);
+  }
+  return masks;
+}
+constexpr std::array<uint64_t, 256> glyph_row_mask = make_glyph_row_masks();
+
+}  // namespace
 uint8_t display_page = 0;
 uint8_t write_page = 0;
 
@@ -66,39 +86,66 @@ void set_cursor(int row, int col) {
   screen.cursor_col[write_page & 1] = col;
 }
 
-void write_cell(uint8_t ch, uint8_t colour) {
+namespace {
+
+// Where cells may be written on the write page, fixed for one text.
+struct CellTarget {
+  int page, rows, cols;
+  bool paints;  // graphics page 0: the cell's pixels are painted too
+};
+
+CellTarget cell_target() {
   const int page = write_page & 1;
-  const int row = screen.cursor_row[page];
-  const int col = screen.cursor_col[page];
   const bool graphics = options.text_mode == 0;
-  const int rows = graphics ? screen_layout.text_rows : TEXT_MODE_ROWS;
-  const int cols = graphics ? screen_layout.text_cols : TEXT_MODE_COLS;
-  if (row < 0 || col < 0 || row >= rows || col >= cols) return;
-  Cell& cell = screen.cells[page][row][col];
-  const bool paints = graphics && page == 0 && !screen.pixels.empty();
+  return {page, graphics ? screen_layout.text_rows : TEXT_MODE_ROWS, graphics ? screen_layout.text_cols : TEXT_MODE_COLS,
+          graphics && page == 0 && !screen.pixels.empty()};
+}
+
+void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
+  if (row < 0 || col < 0 || row >= t.rows || col >= t.cols) return;
+  Cell& cell = screen.cells[t.page][row][col];
   // The panels redraw the same texts every second: skip what would not change.
-  if (cell.glyph == ch && cell.colour == colour && (!paints || screen.painted[row][col])) return;
+  if (cell.glyph == ch && cell.colour == colour && (!t.paints || screen.painted[row][col])) return;
   cell = Cell{ch, colour};
-  if (paints) {
+  if (t.paints) {
     screen.painted[row][col] = true;
     // The whole cell is painted: glyph pixels in the colour, the rest black.
-    const int x0 = col * screen_layout.char_width;
-    const int y0 = row * screen_layout.char_height;
-    for (int dy = 0; dy < screen_layout.char_height && y0 + dy < screen.height; ++dy) {
-      const uint8_t bits = font_8x16[ch][dy & 15];
-      uint8_t* p = &screen.pixels[static_cast<size_t>(y0 + dy) * screen.width + x0];
-      for (int dx = 0; dx < screen_layout.char_width && x0 + dx < screen.width; ++dx)
-        p[dx] = (bits & (0x80 >> dx)) ? colour : 0;
+    // A glyph row of 8 pixels is one 64-bit store: its bit mask widened to
+    // bytes, ANDed with the colour in every byte.
+    const int x0 = col * 8;
+    const int y0 = row * 16;
+    const uint64_t colour8 = 0x0101010101010101ull * colour;
+    const int rows = std::min(16, screen.height - y0);
+    uint8_t* p = &screen.pixels[static_cast<size_t>(y0) * screen.width + x0];
+    if (x0 + 8 <= screen.width) {
+      for (int dy = 0; dy < rows; ++dy, p += screen.width) {
+        const uint64_t row8 = glyph_row_mask[font_8x16[ch][dy]] & colour8;
+        std::memcpy(p, &row8, 8);
+      }
+    } else {
+      for (int dy = 0; dy < rows; ++dy, p += screen.width) {
+        const uint64_t row8 = glyph_row_mask[font_8x16[ch][dy]] & colour8;
+        std::memcpy(p, &row8, static_cast<size_t>(screen.width - x0));
+      }
     }
   }
   ++screen.changes;
 }
 
+}  // namespace
+
+void write_cell(uint8_t ch, uint8_t colour) {
+  const int page = write_page & 1;
+  put_cell(cell_target(), screen.cursor_row[page], screen.cursor_col[page], ch, colour);
+}
+
+// Each byte goes to the next cell of the row, as set_cursor and write_cell
+// one by one would put it; the cursor is left on the last cell written.
 void draw_text(int row, int col, uint8_t colour, const char* text) {
-  for (const char* p = text; *p; ++p, ++col) {
-    set_cursor(row, col);
-    write_cell(static_cast<uint8_t>(*p), colour);
-  }
+  if (!*text) return;
+  const CellTarget t = cell_target();
+  for (const char* p = text; *p; ++p, ++col) put_cell(t, row, col, static_cast<uint8_t>(*p), colour);
+  set_cursor(row, col - 1);
 }
 
 void write_dot(int x, int y, uint8_t colour) {

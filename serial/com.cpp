@@ -43,6 +43,7 @@ constexpr int ROOM_TO_RESUME = COM_Q_SIZE / 4;
 std::atomic<bool> producer_waiting{false};
 std::atomic<uint32_t> room_signal{0};  // bumped by the consumer to wake the producer
 bool end_noticed = false;  // the program thread has returned once since the input ended
+bool pulling = false;      // the program thread reads the device itself (simulated time)
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
 
@@ -94,27 +95,24 @@ void reconnect() {
   }
 }
 
-// Waits until the program thread has taken every byte and sleeps for more.
-// The bytes put so far have reset consumer_sleeping (wake_consumer), so a
-// set flag with an empty ring means the program has seen them all and has
-// sent whatever they made it send.
-void wait_for_hungry_consumer() {
-  while (reading.load()) {
-    if (consumer_sleeping.load()) {
-      if (com_q_empty()) return;
-      std::this_thread::yield();  // it is about to find the bytes
-    } else {
-      consumer_sleeping.wait(false);
-    }
+// A device on simulated time is read by the program thread itself, when it
+// has used every byte: its answers then follow their requests as on a line,
+// a run repeats exactly, and no thread hand-over is paid per second.
+void pull_from_device() {
+  uint8_t buf[512];
+  const long n = device->read(buf, sizeof buf, 0);
+  if (n > 0) {
+    capture_write(buf, static_cast<size_t>(n));
+    com_q_put_bytes(buf, static_cast<size_t>(n));  // the ring is empty: no wait
+  } else if (n == SERIAL_END) {
+    com_input_ended.store(true);
   }
 }
 
 void reader_main() {
   uint8_t buf[512];
   uint32_t lost_seen = device->lost_bytes();
-  const bool lockstep = device->paced_by_consumer();
   while (reading.load()) {
-    if (lockstep) wait_for_hungry_consumer();
     const long n = device->read(buf, sizeof buf, 200);
     if (n > 0) {
       capture_write(buf, static_cast<size_t>(n));
@@ -167,8 +165,11 @@ bool com_q_put_bytes(const uint8_t* data, size_t n) {
 bool com_q_put(uint8_t b) { return com_q_put_bytes(&b, 1); }
 
 void com_wait_for_activity() {
+  if (pulling) {
+    if (com_q_empty() && !com_input_ended.load()) pull_from_device();
+    return;
+  }
   consumer_sleeping.store(true);
-  consumer_sleeping.notify_all();
   // The end of the input is looked at after the flag is set: the reader
   // sets com_input_ended before it looks for a sleeper to wake, so one of
   // the two sees the other and the end is never slept through. Once the
@@ -245,7 +246,8 @@ void com_open() {
   math_faults_reset();
   end_noticed = false;
   reading.store(true);
-  reader = std::thread(reader_main);
+  pulling = device->paced_by_consumer();
+  if (!pulling) reader = std::thread(reader_main);
 }
 
 void com_close() {
@@ -258,9 +260,6 @@ void com_close() {
     // Release a producer that waits for room in a full ring.
     room_signal.fetch_add(1);
     room_signal.notify_all();
-    // Release a reader that waits for the program to ask for more.
-    consumer_sleeping.store(true);
-    consumer_sleeping.notify_all();
     reader.join();
   }
   capture_close();
