@@ -98,7 +98,7 @@ bool is_log_line(const std::string& line) {
   long points, period, tau, terms;
   double dev;
   if (std::sscanf(l, "#  %7s %7s over %ld points - sample period=%ld", kind, type, &points, &period) == 4)
-    return line == format("#  %s %s over %lu points - sample period=%ld secs", kind, type, points, period);
+    return line == format("#  %s %s over %ld points - sample period=%ld secs", kind, type, points, period);
   if (std::sscanf(l, "# %ld tau %le (n=%ld)", &tau, &dev, &terms) == 3)
     return line == format("# %8ld tau  %.4le (n=%ld)", tau, dev, terms);
   return false;
@@ -433,9 +433,12 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
     std::string content;  // the file is not made when empty and write is false
     bool write;
     std::vector<std::string> expected;  // in this order, each right after the one before it
+    const char* arg = nullptr;          // the option, when it is not /x=name
   };
   const Case cases[] = {
       {"absent", "", false, {"opening adev file: absent\n" + summary}},
+      {"", "", false, {"opening adev file: \n" + summary}},
+      {"DADOVUV4.", "", false, {"opening adev file: DADOVUV4.\n" + summary}, "/x"},
       {".", "", false, {"opening adev file: .\n" + summary}},
       {"empty", "", true, {"opening adev file: empty\n" + nothing_read + summary}},
       {"nul", std::string(5000, '\0') + "\n" + std::string(200, '\0'), true, {nothing_read + summary}},
@@ -460,7 +463,7 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       fs::permissions(path, fs::perms::none);
       how.uid = other_user;
     }
-    const ProcessResult r = run_bounded({"/y=" + thunderbolt, "/b", "/x=" + c.name}, how);
+    const ProcessResult r = run_bounded({"/y=" + thunderbolt, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
     expect_ended(r, c.name + " ");
     EXPECT_EQ(r.status, 0) << c.name;
     size_t at = 0;
