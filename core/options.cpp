@@ -1,7 +1,11 @@
 #include "core/options.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "adev/adev_file.h"
@@ -22,6 +26,20 @@ char fold(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
+// An unsigned decimal number at the start of text (after blanks, as scanf
+// reads it), held to max so that a large value does not wrap round to a
+// small one. False when the text does not begin with such a number: a
+// minus sign is not read as a huge value.
+bool read_unsigned(const char* text, unsigned long max, unsigned long& out) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  if (*text == '+') ++text;
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  errno = 0;
+  const unsigned long v = std::strtoul(text, nullptr, 10);
+  out = (errno == ERANGE || v > max) ? max : v;
+  return true;
+}
+
 }  // namespace
 
 char parse_option(const char* arg) {
@@ -33,14 +51,17 @@ char parse_option(const char* arg) {
   const char* value = has_value ? arg + 3 : nullptr;
 
   if (c >= '0' && c <= '9') {
-    options.com_port = static_cast<int16_t>(std::atoi(arg + 1));
+    // Held to the field, so that no number wraps round to a port that exists.
+    const long port = std::strtol(arg + 1, nullptr, 10);
+    options.com_port = static_cast<int16_t>(port < INT16_MAX ? port : INT16_MAX);
     return 0;
   }
   switch (c) {
     case 'c': {
       options.start_pps = true;
       double ns;
-      if (has_value && std::sscanf(value, "%lf", &ns) == 1) options.cable_delay = ns / 1e9;
+      // An infinite or undefined delay would be sent to the receiver as it is.
+      if (has_value && std::sscanf(value, "%lf", &ns) == 1 && std::isfinite(ns)) options.cable_delay = ns / 1e9;
       return 0;
     }
     case 'd': options.plot_debug = true; return 0;
@@ -56,8 +77,8 @@ char parse_option(const char* arg) {
       return 0;
     case 'l':
       if (has_value) {
-        unsigned v;
-        if (std::sscanf(value, "%u", &v) == 1) options.log_interval = static_cast<uint16_t>(v);
+        unsigned long v;
+        if (read_unsigned(value, UINT16_MAX, v)) options.log_interval = static_cast<uint16_t>(v);
         if (options.log_interval == 0) options.log_interval = 1;
       }
       log_open();
@@ -66,7 +87,7 @@ char parse_option(const char* arg) {
     case 's': {
       options.survey_fixes = 2000;
       unsigned long v;
-      if (has_value && std::sscanf(value, "%lu", &v) == 1) options.survey_fixes = static_cast<uint32_t>(v);
+      if (has_value && read_unsigned(value, UINT32_MAX, v)) options.survey_fixes = static_cast<uint32_t>(v);
       return 0;
     }
     case 't': options.text_mode = 2; return 0;
@@ -91,7 +112,7 @@ char parse_option(const char* arg) {
       options.batch = true;
       if (has_value) {
         unsigned long v;
-        if (std::sscanf(value, "%lu", &v) != 1 || v == 0) return c;
+        if (!read_unsigned(value, UINT32_MAX, v) || v == 0) return c;
         options.batch_seconds = static_cast<uint32_t>(v);
       }
       return 0;

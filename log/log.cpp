@@ -13,7 +13,7 @@
 namespace vdoc {
 
 std::FILE* log_file = nullptr;
-uint16_t log_elapsed = 0;
+uint32_t log_elapsed = 0;
 bool log_header_done = false;
 uint8_t log_hour = 99;
 uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
@@ -22,6 +22,8 @@ uint32_t log_write_errors = 0;
 namespace {
 
 uint32_t unflushed_lines = 0;  // written into the stream's buffer, not yet to the file
+bool line_failed = false;      // a line since the last flush could not be written
+long whole_size = -1;          // bytes of the file up to the end of the last line flushed; -1 unknown
 
 constexpr int LABEL_ROW = 4, LABEL_COL = 38;
 constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a line
@@ -52,6 +54,7 @@ void log_line(const char* format, ...) {
   va_end(args);
   if (n < 0) {
     ++log_write_errors;
+    line_failed = true;
     std::clearerr(log_file);
   } else {
     ++unflushed_lines;
@@ -59,26 +62,36 @@ void log_line(const char* format, ...) {
 }
 
 void log_flush() {
-  if (!log_file || unflushed_lines == 0) return;
-  // A batch run re-reads a recording and can make its log again; a live
-  // log is also pushed onto the disk, to survive a power cut.
-  const bool ok = options.batch ? std::fflush(log_file) == 0 : file_sync(log_file);
-  if (!ok) {
-    // The stream drops its buffer after a failed write.
-    log_write_errors += unflushed_lines;
+  if (!log_file || (unflushed_lines == 0 && !line_failed)) return;
+  if (std::fflush(log_file) != 0 || line_failed) {
+    // The stream drops its buffer after a failed write, but a write that a
+    // full disk cut short has left the start of a line in the file. Cutting
+    // the file back to its last whole line keeps every line complete, and
+    // lines written once there is room again start on a line of their own.
+    // Every line since the last flush is lost.
     std::clearerr(log_file);
+    if (whole_size >= 0) file_cut(log_file, whole_size);
+    log_write_errors += unflushed_lines;
+  } else {
+    // A batch run re-reads a recording and can make its log again; a live
+    // log is also pushed onto the disk, to survive a power cut.
+    if (!options.batch && !file_sync(log_file)) log_write_errors += unflushed_lines;
+    whole_size = std::ftell(log_file);
   }
   unflushed_lines = 0;
+  line_failed = false;
 }
 
 void log_open() {
   if (log_file) return;
   log_file = std::fopen(log_file_name, "a");
   if (!log_file) ++log_write_errors;
+  whole_size = log_file && std::fseek(log_file, 0, SEEK_END) == 0 ? std::ftell(log_file) : -1;
   unflushed_lines = 0;
+  line_failed = false;
   log_header_done = false;
   draw_textf(LABEL_ROW, LABEL_COL, 7, "Log: %5u sec", static_cast<unsigned>(options.log_interval));
-  log_elapsed = static_cast<uint16_t>(options.log_interval + 1);
+  log_elapsed = options.log_interval + 1u;
 }
 
 void log_close() {
@@ -90,6 +103,7 @@ void log_close() {
   }
   log_file = nullptr;
   unflushed_lines = 0;
+  line_failed = false;
   log_header_done = false;
   draw_text(LABEL_ROW, LABEL_COL, 7, "Log: OFF      ");
 }

@@ -14,4 +14,11 @@ bool file_sync(std::FILE* f) {
   return r == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
 }
 
+bool file_cut(std::FILE* f, long size) {
+  int r;
+  do r = ftruncate(fileno(f), size);
+  while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
 }  // namespace vdoc

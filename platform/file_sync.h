@@ -9,4 +9,8 @@ namespace vdoc {
 // that cannot be synchronised (a pipe, a terminal, /dev/null) is not a fault.
 bool file_sync(std::FILE* f);
 
+// Cuts the stream's file back to size bytes; the stream's buffer must be
+// empty. False when the file cannot be cut (a device such as /dev/full).
+bool file_cut(std::FILE* f, long size);
+
 }  // namespace vdoc

@@ -1,0 +1,477 @@
+// Bad input from the user, against the real binary: malformed options,
+// devices that cannot be used, a log that cannot be created or fills the
+// disk, ADEV files that hold no readings. Every run is bounded by a
+// watchdog, so a hang or a crash fails the test instead of stopping it.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "core/options.h"
+#include "log/log.h"
+#include "support/harness.h"
+#include "support/pty_pair.h"
+#include "support/timing_reports.h"
+#include "support/vdoc_process.h"
+
+using namespace vdoc;
+using namespace vdoc::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string thunderbolt = shared_dir() + "/captures/python-tsip-thunderbolt.bin";
+const std::string summary = "210 packets.  0 bad packets\n";  // the whole capture was read
+
+std::string describe(const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) s += "[" + a + "] ";
+  return s;
+}
+
+// Ended by itself, neither killed by a signal nor by the watchdog.
+void expect_ended(const ProcessResult& r, const std::string& what) {
+  EXPECT_FALSE(r.timed_out) << what << "hangs";
+  EXPECT_EQ(r.signal, 0) << what << "crashes\n" << r.output;
+}
+
+std::vector<std::string> batch_args(std::vector<std::string> extra) {
+  extra.insert(extra.begin(), {"/y=" + thunderbolt, "/b"});
+  return extra;
+}
+
+// A tmpfs mounted on a folder for the test's lifetime; needs the right to
+// mount (root in a container that allows it), else ok() is false.
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::string& dir, unsigned long flags, const char* size) : dir_(dir) {
+    fs::create_directories(dir);
+    const std::string data = std::string("size=") + size + ",mode=0755";
+    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", flags, data.c_str()) == 0;
+  }
+  ~TmpfsMount() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return mounted_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+// Every line the log may hold: header, data row, event and ADEV lines. A
+// line of a fixed format is read back and written again with that format:
+// it is of that kind when it comes out the same.
+std::string format(const char* f, auto... values) {
+  char text[256];
+  std::snprintf(text, sizeof text, f, values...);
+  return text;
+}
+
+bool is_log_line(const std::string& line) {
+  const char* l = line.c_str();
+  if (line == "#" || line == "# tow\t\t\tpps(sec) \tosc(ppb)\tdac(v)  \ttemp(C)\t\tsats" || line.rfind("#! ", 0) == 0)
+    return true;
+  int h, m, s, day, year;
+  unsigned long tow;
+  double pps, osc, dac, temp;
+  int sats;
+  if (std::sscanf(l, "%d:%d:%d %lu %lf %lf %lf %lf %d", &h, &m, &s, &tow, &pps, &osc, &dac, &temp, &sats) == 9)
+    return line == format("%02d:%02d:%02d  %6lu\t%g\t%f\t%f\t%f\t%d ", h, m, s, tow, pps, osc, dac, temp, sats);
+  char ref[8], month[16];
+  unsigned interval;
+  if (std::sscanf(l, "#  %d:%d:%d %7s %d %15s %d - interval %u", &h, &m, &s, ref, &day, month, &year, &interval) == 8)
+    return line == format("#  %02d:%02d:%02d %s   %02d %s %04d - interval %u seconds", h, m, s, ref, day, month, year,
+                          interval);
+  char kind[8], type[8];
+  long points, period, tau, terms;
+  double dev;
+  if (std::sscanf(l, "#  %7s %7s over %ld points - sample period=%ld", kind, type, &points, &period) == 4)
+    return line == format("#  %s %s over %ld points - sample period=%ld secs", kind, type, points, period);
+  if (std::sscanf(l, "# %ld tau %le (n=%ld)", &tau, &dev, &terms) == 3)
+    return line == format("# %8ld tau  %.4le (n=%ld)", tau, dev, terms);
+  return false;
+}
+
+std::string write_errors(size_t n) { return "*** " + std::to_string(n) + " LOG WRITE ERRORS!!!\n"; }
+
+// What the program sends on the line from when it opens it until the line
+// has been quiet for a second. Until the program has opened its side, the
+// master reports a hang-up: that is waited out, up to ten seconds.
+Bytes startup_bytes(int master) {
+  Bytes got;
+  uint8_t buf[512];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    const int ready = poll(&p, 1, got.empty() ? 50 : 1000);
+    const ssize_t n = ready > 0 ? read(master, buf, sizeof buf) : 0;
+    if (n > 0) {
+      got.insert(got.end(), buf, buf + n);
+    } else if (!got.empty()) {
+      break;  // quiet for a second after the requests
+    } else if (ready > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nobody on the other side yet
+    }
+  }
+  return got;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- options
+
+TEST(RobustOptions, MalformedValuesAreAcceptedWithTheirDefinedEffect) {
+  // The log header shows the interval in force, and the rows follow it.
+  struct Case {
+    std::vector<std::string> args;
+    unsigned log_interval;
+  };
+  const Case cases[] = {
+      {{"/c="}, 1},       {{"/c=1e400"}, 1},  {{"/c=nan"}, 1},     {{"/c=abc"}, 1},    {{"/c= 5"}, 1},
+      {{"/c=\x7f"}, 1},   {{"/i=-5"}, 1},     {{"/i=abc"}, 1},     {{"/i=1e400"}, 1},  {{"/i=inf"}, 1},
+      {{"/i=nan"}, 1},    {{"/i="}, 1},       {{"/s=-1"}, 1},      {{"/s=abc"}, 1},    {{"/s=99999999999"}, 1},
+      {{"/v"}, 1},        {{"/vx"}, 1},       {{"/V\x01"}, 1},     {{"/"}, 1},         {{"-"}, 1},
+      {{"/2x"}, 1},       {{"/b=99999999999"}, 1},
+      {{"/l=abc"}, 1},    {{"/l="}, 1},       {{"/l=0"}, 1},       {{"/l=-1"}, 1},     {{"/l= 30"}, 30},
+      // Beyond the 16-bit field: the longest interval, not a wrapped one.
+      {{"/l=65535"}, 65535}, {{"/l=65536"}, 65535}, {{"/l=99999"}, 65535}, {{"/l=99999999999999999999"}, 65535},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    std::vector<std::string> args = c.args;
+    args.push_back("/l");  // after the case, so that an interval in it is the one in force when the log opens
+    const ProcessResult r = run_bounded(batch_args(args));
+    const std::string what = describe(c.args);
+    expect_ended(r, what);
+    EXPECT_EQ(r.status, 0) << what << r.output;
+    EXPECT_NE(r.output.find(summary), std::string::npos) << what << r.output;
+    EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << what << r.output;
+
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_GT(lines.size(), 2u) << what;
+    EXPECT_EQ(lines[1], "#  00:32:16 UTC   20 Jun 2015 - interval " + std::to_string(c.log_interval) + " seconds")
+        << what;
+    const auto rows = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] != '#'; });
+    EXPECT_EQ(rows, 1 + 104 / c.log_interval) << what;  // 105 seconds with a time of week
+  }
+}
+
+TEST(RobustOptions, RejectedArgumentsPrintTheUsageNamingTheCharacter) {
+  struct Case {
+    std::string arg;
+    char named;
+  };
+  const Case cases[] = {
+      {"foo", ' '},   {"", ' '},      {"/ c", ' '},   {"/q", 'q'},    {"/Q=5", 'q'},  {"/\x01", '\x01'},
+      {"/\t", '\t'},  {"/\xC3\xA9", '\xC3'},          {"/y=", 'y'},   {"/y", 'y'},    {"/w=", 'w'},
+      {"/b=abc", 'b'}, {"/b=0", 'b'}, {"/b=-1", 'b'}, {"/b=", 'b'},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const ProcessResult r = run_bounded(batch_args({c.arg}));
+    const std::string what = describe({c.arg});
+    expect_ended(r, what);
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_NE(r.output.find(std::string("*** ERROR: Invalid command line option: ") + c.named + "\nValid options are:\n"),
+              std::string::npos)
+        << what << r.output;
+    EXPECT_EQ(r.output.find("packets."), std::string::npos) << what << "ran after a rejected option";
+  }
+}
+
+TEST(RobustOptions, ComPortNumbersOutsideOneToFourAreNamedInTheError) {
+  struct Case {
+    std::string arg;
+    int port;
+  };
+  // A number too large for the field stays too large: it must not wrap
+  // round to a port that exists (65538 is 2 in 16 bits).
+  const Case cases[] = {{"/0", 0}, {"/5x", 5}, {"/99", 99}, {"/65538", 32767}, {"/99999999999999999999", 32767}};
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const ProcessResult r = run_bounded({c.arg, "/b"});
+    expect_ended(r, c.arg);
+    EXPECT_EQ(r.status, 1) << c.arg;
+    EXPECT_NE(r.output.find("*** ERROR: No serial port found.\nCOM port " + std::to_string(c.port) +
+                            " does not exist: use 1 to 4, or /y=PATH to name a serial device.\n"),
+              std::string::npos)
+        << c.arg << r.output;
+  }
+}
+
+TEST(RobustOptions, StartupCommandsCarryOnlyValuesThatWereRead) {
+  // What reaches the receiver: the cable delay of the PPS settings (8E-4A)
+  // and the fixes of the survey parameters (8E-A9).
+  struct Case {
+    std::vector<std::string> args;
+    double cable_delay;  // s
+    uint32_t fixes;      // 0: no survey is sent
+  };
+  const double standard = 7.703472522287884e-08;
+  const Case cases[] = {
+      {{"/c=1e400"}, standard, 0},         {{"/c=-1e400"}, standard, 0},          {{"/c=nan"}, standard, 0},
+      {{"/c=inf"}, standard, 0},           {{"/c=50", "/c=abc"}, 5e-08, 0},       {{"/c", "/s=-1"}, standard, 2000},
+      {{"/c", "/s=abc"}, standard, 2000},  {{"/c", "/s=99999999999"}, standard, 4294967295u},
+  };
+  // The runs go side by side, each on its own line: each waits for a quiet second.
+  TempFolder folder;
+  std::vector<std::unique_ptr<PtyPair>> lines;
+  std::vector<std::unique_ptr<VdocProcess>> runs;
+  for (const Case& c : cases) {
+    lines.push_back(std::make_unique<PtyPair>());
+    std::vector<std::string> args = c.args;
+    args.push_back("/y=" + lines.back()->slave_path());
+    runs.push_back(std::make_unique<VdocProcess>(args));
+  }
+  std::vector<std::future<Bytes>> received;
+  for (const auto& line : lines) received.push_back(std::async(std::launch::async, startup_bytes, line->master()));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Bytes sent = received[i].get();
+    runs[i]->signal(SIGTERM);
+    const ProcessResult r = runs[i]->finish();
+    const std::string what = describe(c.args);
+    expect_ended(r, what);
+    EXPECT_EQ(r.status, 0) << what << r.output;
+
+    bool pps_seen = false;
+    uint32_t fixes = 0;
+    for (const Packet& p : split_packets(sent)) {
+      if (p.id != 0x8E || p.payload.empty()) continue;
+      if (p.payload[0] == 0x4A && p.payload.size() >= 12) {  // 4A, enable, reserved, polarity, delay
+        uint64_t bits = 0;
+        for (int i = 4; i < 12; ++i) bits = bits << 8 | p.payload[i];
+        double delay;
+        std::memcpy(&delay, &bits, sizeof delay);
+        EXPECT_DOUBLE_EQ(delay, c.cable_delay) << what;
+        pps_seen = true;
+      }
+      if (p.payload[0] == 0xA9 && p.payload.size() >= 7)
+        fixes = static_cast<uint32_t>(p.payload[3]) << 24 | p.payload[4] << 16 | p.payload[5] << 8 | p.payload[6];
+    }
+    EXPECT_TRUE(pps_seen) << what;
+    EXPECT_EQ(fixes, c.fixes) << what;
+  }
+}
+
+// ---------------------------------------------------------------- devices
+
+TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
+  TempFolder folder;
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string dir = folder.path();
+  fs::create_directory(dir + "/folder");
+  fs::create_symlink("loop", dir + "/loop");
+  { std::ofstream(dir + "/plain") << "x"; }
+  fs::copy_file(thunderbolt, dir + "/unreadable.bin");
+  fs::permissions(dir + "/unreadable.bin", fs::perms::none);
+  PtyPair pty;  // the slave belongs to root and the tty group
+
+  // Permissions do not hold for root: those cases run as an ordinary user.
+  const int other_user = geteuid() == 0 ? unprivileged_uid() : -1;
+  struct Case {
+    std::string path;
+    std::string reason;
+    bool as_other_user;
+  };
+  const Case cases[] = {
+      {dir + "/absent", "no such device", false},
+      {dir + "/folder", "not a serial device (a directory)", false},
+      {"/dev/null", "not a serial device", false},
+      {dir + "/loop", "Too many levels of symbolic links", false},
+      {dir + "/plain/ttyUSB0", "Not a directory", false},
+      {dir + "/" + std::string(300, 'a'), "File name too long", false},
+      {dir + "/unreadable.bin", "Permission denied", true},
+      {pty.slave_path(), "permission denied (the user must be in the dialout group", true},
+  };
+  for (const Case& c : cases) {
+    if (c.as_other_user && geteuid() == 0 && other_user == -1) continue;  // no ordinary user to run as
+    ProcessOptions how;
+    how.uid = c.as_other_user ? other_user : -1;
+    const ProcessResult r = run_bounded({"/y=" + c.path, "/b"}, how);
+    expect_ended(r, c.path);
+    EXPECT_EQ(r.status, 1) << c.path;
+    EXPECT_NE(r.output.find("*** ERROR: No serial port found.\n" + c.path + ": " + c.reason), std::string::npos)
+        << c.path << "\n" << r.output;
+  }
+}
+
+TEST(RobustDevice, CaptureFilesThatCannotBeWrittenStopTheStartAndSpareTheInput) {
+  TempFolder folder;
+  fs::copy_file(thunderbolt, "replayed.bin");
+  fs::create_hard_link("replayed.bin", "same file.bin");
+  fs::create_directory("folder");
+  struct Case {
+    std::string capture;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"absent/capture.bin", "absent/capture.bin: cannot write the capture file: No such file or directory"},
+      {"folder", "folder: cannot write the capture file: Is a directory"},
+      {"replayed.bin", "replayed.bin: cannot capture into the file that is being replayed"},
+      {"same file.bin", "same file.bin: cannot capture into the file that is being replayed"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run_bounded({"/y=replayed.bin", "/b", "/w=" + c.capture});
+    expect_ended(r, c.capture + " ");
+    EXPECT_EQ(r.status, 1) << c.capture;
+    EXPECT_NE(r.output.find("*** ERROR: " + c.error + "\n"), std::string::npos) << c.capture << r.output;
+  }
+  EXPECT_EQ(read_file("replayed.bin"), read_file(thunderbolt));
+}
+
+TEST(RobustDevice, PathsWithBlanksAndControlCharactersAreUsedAsGiven) {
+  TempFolder folder;
+  const std::string odd = "a capture\twith a tab\x01.bin";
+  fs::copy_file(thunderbolt, odd);
+  const ProcessResult r = run_bounded({"/y=" + odd, "/b", "/w=its copy \x7f.bin"});
+  expect_ended(r, odd + " ");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
+  EXPECT_EQ(read_file("its copy \x7f.bin"), read_file(thunderbolt));
+}
+
+// ---------------------------------------------------------------- log file
+
+TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
+  TempFolder folder;
+  fs::create_directories("taken/RIZED.LOG");  // a folder where the log would be
+  TmpfsMount ro(folder.path() + "/read-only", MS_RDONLY, "16k");
+  for (const std::string dir : {"taken", "read-only"}) {
+    if (dir == "read-only" && !ro.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const ProcessResult r = run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
+    expect_ended(r, dir + " ");
+    EXPECT_EQ(r.status, 0) << dir;
+    EXPECT_NE(r.output.find(write_errors(1) + summary), std::string::npos) << dir << r.output;  // the failed open
+  }
+  EXPECT_TRUE(fs::is_empty("taken/RIZED.LOG"));
+}
+
+TEST(RobustLog, AFullDiskKeepsEveryLineLoggedBeforeWholeAndCountsTheRest) {
+  TempFolder folder;
+  ASSERT_EQ(run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/good"}).status, 0);
+  fs::current_path(folder.path() + "/good");
+  const std::vector<std::string> all = log_lines();
+
+  // One page of 4096 bytes takes about half of the lines.
+  TmpfsMount small(folder.path() + "/small", 0, "4k");
+  if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  const ProcessResult r = run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/small"});
+  expect_ended(r, "full disk ");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
+
+  fs::current_path(folder.path() + "/small");
+  const std::vector<std::string> kept = log_lines();  // fails when the file ends inside a line
+  ASSERT_GT(kept.size(), 4u);
+  ASSERT_LT(kept.size(), all.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i], all[i]) << "line " << i;
+    EXPECT_TRUE(is_log_line(kept[i])) << kept[i];
+  }
+  EXPECT_NE(r.output.find(write_errors(all.size() - kept.size())), std::string::npos) << r.output;
+}
+
+TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
+  TempFolder folder;
+  TmpfsMount disk(folder.path() + "/disk", 0, "8k");
+  if (!disk.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  fs::current_path(folder.path() + "/disk");
+  { std::ofstream("filler") << std::string(4096, 'f'); }  // one of the two pages
+  prepare_program();
+  log_open();
+
+  // A second of reports at a time, until one of them no longer fits.
+  Primary p;
+  p.hours = 12;
+  Supplemental s;
+  auto one_second = [&] {
+    p.seconds = static_cast<uint8_t>((p.seconds + 1) % 60);
+    ++p.tow;
+    run_main_loop(concat({sync_end, primary(p), supplemental(s)}));
+  };
+  while (log_write_errors == 0 && p.tow < 302400 + 200) one_second();
+  ASSERT_GT(log_write_errors, 0u) << "the disk did not fill";
+  fs::remove("filler");
+  for (int i = 0; i < 5; ++i) one_second();
+  log_close();
+
+  const std::vector<std::string> lines = log_lines();
+  for (const std::string& line : lines) EXPECT_TRUE(is_log_line(line)) << line;
+  const auto rows = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] != '#'; });
+  // Every row is either in the file or counted as lost (the header came before the disk filled).
+  EXPECT_EQ(static_cast<uint32_t>(rows) + log_write_errors, p.tow - 302400);
+  EXPECT_EQ(lines.back().substr(0, 8), "12:00:" + std::to_string(p.seconds / 10) + std::to_string(p.seconds % 10));
+}
+
+// ---------------------------------------------------------------- ADEV file
+
+TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
+  TempFolder folder;
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  std::mt19937 random(12);
+  std::string noise(100000, 0);
+  for (char& b : noise) b = static_cast<char>(random());
+  const std::string opened = "opened adev file\n";
+  const std::string nothing_read = " min=1e+50  max=-1e+50 trend=0\n" + opened + "\a";
+  const std::string three_read = " min=2e-08  max=4e-08 trend=3\n";
+
+  struct Case {
+    std::string name;
+    std::string content;  // the file is not made when empty and write is false
+    bool write;
+    std::vector<std::string> expected;  // in this order, each right after the one before it
+    const char* arg = nullptr;          // the option, when it is not /x=name
+  };
+  const Case cases[] = {
+      {"absent", "", false, {"opening adev file: absent\n" + summary}},
+      {"", "", false, {"opening adev file: \n" + summary}},
+      {"DADOVUV4.", "", false, {"opening adev file: DADOVUV4.\n" + summary}, "/x"},
+      {".", "", false, {"opening adev file: .\n" + summary}},
+      {"empty", "", true, {"opening adev file: empty\n" + nothing_read + summary}},
+      {"nul", std::string(5000, '\0') + "\n" + std::string(200, '\0'), true, {nothing_read + summary}},
+      {"noise", noise, true, {opened, "\a" + summary}},
+      {"long line", "2e-08" + std::string(100000, 'x') + "\n3e-08\n4e-08\n", true,
+       {three_read + opened + "2e-08 -> 2e-08 -> 2e-08\n3e-08 -> 3e-08 -> 3e-08\n4e-08 -> 4e-08 -> 4e-08\n\a"}},
+      {"long number", std::string(100000, '9') + "\n", true, {" min=1e+50  max=1e+99 trend=1\n"}},
+      {"no numbers", "abc\nfoo 2e-08\n-\n\n   \n1e400\nnan\n2e-08\n3e-08\n4e-08\n", true,
+       {three_read + " 5 lines without a reading ignored\n" + opened}},
+      {"unreadable", "2e-08\n", true, {"opening adev file: unreadable\n" + summary}},
+      {"readings with blanks\t.txt", "2e-08\n3e-08\n4e-08\n", true,
+       {"opening adev file: readings with blanks\t.txt\n" + three_read + opened}},
+  };
+  const int other_user = geteuid() == 0 ? unprivileged_uid() : -1;
+  for (const Case& c : cases) {
+    const std::string path = folder.path() + "/" + c.name;
+    if (c.write) std::ofstream(path, std::ios::binary) << c.content;
+    ProcessOptions how;
+    how.dir = folder.path();
+    if (c.name == "unreadable") {
+      if (geteuid() == 0 && other_user == -1) continue;
+      fs::permissions(path, fs::perms::none);
+      how.uid = other_user;
+    }
+    const ProcessResult r = run_bounded({"/y=" + thunderbolt, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
+    expect_ended(r, c.name + " ");
+    EXPECT_EQ(r.status, 0) << c.name;
+    size_t at = 0;
+    for (const std::string& e : c.expected) {
+      const size_t found = r.output.find(e, at);
+      EXPECT_NE(found, std::string::npos) << c.name << ": no\n" << e << "\nafter " << at << " in\n" << r.output.substr(0, 2000);
+      if (found != std::string::npos) at = found + e.size();
+    }
+    EXPECT_NE(r.output.find(summary), std::string::npos) << c.name;
+  }
+}
