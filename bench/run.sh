@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The benchmarks of the whole program and of its parts, in one run:
+#   bench/run.sh            (about three minutes; figures on standard output)
+# Idle cost at the real pace, throughput over a simulated day and over a
+# recorded receiver concatenated to a day (with gpsd's gpsdecode on the same
+# bytes for comparison), peak memory, and the Google Benchmark figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+if ! command -v gpsdecode >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq gpsd-clients >/dev/null
+fi
+build=${BUILD_DIR:-build-bench}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vdoc vdoc_bench >/dev/null
+vdoc="$PWD/$build/vdoc"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+capture=../shared/captures/python-tsip-thunderbolt.bin
+idle_seconds=${IDLE_SECONDS:-60}
+
+clock_ticks=$(getconf CLK_TCK)
+cpu_seconds() {  # user + system time of a running process, in seconds
+  awk -v t="$clock_ticks" '{printf "%.3f", ($14 + $15) / t}' "/proc/$1/stat"
+}
+switches() {  # context switches of all threads of a running process
+  cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'
+}
+
+echo "== Idle cost: /y=sim at the real pace, off-screen, log on, ${idle_seconds} s"
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$vdoc" /y=sim /l </dev/null >"$work/idle.out" 2>&1 &
+ echo $! >"$work/idle.pid")
+sleep 1
+pid=$(cat "$work/idle.pid")
+cpu0=$(cpu_seconds "$pid"); sw0=$(switches "$pid")
+sleep "$idle_seconds"
+cpu1=$(cpu_seconds "$pid"); sw1=$(switches "$pid")
+kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
+awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" -v w0="$sw0" -v w1="$sw1" 'BEGIN {
+  printf "CPU %.3f s in %d s = %.3f%% of one core; %.1f context switches per second\n", b - a, s, 100 * (b - a) / s, (w1 - w0) / s }'
+tail -1 "$work/idle.out"
+
+echo
+echo "== Throughput: one simulated day, log on"
+( cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "%e s wall, %U s user, %M KiB peak resident" "$vdoc" /y=sim /b /l 2>&1 | tail -2 )
+
+echo
+echo "== Throughput: the recorded Thunderbolt (105 s) concatenated to about a day, log on"
+for _ in $(seq 823); do cat "$capture"; done >"$work/day.bin"
+bytes=$(stat -c %s "$work/day.bin")
+start=$(date +%s.%N)
+( cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "%M KiB peak resident" "$vdoc" "/y=$work/day.bin" /b /l 2>&1 | tail -2 )
+end=$(date +%s.%N)
+awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN { t = e - s;
+  printf "vdoc: %d bytes in %.2f s = %.1f MB/s, %.0f simulated seconds per second\n", b, t, b / t / 1e6, 86415 / t }'
+start=$(date +%s.%N)
+gpsdecode <"$work/day.bin" >/dev/null
+end=$(date +%s.%N)
+awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN { t = e - s;
+  printf "gpsdecode (decoding only): %d bytes in %.2f s = %.1f MB/s\n", b, t, b / t / 1e6 }'
+
+echo
+echo "== Parts (Google Benchmark)"
+"$build/bench/vdoc_bench" --benchmark_filter="${BENCH_FILTER:-.}" 2>/dev/null
