@@ -4,6 +4,8 @@
 #include "adev/adev_q.h"
 #include "core/options.h"
 #include "log/log.h"
+#include <cfloat>
+
 #include "reports/decoders.h"
 #include "reports/rcvr_status.h"
 #include "reports/status_panel.h"
@@ -70,8 +72,10 @@ void take_over(const SupplementalReport& s) {
   r.minor_alarms = s.minor_alarms;
   r.gps_status = s.gps_status;
   r.disc_activity = s.disc_activity;
-  r.pps_offset = s.pps_offset;
-  r.osc_offset = s.osc_offset;
+  // The offsets have no range, but a NaN or an infinity would poison every
+  // ADEV table for the next 22000 samples: such a reading keeps the last one.
+  r.pps_offset = guarded(s.pps_offset, -FLT_MAX, FLT_MAX, r.last_pps_offset);
+  r.osc_offset = guarded(s.osc_offset, -FLT_MAX, FLT_MAX, r.last_osc_offset);
   r.dac_voltage = guarded(s.dac_voltage, -10.0f, 10.0f, r.last_dac_voltage);
   r.temperature = guarded(s.temperature, -100.0f, 100.0f, r.last_temperature);
   r.latitude = s.latitude;

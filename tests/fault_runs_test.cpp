@@ -1,0 +1,122 @@
+// Long batch runs against the simulated receiver with every fault it can
+// make, alone and all together: the program never crashes or hangs, counts
+// what it must, recovers, and its log stays well formed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/vdoc_process.h"
+
+using namespace vdoc::test;
+
+namespace {
+
+// Every kind of line the log can hold.
+const std::regex log_line_kinds[] = {
+    std::regex(R"(#)"),
+    std::regex(R"(#  \d\d:\d\d:\d\d (UTC|GPS)   \d\d (\?\?\?|[A-Z][a-z][a-z]) \d{4} - interval \d+ seconds)"),
+    std::regex("# tow\t\t\tpps\\(sec\\) \tosc\\(ppb\\)\tdac\\(v\\)  \ttemp\\(C\\)\t\tsats"),
+    // Data row; NaN measurements from the receiver print as nan.
+    std::regex(R"(\d\d:\d\d:\d\d  [ \d]{5}\d+\t[-+.\w]+(\t(-?[\d.]+|-?nan)){3}\t-?\d+ )"),
+    std::regex(R"(#! temperature spike: -?\d+\.\d{6} at tow \d+)"),
+    std::regex(R"(#! new (reciever mode|gps status|discipline mode|discipline state): .+: at tow \d+)"),
+    std::regex(R"(#! new (critical|minor) alarm state [0-9A-F]{4}:  .*: at tow \d+)"),
+    std::regex(R"(#! Leapsecond: \d\d:\d\d:\d\d (UTC|GPS)   \d\d [A-Za-z?]{3} \d{4} - interval \d+ seconds)"),
+    std::regex(R"(#! New UTC offset: -?\d+ seconds)"),
+    std::regex(R"(#  (PPS|OSC) (ADEV|OADEV) over \d+ points - sample period=\d+ secs)"),
+    std::regex(R"(# +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"),
+};
+
+bool known_kind(const std::string& line) {
+  for (const std::regex& kind : log_line_kinds)
+    if (std::regex_match(line, kind)) return true;
+  return false;
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+unsigned long summary_count(const std::string& output, const std::string& what) {
+  const std::smatch m = [&] {
+    std::smatch r;
+    std::regex_search(output, r, std::regex(R"((\d+) packets\.  (\d+) bad packets)"));
+    return r;
+  }();
+  if (m.empty()) return ~0ul;
+  return std::stoul(m[what == "packets" ? 1 : 2]);
+}
+
+struct FaultCase {
+  const char* faults;
+  const char* time_ref;  // /g or /u: the time the receiver reports in
+  bool framing;         // the fault breaks packets: bad packets are counted
+  const char* log_has;  // a line the fault must leave in the log ("" for none)
+};
+
+}  // namespace
+
+TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
+  const FaultCase cases[] = {
+      {"corrupt@900+60/1800", "/g", true, ""},
+      {"drop@900+60/1800", "/g", true, ""},
+      {"garbage@900+60/1800", "/g", true, ""},
+      {"truncate@900+60/1800", "/g", true, ""},
+      // Surplus bytes are skipped without counting a bad packet.
+      {"overlong@900+60/1800", "/g", false, ""},
+      {"unknown@900+60/1800", "/g", false, ""},
+      {"nan@900+60/1800", "/g", false, ""},
+      {"silence@900+60/1800", "/g", false, ""},
+      // In UTC the inserted second shows as 60; in GPS time, which has no
+      // leap seconds, as a new UTC offset.
+      {"leap@900", "/u", false, "#! Leapsecond: "},
+      {"leap@900", "/g", false, "#! New UTC offset: "},
+      {"utc@900", "/g", false, "#! New UTC offset: "},
+      {"alarms@900+60", "/g", false, "#! new minor alarm state "},
+      {"critical@900+60", "/g", false, "#! new critical alarm state "},
+      {"all", "/u", true, "#! Leapsecond: "},
+  };
+  const std::string root = testing::TempDir() + "/vdoc_fault_runs";
+  std::filesystem::remove_all(root);
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(std::string(c.faults) + " " + c.time_ref);
+    const std::string dir = root + "/" + std::to_string(&c - cases);
+    const ProcessResult r = run_bounded(
+        {"/y=sim:seed=11:start=1767225600:survey=120:faults=" + std::string(c.faults), c.time_ref, "/b=10800", "/l"},
+        {.dir = dir, .timeout_s = 120});
+    ASSERT_FALSE(r.timed_out) << r.output;
+    ASSERT_EQ(r.signal, 0) << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    const unsigned long packets = summary_count(r.output, "packets");
+    const unsigned long bad = summary_count(r.output, "bad");
+    ASSERT_NE(packets, ~0ul) << r.output;
+    EXPECT_GT(packets, 2u * 10000u);  // about five packets a second, less the faults
+    if (c.framing)
+      EXPECT_GT(bad, 0u);
+    else
+      EXPECT_EQ(bad, 0u);
+
+    const std::vector<std::string> lines = lines_of(dir + "/RIZED.LOG");
+    size_t rows = 0, strangers = 0;
+    bool has = *c.log_has == 0;
+    for (const std::string& line : lines) {
+      if (!known_kind(line) && ++strangers <= 3) ADD_FAILURE() << "not a log line: \"" << line << "\"";
+      if (!line.empty() && line[0] != '#') ++rows;
+      if (line.rfind(c.log_has, 0) == 0) has = true;
+    }
+    EXPECT_EQ(strangers, 0u);
+    EXPECT_TRUE(has) << "no line beginning \"" << c.log_has << "\"";
+    // One row per second once the receiver has time, less what the faults
+    // spoiled: the program recovers after each of them.
+    EXPECT_GT(rows, 10800u * 8 / 10);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 2), "# ");  // the exit tables were written last
+  }
+}
