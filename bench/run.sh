@@ -29,16 +29,16 @@ switches() {  # context switches of all threads of a running process
 }
 
 echo "== Idle cost: /y=sim at the real pace, off-screen, log on, ${idle_seconds} s"
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$vdoc" /y=sim /l </dev/null >"$work/idle.out" 2>&1 &
- echo $! >"$work/idle.pid")
-sleep 1
-pid=$(cat "$work/idle.pid")
+(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$vdoc" /y=sim /l </dev/null >"$work/idle.out" 2>&1) &
+pid=$!
+sleep 2  # past start-up
 cpu0=$(cpu_seconds "$pid"); sw0=$(switches "$pid")
 sleep "$idle_seconds"
 cpu1=$(cpu_seconds "$pid"); sw1=$(switches "$pid")
 kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
 awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" -v w0="$sw0" -v w1="$sw1" 'BEGIN {
   printf "CPU %.3f s in %d s = %.3f%% of one core; %.1f context switches per second\n", b - a, s, 100 * (b - a) / s, (w1 - w0) / s }'
+echo "log rows written: $(grep -c '^[0-9]' "$work/RIZED.LOG")"
 tail -1 "$work/idle.out"
 
 echo

@@ -2,6 +2,7 @@
 // taken; then the input ends, or (ends = false) the line stays silent.
 // Everything written is kept for inspection.
 #pragma once
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class MemoryDevice : public SerialDevice {
   long read(uint8_t* buf, size_t len, int timeout_ms) override;
   bool write(const uint8_t* data, size_t n) override;
   void close() override {}
+  void interrupt() override;
   bool is_live() const override { return false; }
   std::string name() const override { return "memory"; }
 
@@ -29,6 +31,8 @@ class MemoryDevice : public SerialDevice {
   bool ends_;
   size_t chunk_;
   mutable std::mutex mu_;
+  std::condition_variable woken_;
+  bool interrupted_ = false;
   std::vector<uint8_t> output_;
 };
 

@@ -87,7 +87,7 @@ long ReplayDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
     if (bytes_due() < BURST) {
       const auto burst_time = start_ + line_time(delivered_ + BURST);
       const auto timeout = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-      std::this_thread::sleep_until(burst_time < timeout ? burst_time : timeout);
+      std::this_thread::sleep_until(timeout_ms >= 0 && timeout < burst_time ? timeout : burst_time);
     }
     want = std::min(len, bytes_due());
     if (want == 0) return SERIAL_TIMEOUT;

@@ -19,9 +19,13 @@ class SerialDevice {
   virtual ~SerialDevice() = default;
   // Opens the device; on failure fills error with the reason (one line).
   virtual bool open(std::string& error) = 0;
-  // Waits up to timeout_ms for bytes; returns how many were read, or one of
-  // SERIAL_TIMEOUT, SERIAL_LOST, SERIAL_END.
+  // Waits up to timeout_ms (-1: until bytes come or interrupt()) for bytes;
+  // returns how many were read, or one of SERIAL_TIMEOUT, SERIAL_LOST,
+  // SERIAL_END.
   virtual long read(uint8_t* buf, size_t len, int timeout_ms) = 0;
+  // Ends a read() that is waiting (or the next one) with SERIAL_TIMEOUT;
+  // any thread may call it. Lets the reader wait without a time-out.
+  virtual void interrupt() {}
   // Writes all bytes; false when the device is gone.
   virtual bool write(const uint8_t* data, size_t n) = 0;
   virtual void close() = 0;

@@ -43,9 +43,14 @@ long SimDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
     while (model_.out.empty() && model_.ticks < batch_seconds_) sim::receiver_tick(model_);
     return model_.out.empty() ? SERIAL_END : take(buf, len);
   }
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline =
+      timeout_ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (!model_.out.empty()) return take(buf, len);
+    if (interrupted_) {
+      interrupted_ = false;
+      return SERIAL_TIMEOUT;
+    }
     const auto now = Clock::now();
     if (tick_interval_ == Clock::duration::zero() || now >= next_tick_) {
       sim::receiver_tick(model_);
@@ -57,6 +62,14 @@ long SimDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
     if (now >= deadline) return SERIAL_TIMEOUT;
     answered_.wait_until(lock, std::min(deadline, next_tick_));
   }
+}
+
+void SimDevice::interrupt() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    interrupted_ = true;
+  }
+  answered_.notify_one();
 }
 
 bool SimDevice::write(const uint8_t* data, size_t n) {

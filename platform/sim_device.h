@@ -23,6 +23,7 @@ class SimDevice : public SerialDevice {
   long read(uint8_t* buf, size_t len, int timeout_ms) override;
   bool write(const uint8_t* data, size_t n) override;
   void close() override {}
+  void interrupt() override;
   bool is_live() const override { return !batch_; }
   bool paced_by_consumer() const override { return batch_; }
   std::string name() const override { return "sim"; }
@@ -40,6 +41,7 @@ class SimDevice : public SerialDevice {
   bool opened_ = false;
   std::mutex mu_;
   std::condition_variable answered_;
+  bool interrupted_ = false;
   sim::Receiver model_;
   size_t sent_ = 0;  // bytes of model_.out already handed out
   Clock::time_point next_tick_;

@@ -121,13 +121,34 @@ bool TtyDevice::open(std::string& error) {
   return true;
 }
 
+TtyDevice::TtyDevice(std::string path) : path_(std::move(path)) {
+  if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+}
+
+TtyDevice::~TtyDevice() {
+  close();
+  for (int fd : wake_)
+    if (fd >= 0) ::close(fd);
+}
+
+void TtyDevice::interrupt() {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t r = ::write(wake_[1], &c, 1);
+}
+
 long TtyDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
   if (fd_ < 0) return SERIAL_LOST;
-  pollfd p{fd_, POLLIN, 0};
-  const int r = poll(&p, 1, timeout_ms);
+  pollfd p[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+  const int r = poll(p, wake_[0] >= 0 ? 2 : 1, timeout_ms);
   if (r < 0) return errno == EINTR ? SERIAL_TIMEOUT : SERIAL_LOST;
   if (r == 0) return SERIAL_TIMEOUT;
-  if ((p.revents & POLLIN) == 0) return SERIAL_LOST;  // hang-up or error without data
+  if (p[1].revents & POLLIN) {
+    char drain[16];
+    while (::read(wake_[0], drain, sizeof drain) > 0) {
+    }
+    return SERIAL_TIMEOUT;
+  }
+  if ((p[0].revents & POLLIN) == 0) return SERIAL_LOST;  // hang-up or error without data
   const ssize_t n = ::read(fd_, buf, len);
   if (n > 0) return static_cast<long>(n);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return SERIAL_TIMEOUT;

@@ -14,12 +14,13 @@ namespace vdoc {
 
 class TtyDevice : public SerialDevice {
  public:
-  explicit TtyDevice(std::string path) : path_(std::move(path)) {}
-  ~TtyDevice() override { close(); }
+  explicit TtyDevice(std::string path);
+  ~TtyDevice() override;
   bool open(std::string& error) override;
   long read(uint8_t* buf, size_t len, int timeout_ms) override;
   bool write(const uint8_t* data, size_t n) override;
   void close() override;
+  void interrupt() override;
   uint32_t lost_bytes() override;
   std::string name() const override { return path_; }
 
@@ -31,6 +32,7 @@ class TtyDevice : public SerialDevice {
   // thread writes. The mutex keeps a write off a descriptor being replaced.
   std::mutex mu_;
   int fd_ = -1;
+  int wake_[2] = {-1, -1};  // interrupt() writes here to end a waiting read
   termios saved_{};
   bool counts_losses_ = false;  // the driver answers TIOCGICOUNT
   uint32_t driver_now_ = 0;     // the driver's counters when last read

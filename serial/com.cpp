@@ -113,7 +113,8 @@ void reader_main() {
   uint8_t buf[512];
   uint32_t lost_seen = device->lost_bytes();
   while (reading.load()) {
-    const long n = device->read(buf, sizeof buf, 200);
+    // No time-out: a silent line costs no wake-ups; com_close interrupts.
+    const long n = device->read(buf, sizeof buf, -1);
     if (n > 0) {
       capture_write(buf, static_cast<size_t>(n));
       if (!com_q_put_bytes(buf, static_cast<size_t>(n))) return;
@@ -257,6 +258,7 @@ void com_close() {
       reading.store(false);
     }
     pause_cv.notify_all();
+    device->interrupt();
     // Release a producer that waits for room in a full ring.
     room_signal.fetch_add(1);
     room_signal.notify_all();
