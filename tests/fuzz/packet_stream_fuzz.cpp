@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "adev/adev_q.h"
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -45,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   log_close();
   std::remove("RIZED.LOG");
   log_open();
+
+  // The stability tables start empty each run: a ring grown over thousands
+  // of runs would spend the time in ADEV sums instead of the decoders.
+  adev_q_in = adev_q_out = adev_q_count = 0;
 
   com_q_out = 0;
   for (size_t i = 0; i < size; ++i) com_q[i] = data[i];
