@@ -13,8 +13,8 @@ namespace {
 // cache's start) goes into block j / block_terms, held in slot
 // (j / block_terms) % block_slots: enough slots for every block a full
 // window touches, so none is reused while inside it.
-constexpr int64_t block_terms = 256;
-constexpr int64_t block_slots = 128;
+constexpr int64_t block_terms = 128;
+constexpr int64_t block_slots = 256;
 static_assert(block_slots * block_terms > ADEV_Q_SLOTS + 2 * block_terms);
 
 // Every tau of the 1-2-5 sequence that can have a table row; the next one
@@ -161,9 +161,12 @@ bool adev_blocks_sum(int kind, int32_t n, double& sum, int64_t& terms) {
     sum = edge_sum(kind, n, lo, hi);
     return true;
   }
-  double s = edge_sum(kind, n, lo, lo_end);
-  for (int64_t b = lo_end / block_terms; b < hi_start / block_terms; ++b) s += block_sum[kind][t][b % block_slots];
-  sum = s + edge_sum(kind, n, hi_start, hi);
+  // The newest block holds terms hi_start .. hi - 1 already: it was cleared
+  // when its first term came or when the blocks were rebuilt.
+  const double* blocks = block_sum[kind][t];
+  double s[4] = {edge_sum(kind, n, lo, lo_end), hi > hi_start ? blocks[(hi_start / block_terms) % block_slots] : 0};
+  for (int64_t b = lo_end / block_terms; b < hi_start / block_terms; ++b) s[b % 4] += blocks[b % block_slots];
+  sum = (s[0] + s[1]) + (s[2] + s[3]);
   return true;
 }
 

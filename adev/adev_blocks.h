@@ -1,9 +1,10 @@
 // Sums of the squared overlapping second differences over fixed blocks of
 // samples, for each tau of the 1-2-5 sequence the ring can hold and both
 // kinds, kept up to date sample by sample. An OADEV fill then adds the whole
-// blocks inside the window and forms only the terms of the two partial
-// blocks at its edges. A large term stays in its own block and leaves the
-// sums with it, so nothing cancels.
+// blocks inside the window and the newest block as it stands, and forms only
+// the terms of the partial block at the window's old end from the ring. A
+// large term stays in its own block and leaves the sums with it, so nothing
+// cancels.
 #pragma once
 #include <cstdint>
 

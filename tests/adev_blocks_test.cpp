@@ -77,6 +77,10 @@ TEST(AdevBlocks, MatchFullSumsThroughWrapsAndASpike) {
     w.add(step);
     expect_cache_matches_full("after the spike");
   }
+  for (int k = 0; k < 130; ++k) {  // every place of the newest sample within a block
+    w.add(1);
+    expect_cache_matches_full("sample by sample");
+  }
   int32_t terms = 0;
   EXPECT_LT(adev_compute(adev_q_count, ADEV_KIND_PPS, 1, ADEV_TYPE_OADEV, terms), 1e-8);  // it has left
 }
