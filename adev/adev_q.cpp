@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "adev/adev_blocks.h"
 #include "adev/adev_file.h"
+#include "adev/adev_phase.h"
 #include "adev/adev_table.h"
 #include "reports/rcvr_status.h"
 #include "screen/graph.h"
@@ -26,18 +28,9 @@ uint8_t adev_osc_refresh = 0;
 
 namespace {
 
-// The sample scale is a single-precision constant; everything after it is
-// double precision.
-constexpr double sample_scale = static_cast<double>(1e-9f);
-constexpr double osc_sample_factor = 100.0;
-
 // The samples of one kind as phase in seconds, oldest first, unwrapped from
 // the ring so the sums run over plain arrays.
 double phase[ADEV_Q_SLOTS];
-
-double scaled(int kind, const AdevEntry& e) {
-  return kind == ADEV_KIND_PPS ? static_cast<double>(e.pps) : static_cast<double>(e.osc) * osc_sample_factor;
-}
 
 // One run of consecutive slots. The samples of four slots are read before
 // any of them is stored, so the stores do not hold up the next reads.
@@ -46,20 +39,20 @@ void load_slots(const AdevEntry* e, int32_t len, double* out, Sample sample) {
   int32_t k = 0;
   for (; k + 4 <= len; k += 4) {
     const double a = sample(e[k]), b = sample(e[k + 1]), c = sample(e[k + 2]), d = sample(e[k + 3]);
-    out[k] = sample_scale * a;
-    out[k + 1] = sample_scale * b;
-    out[k + 2] = sample_scale * c;
-    out[k + 3] = sample_scale * d;
+    out[k] = adev_sample_scale * a;
+    out[k + 1] = adev_sample_scale * b;
+    out[k + 2] = adev_sample_scale * c;
+    out[k + 3] = adev_sample_scale * d;
   }
-  for (; k < len; ++k) out[k] = sample_scale * sample(e[k]);
+  for (; k < len; ++k) out[k] = adev_sample_scale * sample(e[k]);
 }
 
 void load_slots(int kind, const AdevEntry* e, int32_t len, double* out) {
   // The kind is fixed per loop, so each loop is a plain conversion.
   if (kind == ADEV_KIND_PPS) {
-    load_slots(e, len, out, [](const AdevEntry& s) { return scaled(ADEV_KIND_PPS, s); });
+    load_slots(e, len, out, [](const AdevEntry& s) { return adev_scaled(ADEV_KIND_PPS, s); });
   } else {
-    load_slots(e, len, out, [](const AdevEntry& s) { return scaled(ADEV_KIND_OSC, s); });
+    load_slots(e, len, out, [](const AdevEntry& s) { return adev_scaled(ADEV_KIND_OSC, s); });
   }
 }
 
@@ -74,8 +67,6 @@ int32_t load_phase(int kind, int32_t count) {
   load_slots(kind, adev_q, count - first, phase + first);
   return count;
 }
-
-double second_difference(double after, double at, double before) { return (after - at) - (at - before); }
 
 // The sum of the squares of terms second differences, d(0) to d(terms - 1).
 // Eight partial sums keep the additions from waiting for each other, so the
@@ -109,7 +100,7 @@ double overlapping_sum(const double* x, int64_t count, int64_t n, int64_t& terms
   const double* before = x;
   const double* at = x + n;
   const double* after = x + 2 * n;
-  return sum_of_squares(terms, [=](int64_t j) { return second_difference(after[j], at[j], before[j]); });
+  return sum_of_squares(terms, [=](int64_t j) { return adev_second_difference(after[j], at[j], before[j]); });
 }
 
 // Non-overlapping: i = n, 2n, ... while i + n < count.
@@ -118,8 +109,14 @@ double stepped_sum(const double* x, int64_t count, int64_t n, int64_t& terms) {
   terms = count > 2 * n ? (count - 1) / n - 1 : 0;
   return sum_of_squares(terms, [=](int64_t k) {
     const int64_t i = (k + 1) * n;
-    return second_difference(x[i + n], x[i], x[i - n]);
+    return adev_second_difference(x[i + n], x[i], x[i - n]);
   });
+}
+
+double deviation_of_sum(double s, int64_t m, int32_t n, int32_t& terms) {
+  terms = static_cast<int32_t>(m);
+  if (m <= 0) return 0;
+  return std::sqrt(s / (2.0 * static_cast<double>(m))) / n;
 }
 
 double deviation_of_phase(int32_t count, int32_t n, int type, int32_t& terms) {
@@ -127,9 +124,18 @@ double deviation_of_phase(int32_t count, int32_t n, int type, int32_t& terms) {
   if (n <= 0) return 0;  // also keeps the stepped sum from standing still
   int64_t m = 0;
   const double s = type == ADEV_TYPE_OADEV ? overlapping_sum(phase, count, n, m) : stepped_sum(phase, count, n, m);
-  terms = static_cast<int32_t>(m);
-  if (m <= 0) return 0;
-  return std::sqrt(s / (2.0 * static_cast<double>(m))) / n;
+  return deviation_of_sum(s, m, n, terms);
+}
+
+// A row's deviation over every sample held. OADEV comes from the block
+// sums; the phase is loaded only when a row needs the full sum.
+double deviation_of_ring(int kind, int32_t n, int type, bool& loaded, int32_t& terms) {
+  double s = 0;
+  int64_t m = 0;
+  if (type == ADEV_TYPE_OADEV && adev_blocks_sum(kind, n, s, m)) return deviation_of_sum(s, m, n, terms);
+  if (!loaded) load_phase(kind, adev_q_count);
+  loaded = true;
+  return deviation_of_phase(adev_q_count, n, type, terms);
 }
 
 struct ScaleRow {
@@ -181,12 +187,13 @@ void adev_add_sample() {
     ++adev_q_count;
   }
   if (adev_q_out >= ADEV_Q_SLOTS) adev_q_out = 0;
+  adev_blocks_add();
 }
 
 double adev_get_sample(int kind, int32_t k) {
   int32_t slot = adev_q_out + k;
   if (slot >= ADEV_Q_SLOTS) slot -= ADEV_Q_SLOTS;
-  return scaled(kind, adev_q[slot]);
+  return adev_scaled(kind, adev_q[slot]);
 }
 
 double adev_compute(int32_t n_samples, int kind, int32_t n, int type, int32_t& terms) {
@@ -208,11 +215,11 @@ int adev_fill_table(int kind, int type, AdevTable& table) {
   table.kind = kind;
   table.type = type;
   table.rows = 0;
-  const int32_t count = load_phase(kind, adev_q_count);
+  bool loaded = false;
   int32_t n = 1;
   while (table.rows < ADEV_MAX_TABLE_ROWS) {
     int32_t terms = 0;
-    const double v = deviation_of_phase(count, n, type, terms) / adev_period;
+    const double v = deviation_of_ring(kind, n, type, loaded, terms) / adev_period;
     if (terms < ADEV_MIN_TERMS) break;
     AdevRow& row = table.row[table.rows++];
     row.tau = n * adev_period;

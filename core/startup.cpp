@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "adev/adev_blocks.h"
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "adev/adev_table.h"
@@ -34,6 +35,7 @@ bool init_queues() {
   }
   adev_q_in = adev_q_out = adev_q_count = 0;
   for (int i = 0; i < ADEV_Q_SLOTS; ++i) adev_q[i] = AdevEntry{0.0f, 0.0f};
+  adev_blocks_forget();
 
   if (!plot_q) {
     plot_q = new (std::nothrow) PlotEntry[PLOT_Q_ALLOC];

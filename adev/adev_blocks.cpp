@@ -1,0 +1,173 @@
+#include "adev/adev_blocks.h"
+
+#include <iterator>
+
+#include "adev/adev_phase.h"
+#include "adev/adev_q.h"
+
+namespace vdoc {
+
+namespace {
+
+// Term j of a tau (the one whose newest sample is sample j, counted from the
+// cache's start) goes into block j / block_terms, held in slot
+// (j / block_terms) % block_slots: enough slots for every block a full
+// window touches, so none is reused while inside it.
+constexpr int64_t block_terms = 128;
+constexpr int64_t block_slots = 256;
+static_assert(block_slots * block_terms > ADEV_Q_SLOTS + 2 * block_terms);
+
+// Every tau of the 1-2-5 sequence that can have a table row; the next one
+// (20000) never has enough terms in a full ring.
+constexpr int32_t cached_taus[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+constexpr int tau_count = static_cast<int>(std::size(cached_taus));
+static_assert(ADEV_Q_MAX_COUNT - 2 * 20000 < ADEV_MIN_TERMS);
+
+double block_sum[2][tau_count][block_slots];
+
+// The ring as the cache last saw it, and the number of its newest sample.
+bool valid = false;
+int32_t seen_in = 0, seen_out = 0, seen_count = 0;
+int64_t newest = -1;
+
+double rebuild_phase[ADEV_Q_SLOTS];
+
+int32_t next_slot(int32_t slot) { return slot + 1 >= ADEV_Q_SLOTS ? 0 : slot + 1; }
+
+int32_t back(int32_t slot, int32_t n) { return slot >= n ? slot - n : slot - n + ADEV_Q_SLOTS; }
+
+void remember() {
+  seen_in = adev_q_in;
+  seen_out = adev_q_out;
+  seen_count = adev_q_count;
+}
+
+bool ring_as_seen() { return seen_in == adev_q_in && seen_out == adev_q_out && seen_count == adev_q_count; }
+
+// True when the ring moved by exactly one adev_add_sample since last seen.
+bool advanced_by_one() {
+  const bool was_full = seen_count == ADEV_Q_MAX_COUNT;
+  return adev_q_in == next_slot(seen_in) && adev_q_out == (was_full ? next_slot(seen_out) : seen_out) &&
+         adev_q_count == (was_full ? seen_count : seen_count + 1);
+}
+
+int64_t first_held() { return newest - adev_q_count + 1; }
+
+// The kind is fixed per loop, so each loop is a plain conversion.
+template <int kind>
+void load_slots(const AdevEntry* e, int64_t len, double* out) {
+  for (int64_t k = 0; k < len; ++k) out[k] = adev_phase(kind, e[k]);
+}
+
+// Phases of len consecutive samples from sample from onward: at most two
+// runs of slots, before and after the ring's end.
+void load_run(int kind, int64_t from, int64_t len, double* out) {
+  int64_t slot = adev_q_out + (from - first_held());
+  if (slot >= ADEV_Q_SLOTS) slot -= ADEV_Q_SLOTS;
+  const int64_t first = len < ADEV_Q_SLOTS - slot ? len : ADEV_Q_SLOTS - slot;
+  const auto load = kind == ADEV_KIND_PPS ? load_slots<ADEV_KIND_PPS> : load_slots<ADEV_KIND_OSC>;
+  load(adev_q + slot, first, out);
+  load(adev_q, len - first, out + first);
+}
+
+// Terms lo .. hi - 1 formed one by one from the ring, a block's worth at a
+// time: the three samples of each term come from three runs of the ring.
+double edge_sum(int kind, int32_t n, int64_t lo, int64_t hi) {
+  double after[block_terms], at[block_terms], before[block_terms];
+  constexpr int64_t lanes = 4;  // partial sums, so the additions do not wait for each other
+  double s[lanes] = {};
+  for (int64_t j = lo; j < hi; j += block_terms) {
+    const int64_t len = hi - j < block_terms ? hi - j : block_terms;
+    load_run(kind, j, len, after);
+    load_run(kind, j - n, len, at);
+    load_run(kind, j - 2 * n, len, before);
+    for (int64_t k = 0; k < len; ++k) {
+      const double d = adev_second_difference(after[k], at[k], before[k]);
+      s[k % lanes] += d * d;
+    }
+  }
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// Every term of the samples held, in the order adev_blocks_add adds them.
+void rebuild() {
+  for (auto& kind : block_sum)
+    for (auto& tau : kind)
+      for (double& b : tau) b = 0;
+  newest = adev_q_count - 1;
+  const int64_t count = adev_q_count;
+  for (int kind = 0; kind < 2; ++kind) {
+    load_run(kind, 0, count, rebuild_phase);
+    for (int t = 0; t < tau_count; ++t) {
+      const int64_t n = cached_taus[t];
+      for (int64_t j = 2 * n; j < count; ++j) {
+        const double d = adev_second_difference(rebuild_phase[j], rebuild_phase[j - n], rebuild_phase[j - 2 * n]);
+        block_sum[kind][t][(j / block_terms) % block_slots] += d * d;
+      }
+    }
+  }
+  remember();
+  valid = true;
+}
+
+int tau_index(int32_t n) {
+  for (int t = 0; t < tau_count; ++t)
+    if (cached_taus[t] == n) return t;
+  return -1;
+}
+
+}  // namespace
+
+void adev_blocks_add() {
+  const bool followed = valid && advanced_by_one();
+  remember();
+  if (!followed) {
+    valid = false;  // rebuilt when next needed
+    return;
+  }
+  ++newest;
+  const int64_t slot = (newest / block_terms) % block_slots;
+  if (newest % block_terms == 0) {
+    for (auto& kind : block_sum)
+      for (auto& tau : kind) tau[slot] = 0;
+  }
+  const int32_t at = back(adev_q_in, 1);
+  for (int kind = 0; kind < 2; ++kind) {
+    const double x = adev_phase(kind, adev_q[at]);
+    for (int t = 0; t < tau_count; ++t) {
+      const int32_t n = cached_taus[t];
+      if (adev_q_count <= 2 * n) break;
+      const double d = adev_second_difference(x, adev_phase(kind, adev_q[back(at, n)]),
+                                              adev_phase(kind, adev_q[back(at, 2 * n)]));
+      block_sum[kind][t][slot] += d * d;
+    }
+  }
+}
+
+void adev_blocks_forget() { valid = false; }
+
+bool adev_blocks_sum(int kind, int32_t n, double& sum, int64_t& terms) {
+  if (n <= 0 || (kind != ADEV_KIND_OSC && kind != ADEV_KIND_PPS)) return false;
+  sum = 0;
+  terms = adev_q_count > 2 * static_cast<int64_t>(n) ? adev_q_count - 2 * static_cast<int64_t>(n) : 0;
+  if (terms == 0) return true;  // any tau too long for the samples held
+  const int t = tau_index(n);
+  if (t < 0 || !adev_q) return false;
+  if (!valid || !ring_as_seen()) rebuild();
+  const int64_t lo = first_held() + 2 * n, hi = newest + 1;
+  const int64_t lo_end = (lo + block_terms - 1) / block_terms * block_terms;
+  const int64_t hi_start = hi / block_terms * block_terms;
+  if (lo_end >= hi_start) {  // no whole block inside
+    sum = edge_sum(kind, n, lo, hi);
+    return true;
+  }
+  // The newest block holds terms hi_start .. hi - 1 already: it was cleared
+  // when its first term came or when the blocks were rebuilt.
+  const double* blocks = block_sum[kind][t];
+  double s[4] = {edge_sum(kind, n, lo, lo_end), hi > hi_start ? blocks[(hi_start / block_terms) % block_slots] : 0};
+  for (int64_t b = lo_end / block_terms; b < hi_start / block_terms; ++b) s[b % 4] += blocks[b % block_slots];
+  sum = (s[0] + s[1]) + (s[2] + s[3]);
+  return true;
+}
+
+}  // namespace vdoc
