@@ -12,7 +12,12 @@ std::string vdoc_binary() { return std::string(VDOC_BINARY_DIR) + "/vdoc"; }
 namespace {
 std::string quote(const std::string& s) {
   std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  for (char c : s) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q.push_back(c);
+  }
   return q + "'";
 }
 }  // namespace
@@ -24,7 +29,10 @@ RunResult run_vdoc(const std::vector<std::string>& args, const std::string& dir)
     cmd = "cd " + quote(dir) + " && ";
   }
   cmd += quote(vdoc_binary());
-  for (const std::string& a : args) cmd += " " + quote(a);
+  for (const std::string& a : args) {
+    cmd.push_back(' ');
+    cmd += quote(a);
+  }
   cmd += " </dev/null 2>&1";
   RunResult r;
   std::FILE* p = popen(cmd.c_str(), "r");
