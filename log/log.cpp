@@ -5,6 +5,7 @@
 
 #include "core/options.h"
 #include "platform/file_sync.h"
+#include "reports/format_text.h"
 #include "reports/panel_text.h"
 #include "reports/rcvr_status.h"
 #include "reports/satellites.h"
@@ -48,9 +49,18 @@ void log_header() {
 
 void log_line(const char* format, ...) {
   if (!log_file) return;
-  va_list args;
+  // Formatted here and written whole: the C library's stream formatting
+  // costs more than the write. A line too long for the buffer is rare.
+  char line[512];
+  va_list args, again;
   va_start(args, format);
-  const int n = std::vfprintf(log_file, format, args);
+  va_copy(again, args);
+  int n = format_text(line, sizeof line, format, args);
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof line)
+    n = std::fwrite(line, 1, n, log_file) == static_cast<std::size_t>(n) ? n : -1;
+  else if (n >= 0)
+    n = std::vfprintf(log_file, format, again);
+  va_end(again);
   va_end(args);
   if (n < 0) {
     ++log_write_errors;

@@ -1,8 +1,8 @@
 #include "reports/panel_text.h"
 
 #include <cstdarg>
-#include <cstdio>
 
+#include "reports/format_text.h"
 #include "screen/video.h"
 
 namespace vdoc {
@@ -11,7 +11,7 @@ void draw_textf(int row, int col, uint8_t colour, const char* format, ...) {
   char text[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  format_text(text, sizeof text, format, args);
   va_end(args);
   draw_text(row, col, colour, text);
 }

@@ -1,0 +1,252 @@
+#include "reports/format_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace vdoc {
+
+namespace {
+
+// Bounds past which a conversion goes to vsnprintf: they keep the digits of
+// any double in the local buffer and the total length far from INT_MAX.
+constexpr int MAX_PRECISION = 300, MAX_WIDTH = 4096;
+
+enum class Length : uint8_t { NONE, HH, H, L, LL, J, Z, T, BIG_L };
+enum class Kind : uint8_t { UNKNOWN, INTEGER, FLOATING, CHAR, STRING };
+
+struct Spec {
+  bool minus = false, zero = false, plus = false, space = false;
+  int width = 0;
+  int precision = -1;  // -1: none given
+  Length length = Length::NONE;
+  char conversion = 0;
+  Kind kind = Kind::UNKNOWN;
+};
+
+// The text so far: what fits into out, and the length of the whole.
+struct Text {
+  char* out;
+  std::size_t size;
+  std::size_t len = 0;
+
+  void put(const char* s, std::size_t n) {
+    if (len + 1 < size) std::memcpy(out + len, s, std::min(n, size - 1 - len));
+    len += n;
+  }
+  void fill(char c, std::size_t n) {
+    if (len + 1 < size) std::memset(out + len, c, std::min(n, size - 1 - len));
+    len += n;
+  }
+  // sign (0 for none), then body, padded to the width as printf pads.
+  void pad(const Spec& spec, char sign, const char* body, std::size_t n, bool zero_pad) {
+    const std::size_t whole = n + (sign ? 1 : 0);
+    const std::size_t gap = static_cast<std::size_t>(spec.width) > whole ? spec.width - whole : 0;
+    if (!spec.minus && !zero_pad) fill(' ', gap);
+    if (sign) put(&sign, 1);
+    if (!spec.minus && zero_pad) fill('0', gap);
+    put(body, n);
+    if (spec.minus) fill(' ', gap);
+  }
+};
+
+int read_number(const char*& p) {
+  int n = 0;
+  while (*p >= '0' && *p <= '9' && n <= MAX_WIDTH) n = n * 10 + (*p++ - '0');
+  return n;
+}
+
+// Reads one conversion after its '%'; false when it is not one handled here.
+bool parse(const char*& p, Spec& spec) {
+  for (;; ++p) {
+    switch (*p) {
+      case '-': spec.minus = true; continue;
+      case '0': spec.zero = true; continue;
+      case '+': spec.plus = true; continue;
+      case ' ': spec.space = true; continue;
+    }
+    break;
+  }
+  spec.width = read_number(p);
+  if (*p == '.') {
+    ++p;
+    spec.precision = read_number(p);
+  }
+  if (spec.width > MAX_WIDTH || spec.precision > MAX_PRECISION) return false;
+  struct Modifier {
+    const char* text;
+    Length length;
+  };
+  static constexpr Modifier modifiers[] = {{"hh", Length::HH}, {"h", Length::H},    {"ll", Length::LL},
+                                           {"l", Length::L},   {"j", Length::J},    {"z", Length::Z},
+                                           {"t", Length::T},   {"L", Length::BIG_L}};
+  for (const Modifier& m : modifiers) {
+    const std::size_t n = std::strlen(m.text);
+    if (std::strncmp(p, m.text, n) == 0) {
+      spec.length = m.length;
+      p += n;
+      break;
+    }
+  }
+  spec.conversion = *p;
+  if (!spec.conversion) return false;
+  ++p;
+  // printf leaves '0', '+' and ' ' undefined for %c and %s, and a precision for %c.
+  const bool plain = spec.length == Length::NONE && !spec.zero && !spec.plus && !spec.space;
+  if (std::strchr("diuxXo", spec.conversion))
+    spec.kind = Kind::INTEGER;
+  else if (std::strchr("fFeEgG", spec.conversion))
+    spec.kind = Kind::FLOATING;
+  else if (spec.conversion == 'c' && plain && spec.precision < 0)
+    spec.kind = Kind::CHAR;
+  else if (spec.conversion == 's' && plain)
+    spec.kind = Kind::STRING;
+  if (spec.kind == Kind::FLOATING) return spec.length == Length::NONE || spec.length == Length::L;
+  return spec.kind != Kind::UNKNOWN && spec.length != Length::BIG_L;
+}
+
+intmax_t read_signed(va_list* args, Length length) {
+  switch (length) {
+    case Length::HH: return static_cast<signed char>(va_arg(*args, int));
+    case Length::H: return static_cast<short>(va_arg(*args, int));
+    case Length::L: return va_arg(*args, long);
+    case Length::LL: return va_arg(*args, long long);
+    case Length::J: return va_arg(*args, intmax_t);
+    case Length::Z: return va_arg(*args, std::make_signed_t<size_t>);
+    case Length::T: return va_arg(*args, ptrdiff_t);
+    default: return va_arg(*args, int);
+  }
+}
+
+uintmax_t read_unsigned(va_list* args, Length length) {
+  switch (length) {
+    case Length::HH: return static_cast<unsigned char>(va_arg(*args, unsigned));
+    case Length::H: return static_cast<unsigned short>(va_arg(*args, unsigned));
+    case Length::L: return va_arg(*args, unsigned long);
+    case Length::LL: return va_arg(*args, unsigned long long);
+    case Length::J: return va_arg(*args, uintmax_t);
+    case Length::Z: return va_arg(*args, size_t);
+    case Length::T: return static_cast<uintmax_t>(va_arg(*args, ptrdiff_t));
+    default: return va_arg(*args, unsigned);
+  }
+}
+
+char sign_of(bool negative, const Spec& spec) { return negative ? '-' : spec.plus ? '+' : spec.space ? ' ' : 0; }
+
+void put_integer(Text& text, const Spec& spec, va_list* args) {
+  const char c = spec.conversion;
+  const bool is_signed = c == 'd' || c == 'i';
+  bool negative = false;
+  uintmax_t magnitude;
+  if (is_signed) {
+    const intmax_t v = read_signed(args, spec.length);
+    negative = v < 0;
+    magnitude = negative ? 0 - static_cast<uintmax_t>(v) : static_cast<uintmax_t>(v);
+  } else {
+    magnitude = read_unsigned(args, spec.length);
+  }
+  char digits[MAX_PRECISION + 32];
+  char* end = digits;
+  // A precision is a minimum of digits; precision 0 writes no digit for 0.
+  if (magnitude != 0 || spec.precision != 0) {
+    const int base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
+    char raw[32];
+    char* raw_end = std::to_chars(raw, raw + sizeof raw, magnitude, base).ptr;
+    const std::ptrdiff_t n = raw_end - raw;
+    if (spec.precision > n) {
+      std::memset(end, '0', spec.precision - n);
+      end += spec.precision - n;
+    }
+    for (const char* q = raw; q != raw_end; ++q) *end++ = (c == 'X' && *q >= 'a') ? static_cast<char>(*q - 32) : *q;
+  }
+  text.pad(spec, is_signed ? sign_of(negative, spec) : 0, digits, end - digits, spec.zero && spec.precision < 0);
+}
+
+void put_floating(Text& text, const Spec& spec, double value) {
+  const char c = spec.conversion;
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  const int precision = spec.precision < 0 ? 6 : spec.precision;
+  const std::chars_format form = (c == 'f' || c == 'F')   ? std::chars_format::fixed
+                                 : (c == 'e' || c == 'E') ? std::chars_format::scientific
+                                                          : std::chars_format::general;
+  char body[MAX_PRECISION + 340];  // 309 integer digits of DBL_MAX, the point, the precision
+  char* end = std::to_chars(body, body + sizeof body, magnitude, form, precision).ptr;
+  if (c == 'F' || c == 'E' || c == 'G')
+    for (char* q = body; q != end; ++q)
+      if (*q >= 'a' && *q <= 'z') *q = static_cast<char>(*q - 32);
+  text.pad(spec, sign_of(negative, spec), body, end - body, spec.zero && std::isfinite(value));
+}
+
+// The rest of the format, from the '%' at piece, by the C library.
+int hand_over(Text& text, const char* piece, va_list* args) {
+  const bool room = text.len < text.size;
+  const int n = std::vsnprintf(room ? text.out + text.len : nullptr, room ? text.size - text.len : 0, piece, *args);
+  return n < 0 ? n : static_cast<int>(text.len + n);
+}
+
+}  // namespace
+
+int format_text(char* out, std::size_t size, const char* format, va_list caller_args) {
+  va_list args;
+  va_copy(args, caller_args);
+  Text text{out, size};
+  bool handed_over = false;
+  int result = 0;
+  const char* p = format;
+  while (*p && !handed_over) {
+    const char* plain = std::strchr(p, '%');
+    if (!plain) plain = p + std::strlen(p);
+    text.put(p, plain - p);
+    p = plain;
+    if (!*p) break;
+    if (p[1] == '%') {
+      text.put("%", 1);
+      p += 2;
+      continue;
+    }
+    const char* piece = p++;
+    Spec spec;
+    if (!parse(p, spec)) {
+      result = hand_over(text, piece, &args);
+      handed_over = true;
+      break;
+    }
+    switch (spec.kind) {
+      case Kind::CHAR: {
+        const char ch = static_cast<char>(va_arg(args, int));
+        text.pad(spec, 0, &ch, 1, false);
+        break;
+      }
+      case Kind::STRING: {
+        va_list before;
+        va_copy(before, args);
+        const char* s = va_arg(args, const char*);
+        if (s) {
+          const void* nul = spec.precision < 0 ? nullptr : std::memchr(s, 0, spec.precision);
+          const std::size_t n = spec.precision < 0 ? std::strlen(s)
+                                : nul              ? static_cast<const char*>(nul) - s
+                                                   : static_cast<std::size_t>(spec.precision);
+          text.pad(spec, 0, s, n, false);
+        } else {
+          result = hand_over(text, piece, &before);  // the C library's own text for a null string
+          handed_over = true;
+        }
+        va_end(before);
+        break;
+      }
+      case Kind::FLOATING: put_floating(text, spec, va_arg(args, double)); break;
+      default: put_integer(text, spec, &args); break;
+    }
+  }
+  va_end(args);
+  if (handed_over) return result;
+  if (size) out[std::min(text.len, size - 1)] = '\0';
+  return static_cast<int>(text.len);
+}
+
+}  // namespace vdoc

@@ -1,0 +1,17 @@
+// printf formatting with the C library's exact output, fast for the
+// conversions the panels and the log use: floating values are converted by
+// std::to_chars instead of printf's multi-precision digit loop.
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+
+namespace vdoc {
+
+// Like std::vsnprintf: writes at most size - 1 characters and a NUL into out
+// (out may be null when size is 0) and returns the length of the whole text,
+// or a negative value on an encoding error. From the first conversion it does
+// not handle itself (another conversion or flag, a null string, a huge
+// precision) the rest of the format goes to std::vsnprintf.
+int format_text(char* out, std::size_t size, const char* format, va_list args);
+
+}  // namespace vdoc
