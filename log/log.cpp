@@ -23,6 +23,7 @@ uint32_t log_write_errors = 0;
 namespace {
 
 uint32_t unflushed_lines = 0;  // written into the stream's buffer, not yet to the file
+long unflushed_bytes = 0;     // their length
 bool line_failed = false;      // a line since the last flush could not be written
 long whole_size = -1;          // bytes of the file up to the end of the last line flushed; -1 unknown
 
@@ -68,6 +69,7 @@ void log_line(const char* format, ...) {
     std::clearerr(log_file);
   } else {
     ++unflushed_lines;
+    unflushed_bytes += n;
   }
 }
 
@@ -86,9 +88,11 @@ void log_flush() {
     // A batch run re-reads a recording and can make its log again; a live
     // log is also pushed onto the disk, to survive a power cut.
     if (!options.batch && !file_sync(log_file)) log_write_errors += unflushed_lines;
-    whole_size = std::ftell(log_file);
+    // Counted rather than asked for: no system call per second.
+    if (whole_size >= 0) whole_size += unflushed_bytes;
   }
   unflushed_lines = 0;
+  unflushed_bytes = 0;
   line_failed = false;
 }
 
@@ -98,6 +102,7 @@ void log_open() {
   if (!log_file) ++log_write_errors;
   whole_size = log_file && std::fseek(log_file, 0, SEEK_END) == 0 ? std::ftell(log_file) : -1;
   unflushed_lines = 0;
+  unflushed_bytes = 0;
   line_failed = false;
   log_header_done = false;
   draw_textf(LABEL_ROW, LABEL_COL, 7, "Log: %5u sec", static_cast<unsigned>(options.log_interval));
