@@ -101,12 +101,16 @@ CellTarget cell_target() {
           graphics && page == 0 && !screen.pixels.empty()};
 }
 
-void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
-  if (row < 0 || col < 0 || row >= t.rows || col >= t.cols) return;
-  Cell& cell = screen.cells[t.page][row][col];
-  // The panels redraw the same texts every second: skip what would not change.
-  if (cell.glyph == ch && cell.colour == colour && (!t.paints || screen.painted[row][col])) return;
-  cell = Cell{ch, colour};
+// The panels redraw the same texts every second: a cell that already shows
+// the glyph in the colour (and, on graphics page 0, no dot since) is left.
+bool cell_unchanged(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
+  const Cell& cell = screen.cells[t.page][row][col];
+  return cell.glyph == ch && cell.colour == colour && (!t.paints || screen.painted[row][col]);
+}
+
+// Stores a cell that is on the page and changes.
+void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
+  screen.cells[t.page][row][col] = Cell{ch, colour};
   if (t.paints) {
     screen.painted[row][col] = true;
     // The whole cell is painted: glyph pixels in the colour, the rest black.
@@ -132,6 +136,11 @@ void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour)
   ++screen.changes;
 }
 
+void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
+  if (row < 0 || col < 0 || row >= t.rows || col >= t.cols || cell_unchanged(t, row, col, ch, colour)) return;
+  store_cell(t, row, col, ch, colour);
+}
+
 }  // namespace
 
 void write_cell(uint8_t ch, uint8_t colour) {
@@ -144,8 +153,16 @@ void write_cell(uint8_t ch, uint8_t colour) {
 void draw_text(int row, int col, uint8_t colour, const char* text) {
   if (!*text) return;
   const CellTarget t = cell_target();
-  for (const char* p = text; *p; ++p, ++col) put_cell(t, row, col, static_cast<uint8_t>(*p), colour);
-  set_cursor(row, col - 1);
+  const size_t n = std::strlen(text);
+  if (row >= 0 && row < t.rows) {
+    const int first = std::max(col, 0);
+    const int last = static_cast<int>(std::min<long>(col + static_cast<long>(n), t.cols));  // one past
+    for (int c = first; c < last; ++c) {
+      const uint8_t ch = static_cast<uint8_t>(text[c - col]);
+      if (!cell_unchanged(t, row, c, ch, colour)) store_cell(t, row, c, ch, colour);
+    }
+  }
+  set_cursor(row, col + static_cast<int>(n) - 1);
 }
 
 void write_dot(int x, int y, uint8_t colour) {
