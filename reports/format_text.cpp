@@ -19,7 +19,7 @@ constexpr int MAX_PRECISION = 300, MAX_WIDTH = 4096;
 enum class Length : uint8_t { NONE, HH, H, L, LL, J, Z, T, BIG_L };
 enum class Kind : uint8_t { UNKNOWN, INTEGER, FLOATING, CHAR, STRING };
 
-struct Spec {
+struct Conversion {
   bool minus = false, zero = false, plus = false, space = false;
   int width = 0;
   int precision = -1;  // -1: none given
@@ -43,14 +43,14 @@ struct Text {
     len += n;
   }
   // sign (0 for none), then body, padded to the width as printf pads.
-  void pad(const Spec& spec, char sign, const char* body, std::size_t n, bool zero_pad) {
+  void pad(const Conversion& conv, char sign, const char* body, std::size_t n, bool zero_pad) {
     const std::size_t whole = n + (sign ? 1 : 0);
-    const std::size_t gap = static_cast<std::size_t>(spec.width) > whole ? spec.width - whole : 0;
-    if (!spec.minus && !zero_pad) fill(' ', gap);
+    const std::size_t gap = static_cast<std::size_t>(conv.width) > whole ? conv.width - whole : 0;
+    if (!conv.minus && !zero_pad) fill(' ', gap);
     if (sign) put(&sign, 1);
-    if (!spec.minus && zero_pad) fill('0', gap);
+    if (!conv.minus && zero_pad) fill('0', gap);
     put(body, n);
-    if (spec.minus) fill(' ', gap);
+    if (conv.minus) fill(' ', gap);
   }
 };
 
@@ -61,22 +61,22 @@ int read_number(const char*& p) {
 }
 
 // Reads one conversion after its '%'; false when it is not one handled here.
-bool parse(const char*& p, Spec& spec) {
+bool parse(const char*& p, Conversion& conv) {
   for (;; ++p) {
     switch (*p) {
-      case '-': spec.minus = true; continue;
-      case '0': spec.zero = true; continue;
-      case '+': spec.plus = true; continue;
-      case ' ': spec.space = true; continue;
+      case '-': conv.minus = true; continue;
+      case '0': conv.zero = true; continue;
+      case '+': conv.plus = true; continue;
+      case ' ': conv.space = true; continue;
     }
     break;
   }
-  spec.width = read_number(p);
+  conv.width = read_number(p);
   if (*p == '.') {
     ++p;
-    spec.precision = read_number(p);
+    conv.precision = read_number(p);
   }
-  if (spec.width > MAX_WIDTH || spec.precision > MAX_PRECISION) return false;
+  if (conv.width > MAX_WIDTH || conv.precision > MAX_PRECISION) return false;
   struct Modifier {
     const char* text;
     Length length;
@@ -87,26 +87,26 @@ bool parse(const char*& p, Spec& spec) {
   for (const Modifier& m : modifiers) {
     const std::size_t n = std::strlen(m.text);
     if (std::strncmp(p, m.text, n) == 0) {
-      spec.length = m.length;
+      conv.length = m.length;
       p += n;
       break;
     }
   }
-  spec.conversion = *p;
-  if (!spec.conversion) return false;
+  conv.conversion = *p;
+  if (!conv.conversion) return false;
   ++p;
   // printf leaves '0', '+' and ' ' undefined for %c and %s, and a precision for %c.
-  const bool plain = spec.length == Length::NONE && !spec.zero && !spec.plus && !spec.space;
-  if (std::strchr("diuxXo", spec.conversion))
-    spec.kind = Kind::INTEGER;
-  else if (std::strchr("fFeEgG", spec.conversion))
-    spec.kind = Kind::FLOATING;
-  else if (spec.conversion == 'c' && plain && spec.precision < 0)
-    spec.kind = Kind::CHAR;
-  else if (spec.conversion == 's' && plain)
-    spec.kind = Kind::STRING;
-  if (spec.kind == Kind::FLOATING) return spec.length == Length::NONE || spec.length == Length::L;
-  return spec.kind != Kind::UNKNOWN && spec.length != Length::BIG_L;
+  const bool plain = conv.length == Length::NONE && !conv.zero && !conv.plus && !conv.space;
+  if (std::strchr("diuxXo", conv.conversion))
+    conv.kind = Kind::INTEGER;
+  else if (std::strchr("fFeEgG", conv.conversion))
+    conv.kind = Kind::FLOATING;
+  else if (conv.conversion == 'c' && plain && conv.precision < 0)
+    conv.kind = Kind::CHAR;
+  else if (conv.conversion == 's' && plain)
+    conv.kind = Kind::STRING;
+  if (conv.kind == Kind::FLOATING) return conv.length == Length::NONE || conv.length == Length::L;
+  return conv.kind != Kind::UNKNOWN && conv.length != Length::BIG_L;
 }
 
 intmax_t read_signed(va_list* args, Length length) {
@@ -135,42 +135,42 @@ uintmax_t read_unsigned(va_list* args, Length length) {
   }
 }
 
-char sign_of(bool negative, const Spec& spec) { return negative ? '-' : spec.plus ? '+' : spec.space ? ' ' : 0; }
+char sign_of(bool negative, const Conversion& conv) { return negative ? '-' : conv.plus ? '+' : conv.space ? ' ' : 0; }
 
-void put_integer(Text& text, const Spec& spec, va_list* args) {
-  const char c = spec.conversion;
+void put_integer(Text& text, const Conversion& conv, va_list* args) {
+  const char c = conv.conversion;
   const bool is_signed = c == 'd' || c == 'i';
   bool negative = false;
   uintmax_t magnitude;
   if (is_signed) {
-    const intmax_t v = read_signed(args, spec.length);
+    const intmax_t v = read_signed(args, conv.length);
     negative = v < 0;
     magnitude = negative ? 0 - static_cast<uintmax_t>(v) : static_cast<uintmax_t>(v);
   } else {
-    magnitude = read_unsigned(args, spec.length);
+    magnitude = read_unsigned(args, conv.length);
   }
   char digits[MAX_PRECISION + 32];
   char* end = digits;
   // A precision is a minimum of digits; precision 0 writes no digit for 0.
-  if (magnitude != 0 || spec.precision != 0) {
+  if (magnitude != 0 || conv.precision != 0) {
     const int base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
     char raw[32];
     char* raw_end = std::to_chars(raw, raw + sizeof raw, magnitude, base).ptr;
     const std::ptrdiff_t n = raw_end - raw;
-    if (spec.precision > n) {
-      std::memset(end, '0', spec.precision - n);
-      end += spec.precision - n;
+    if (conv.precision > n) {
+      std::memset(end, '0', conv.precision - n);
+      end += conv.precision - n;
     }
     for (const char* q = raw; q != raw_end; ++q) *end++ = (c == 'X' && *q >= 'a') ? static_cast<char>(*q - 32) : *q;
   }
-  text.pad(spec, is_signed ? sign_of(negative, spec) : 0, digits, end - digits, spec.zero && spec.precision < 0);
+  text.pad(conv, is_signed ? sign_of(negative, conv) : 0, digits, end - digits, conv.zero && conv.precision < 0);
 }
 
-void put_floating(Text& text, const Spec& spec, double value) {
-  const char c = spec.conversion;
+void put_floating(Text& text, const Conversion& conv, double value) {
+  const char c = conv.conversion;
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
-  const int precision = spec.precision < 0 ? 6 : spec.precision;
+  const int precision = conv.precision < 0 ? 6 : conv.precision;
   const std::chars_format form = (c == 'f' || c == 'F')   ? std::chars_format::fixed
                                  : (c == 'e' || c == 'E') ? std::chars_format::scientific
                                                           : std::chars_format::general;
@@ -179,7 +179,7 @@ void put_floating(Text& text, const Spec& spec, double value) {
   if (c == 'F' || c == 'E' || c == 'G')
     for (char* q = body; q != end; ++q)
       if (*q >= 'a' && *q <= 'z') *q = static_cast<char>(*q - 32);
-  text.pad(spec, sign_of(negative, spec), body, end - body, spec.zero && std::isfinite(value));
+  text.pad(conv, sign_of(negative, conv), body, end - body, conv.zero && std::isfinite(value));
 }
 
 // The rest of the format, from the '%' at piece, by the C library.
@@ -210,16 +210,16 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
       continue;
     }
     const char* piece = p++;
-    Spec spec;
-    if (!parse(p, spec)) {
+    Conversion conv;
+    if (!parse(p, conv)) {
       result = hand_over(text, piece, &args);
       handed_over = true;
       break;
     }
-    switch (spec.kind) {
+    switch (conv.kind) {
       case Kind::CHAR: {
         const char ch = static_cast<char>(va_arg(args, int));
-        text.pad(spec, 0, &ch, 1, false);
+        text.pad(conv, 0, &ch, 1, false);
         break;
       }
       case Kind::STRING: {
@@ -227,11 +227,11 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
         va_copy(before, args);
         const char* s = va_arg(args, const char*);
         if (s) {
-          const void* nul = spec.precision < 0 ? nullptr : std::memchr(s, 0, spec.precision);
-          const std::size_t n = spec.precision < 0 ? std::strlen(s)
+          const void* nul = conv.precision < 0 ? nullptr : std::memchr(s, 0, conv.precision);
+          const std::size_t n = conv.precision < 0 ? std::strlen(s)
                                 : nul              ? static_cast<const char*>(nul) - s
-                                                   : static_cast<std::size_t>(spec.precision);
-          text.pad(spec, 0, s, n, false);
+                                                   : static_cast<std::size_t>(conv.precision);
+          text.pad(conv, 0, s, n, false);
         } else {
           result = hand_over(text, piece, &before);  // the C library's own text for a null string
           handed_over = true;
@@ -239,8 +239,8 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
         va_end(before);
         break;
       }
-      case Kind::FLOATING: put_floating(text, spec, va_arg(args, double)); break;
-      default: put_integer(text, spec, &args); break;
+      case Kind::FLOATING: put_floating(text, conv, va_arg(args, double)); break;
+      default: put_integer(text, conv, &args); break;
     }
   }
   va_end(args);
