@@ -6,6 +6,7 @@
 #include "reports/decoders.h"
 #include "reports/panel_text.h"
 #include "reports/rcvr_status.h"
+#include "reports/report_fields.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
 #include "screen/layout.h"
@@ -54,7 +55,7 @@ void draw_filter_panel() {
 
 void decode_io_options() {
   for (int i = 0; i < 3; ++i) read_code();  // position, velocity and timing options
-  const uint8_t auxiliary = static_cast<uint8_t>(read_code());
+  const uint8_t auxiliary = read_byte();
   check_packet_end();
   if (pkt_flags) return;
   std::memcpy(signal_units, (auxiliary & 0x08) ? "dB " : "AMU", 4);
@@ -67,7 +68,7 @@ void decode_velocity_fix() {
 
 void decode_filter_config() {
   uint8_t flags[4];
-  for (uint8_t& f : flags) f = static_cast<uint8_t>(read_code());
+  for (uint8_t& f : flags) f = read_byte();
   check_packet_end();
   if (pkt_flags) return;
   pv_filter = flags[0];

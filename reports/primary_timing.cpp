@@ -6,6 +6,7 @@
 #include "reports/decoders.h"
 #include "reports/panel_text.h"
 #include "reports/rcvr_status.h"
+#include "reports/report_fields.h"
 #include "reports/week_rollover.h"
 #include "serial/com.h"
 #include "screen/video.h"
@@ -41,7 +42,6 @@ struct PrimaryReport {
   uint16_t year;
 };
 
-uint8_t read_byte() { return static_cast<uint8_t>(read_code()); }
 
 bool time_fields_plausible(const PrimaryReport& p) {
   return p.tow <= 604801 && p.seconds <= 61 && p.minutes <= 60 && p.hours <= 24 && p.day >= 1 && p.day <= 31 &&

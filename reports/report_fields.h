@@ -41,4 +41,7 @@ inline float to_single(double v) {
   return static_cast<float>(v);
 }
 
+// A single-precision payload field, kept as single precision.
+inline float read_float() { return to_single(read_single()); }
+
 }  // namespace vdoc

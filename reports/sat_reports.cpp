@@ -13,8 +13,6 @@ namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308238;
 
-float read_float() { return to_single(read_single()); }
-
 void redraw_if_clean() {
   check_packet_end();
   if (pkt_flags == 0) draw_sat_table();

@@ -4,10 +4,9 @@
 #include "adev/adev_q.h"
 #include "core/options.h"
 #include "log/log.h"
-#include <cfloat>
-
 #include "reports/decoders.h"
 #include "reports/rcvr_status.h"
+#include "reports/report_fields.h"
 #include "reports/status_panel.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
@@ -33,8 +32,6 @@ struct SupplementalReport {
   double latitude, longitude, altitude;
 };
 
-uint8_t read_byte() { return static_cast<uint8_t>(read_code()); }
-float read_float() { return static_cast<float>(read_single()); }
 
 SupplementalReport read_report() {
   SupplementalReport s;
@@ -56,7 +53,7 @@ SupplementalReport read_report() {
   s.latitude = read_double();
   s.longitude = read_double();
   s.altitude = read_double();
-  for (int i = 0; i < 8; ++i) read_byte();
+  drop_bytes(8);
   return s;
 }
 

@@ -88,7 +88,7 @@ void decode_sat_solutions() {
   for (int i = 0; i < SOLUTIONS && !framing_seen(); ++i) {
     const int prn = read_byte();
     if (framing_seen()) break;
-    const float bias = format == 0 ? to_single(read_single())
+    const float bias = format == 0 ? read_float()
                                    : static_cast<float>(static_cast<int16_t>(read_word()) * 1e-10);
     if (framing_seen()) break;
     SatInfo& s = sat_record(prn);
