@@ -42,7 +42,6 @@ std::condition_variable pause_cv;
 constexpr int ROOM_TO_RESUME = COM_Q_SIZE / 4;
 std::atomic<bool> producer_waiting{false};
 std::atomic<uint32_t> room_signal{0};  // bumped by the consumer to wake the producer
-bool end_noticed = false;  // the program thread has returned once since the input ended
 bool pulling = false;      // the program thread reads the device itself (simulated time)
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
@@ -171,15 +170,10 @@ void com_wait_for_activity() {
     return;
   }
   consumer_sleeping.store(true);
-  // The end of the input is looked at after the flag is set: the reader
-  // sets com_input_ended before it looks for a sleeper to wake, so one of
-  // the two sees the other and the end is never slept through. Once the
-  // caller has been back to see it, waiting goes on as before (for keys).
-  if (com_input_ended.load() && !end_noticed) {
-    end_noticed = true;
-  } else if (com_q_in.load() == com_q_out.load() && !break_flag.load() && !console().key_waiting()) {
-    console().wait(-1);
-  }
+  // A wake that comes before the wait begins still ends it (the console
+  // keeps it), and the reader wakes the console unconditionally when the
+  // input ends, so the end is never slept through.
+  if (com_q_in.load() == com_q_out.load() && !break_flag.load() && !console().key_waiting()) console().wait(-1);
   consumer_sleeping.store(false);
 }
 
@@ -245,7 +239,6 @@ void com_open() {
   com_q_out.store(0);
   com_input_ended.store(false);
   math_faults_reset();
-  end_noticed = false;
   reading.store(true);
   pulling = device->paced_by_consumer();
   if (!pulling) reader = std::thread(reader_main);
