@@ -162,7 +162,6 @@ bool com_q_put_bytes(const uint8_t* data, size_t n) {
   return true;
 }
 
-bool com_q_put(uint8_t b) { return com_q_put_bytes(&b, 1); }
 
 void com_wait_for_activity() {
   if (pulling) {

@@ -57,7 +57,6 @@ bool com_live_receiver();
 // Producer side: stores bytes in order, waiting while the ring is full.
 // Returns false when deliveries are stopping.
 bool com_q_put_bytes(const uint8_t* data, size_t n);
-bool com_q_put(uint8_t b);
 
 // Blocks the program thread until a byte arrives, a key is waiting, a stop
 // is asked for, or the input ends; presents the screen meanwhile.
