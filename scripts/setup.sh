@@ -9,6 +9,9 @@ packages=(
   libsdl2-dev libpng-dev console-data
   xvfb xauth tmux
   clang libclang-rt-14-dev
+  libcivetweb-dev prometheus-cpp-dev nlohmann-json3-dev libsystemd-dev
+  gpsd gpsd-clients ser2net prometheus chromium
+  scdoc systemd dpkg-dev file
 )
 
 missing=()
