@@ -1,11 +1,11 @@
 // The log's status-change lines: one line per status field or alarm word
 // that changed since the last accepted supplemental report.
-#include <cstdio>
 #include <span>
 #include <string>
 
 #include "log/log.h"
 #include "log/log_texts.h"
+#include "reports/format_text.h"
 #include "reports/rcvr_status.h"
 
 namespace vdoc {
@@ -43,13 +43,13 @@ const AlarmWord alarm_words[] = {
 
 std::string format_code(const char* format, unsigned code) {
   char text[64];
-  std::snprintf(text, sizeof text, format, code);
+  format_textf(text, sizeof text, format, code);
   return text;
 }
 
 void log_change(std::string line) {
   char tail[32];
-  std::snprintf(tail, sizeof tail, ": at tow %lu\n", static_cast<unsigned long>(rcvr_status.tow));
+  format_textf(tail, sizeof tail, ": at tow %lu\n", static_cast<unsigned long>(rcvr_status.tow));
   line += tail;
   log_line("%s", line.c_str());
 }

@@ -2,10 +2,10 @@
 // satellite, green when it is used in the fix, yellow otherwise.
 #include "reports/satellites.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/options.h"
+#include "reports/format_text.h"
 #include "screen/layout.h"
 #include "screen/video.h"
 
@@ -75,9 +75,9 @@ void draw_sat_row(int prn, int row) {
   for (int c = 0; c < COLUMNS; ++c) v[c] = shown_value(s, shown_ranges[c]);
   char text[128];
   if (rcvr_12ch)
-    std::snprintf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], v[CARRIER], v[SIGNAL], v[ACCU]);
+    format_textf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], v[CARRIER], v[SIGNAL], v[ACCU]);
   else
-    std::snprintf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], v[CARRIER], v[SIGNAL], v[BIAS],
+    format_textf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], v[CARRIER], v[SIGNAL], v[BIAS],
                   v[ACCU]);
   const bool used = s.fix_prn > 0;
   if (used) {
@@ -104,7 +104,7 @@ void select_12ch_layout() {
 void draw_sat_table() {
   int row = heading_row();
   char text[96];
-  std::snprintf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
+  format_textf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
   draw_text(row++, 0, 7, text);
 
   used_sat_count = 0;

@@ -1,7 +1,6 @@
 #include "reports/status_panel.h"
 
-#include <cstdio>
-
+#include "reports/format_text.h"
 #include "reports/panel_text.h"
 #include "reports/position.h"
 #include "reports/rcvr_status.h"
@@ -46,7 +45,7 @@ void draw_discipline_block(int s) {
   const uint8_t colour = in_holdover ? 12 : holdover_seen ? 14 : 2;
   // Always 20 characters: a long count cuts the unit word off.
   char text[64];
-  std::snprintf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
+  format_textf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
   text[20] = 0;
   draw_text(s + 2, DISC_COL, colour, text);
 

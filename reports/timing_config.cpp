@@ -1,10 +1,10 @@
 // The 0x8F timing configuration reports. Stored values are stored as read,
 // before the end-of-packet check; only drawing waits for a clean packet.
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 
 #include "reports/decoders.h"
+#include "reports/format_text.h"
 #include "reports/identity.h"
 #include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
@@ -58,7 +58,7 @@ void decode_pps_characteristics() {
   else
     draw_text(17, 66, 14, "PPS: OFF ");
   char text[48];
-  std::snprintf(text, sizeof text, "Dly:%11.6f ns", shown_delay_ns(rcvr_status.rcvr_cable_delay));
+  format_textf(text, sizeof text, "Dly:%11.6f ns", shown_delay_ns(rcvr_status.rcvr_cable_delay));
   draw_text(5, 15, 7, text);
 }
 
