@@ -91,6 +91,7 @@ int vdoc_main(int argc, char** argv) {
     }
   }
 
+  log_in_blocks = options.batch;  // set here: /l may come before /b
   compute_layout();
   com_q_in = 0;
   com_q_out = 0;
