@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string thunderbolt = shared_dir() + "/captures/python-tsip-thunderbolt.bin";
+std::string thunderbolt() { return capture_path("python-tsip-thunderbolt.bin"); }
 const std::string summary = "210 packets.  0 bad packets\n";  // the whole capture was read
 
 std::string describe(const std::vector<std::string>& args) {
@@ -47,7 +47,7 @@ void expect_ended(const ProcessResult& r, const std::string& what) {
 }
 
 std::vector<std::string> batch_args(std::vector<std::string> extra) {
-  extra.insert(extra.begin(), {"/y=" + thunderbolt, "/b"});
+  extra.insert(extra.begin(), {"/y=" + thunderbolt(), "/b"});
   return extra;
 }
 
@@ -275,7 +275,7 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
   fs::create_directory(dir + "/folder");
   fs::create_symlink("loop", dir + "/loop");
   { std::ofstream(dir + "/plain") << "x"; }
-  fs::copy_file(thunderbolt, dir + "/unreadable.bin");
+  fs::copy_file(thunderbolt(), dir + "/unreadable.bin");
   fs::permissions(dir + "/unreadable.bin", fs::perms::none);
   PtyPair pty;  // the slave belongs to root and the tty group
 
@@ -310,7 +310,7 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
 
 TEST(RobustDevice, CaptureFilesThatCannotBeWrittenStopTheStartAndSpareTheInput) {
   TempFolder folder;
-  fs::copy_file(thunderbolt, "replayed.bin");
+  fs::copy_file(thunderbolt(), "replayed.bin");
   fs::create_hard_link("replayed.bin", "same file.bin");
   fs::create_directory("folder");
   struct Case {
@@ -329,18 +329,18 @@ TEST(RobustDevice, CaptureFilesThatCannotBeWrittenStopTheStartAndSpareTheInput) 
     EXPECT_EQ(r.status, 1) << c.capture;
     EXPECT_NE(r.output.find("*** ERROR: " + c.error + "\n"), std::string::npos) << c.capture << r.output;
   }
-  EXPECT_EQ(read_file("replayed.bin"), read_file(thunderbolt));
+  EXPECT_EQ(read_file("replayed.bin"), read_file(thunderbolt()));
 }
 
 TEST(RobustDevice, PathsWithBlanksAndControlCharactersAreUsedAsGiven) {
   TempFolder folder;
   const std::string odd = "a capture\twith a tab\x01.bin";
-  fs::copy_file(thunderbolt, odd);
+  fs::copy_file(thunderbolt(), odd);
   const ProcessResult r = run_bounded({"/y=" + odd, "/b", "/w=its copy \x7f.bin"});
   expect_ended(r, odd + " ");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
-  EXPECT_EQ(read_file("its copy \x7f.bin"), read_file(thunderbolt));
+  EXPECT_EQ(read_file("its copy \x7f.bin"), read_file(thunderbolt()));
 }
 
 // ---------------------------------------------------------------- log file
@@ -463,7 +463,7 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       fs::permissions(path, fs::perms::none);
       how.uid = other_user;
     }
-    const ProcessResult r = run_bounded({"/y=" + thunderbolt, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
+    const ProcessResult r = run_bounded({"/y=" + thunderbolt(), "/b", c.arg ? c.arg : "/x=" + c.name}, how);
     expect_ended(r, c.name + " ");
     EXPECT_EQ(r.status, 0) << c.name;
     size_t at = 0;
