@@ -22,6 +22,7 @@
 #include "log/log.h"
 #include "support/harness.h"
 #include "support/pty_pair.h"
+#include "support/run_binary.h"
 #include "support/timing_reports.h"
 #include "support/vdoc_process.h"
 
@@ -33,6 +34,16 @@ namespace {
 
 std::string thunderbolt() { return capture_path("python-tsip-thunderbolt.bin"); }
 const std::string summary = "210 packets.  0 bad packets\n";  // the whole capture was read
+
+// A copy of a file in a folder another user can reach: the project itself may
+// lie in a folder only its owner can enter (a home folder, a fresh clone).
+std::string copy_for_other_user(const std::string& file, const std::string& dir) {
+  const std::string copy = dir + "/" + fs::path(file).filename().string();
+  fs::copy_file(file, copy);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy;
+}
 
 std::string describe(const std::vector<std::string>& args) {
   std::string s;
@@ -277,6 +288,7 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
   { std::ofstream(dir + "/plain") << "x"; }
   fs::copy_file(thunderbolt(), dir + "/unreadable.bin");
   fs::permissions(dir + "/unreadable.bin", fs::perms::none);
+  const std::string own_copy = copy_for_other_user(vdoc_binary(), dir);
   PtyPair pty;  // the slave belongs to root and the tty group
 
   // Permissions do not hold for root: those cases run as an ordinary user.
@@ -300,6 +312,7 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
     if (c.as_other_user && geteuid() == 0 && other_user == -1) continue;  // no ordinary user to run as
     ProcessOptions how;
     how.uid = c.as_other_user ? other_user : -1;
+    if (c.as_other_user) how.binary = own_copy;
     const ProcessResult r = run_bounded({"/y=" + c.path, "/b"}, how);
     expect_ended(r, c.path);
     EXPECT_EQ(r.status, 1) << c.path;
@@ -453,6 +466,9 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
        {"opening adev file: readings with blanks\t.txt\n" + three_read + opened}},
   };
   const int other_user = geteuid() == 0 ? unprivileged_uid() : -1;
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string own_binary = copy_for_other_user(vdoc_binary(), folder.path());
+  const std::string own_capture = copy_for_other_user(thunderbolt(), folder.path());
   for (const Case& c : cases) {
     const std::string path = folder.path() + "/" + c.name;
     if (c.write) std::ofstream(path, std::ios::binary) << c.content;
@@ -462,8 +478,9 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       if (geteuid() == 0 && other_user == -1) continue;
       fs::permissions(path, fs::perms::none);
       how.uid = other_user;
+      how.binary = own_binary;
     }
-    const ProcessResult r = run_bounded({"/y=" + thunderbolt(), "/b", c.arg ? c.arg : "/x=" + c.name}, how);
+    const ProcessResult r = run_bounded({"/y=" + own_capture, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
     expect_ended(r, c.name + " ");
     EXPECT_EQ(r.status, 0) << c.name;
     size_t at = 0;
