@@ -136,6 +136,34 @@ void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colou
   ++screen.changes;
 }
 
+// Whether the n cells from col of row already show text in colour (and, on
+// graphics page 0, have no dot since): the usual case of a panel redrawn
+// unchanged, compared four cells at a time.
+bool run_unchanged(const CellTarget& t, int row, int col, const uint8_t* text, int n, uint8_t colour) {
+  static_assert(sizeof(Cell) == 2);
+  const Cell* cells = &screen.cells[t.page][row][col];
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four glyph bytes spread to every other byte, the colour in between:
+    // the memory image of four cells.
+    const uint64_t colours = 0x0100010001000100ull * colour;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t four;
+      std::memcpy(&four, text + i, 4);
+      uint64_t want = four;
+      want = (want | want << 16) & 0x0000FFFF0000FFFFull;
+      want = (want | want << 8) & 0x00FF00FF00FF00FFull;
+      uint64_t have;
+      std::memcpy(&have, cells + i, 8);
+      if ((want | colours) != have) return false;
+    }
+  }
+  for (; i < n; ++i)
+    if (cells[i].glyph != text[i] || cells[i].colour != colour) return false;
+  static_assert(sizeof(bool) == 1);
+  return !t.paints || std::memchr(&screen.painted[row][col], 0, static_cast<size_t>(n)) == nullptr;
+}
+
 void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   if (row < 0 || col < 0 || row >= t.rows || col >= t.cols || cell_unchanged(t, row, col, ch, colour)) return;
   store_cell(t, row, col, ch, colour);
@@ -157,6 +185,11 @@ void draw_text(int row, int col, uint8_t colour, const char* text) {
   if (row >= 0 && row < t.rows) {
     const int first = std::max(col, 0);
     const int last = static_cast<int>(std::min<long>(col + static_cast<long>(n), t.cols));  // one past
+    const auto* run = reinterpret_cast<const uint8_t*>(text) + (first - col);
+    if (first < last && run_unchanged(t, row, first, run, last - first, colour)) {
+      set_cursor(row, col + static_cast<int>(n) - 1);
+      return;
+    }
     for (int c = first; c < last; ++c) {
       const uint8_t ch = static_cast<uint8_t>(text[c - col]);
       if (!cell_unchanged(t, row, c, ch, colour)) store_cell(t, row, c, ch, colour);
@@ -211,8 +244,13 @@ void clear_plot_text() {
   const int row1 = (l.plot_top + l.plot_height) / l.char_height;
   const int col0 = l.plot_left / l.char_width;
   const int col1 = (l.plot_left + l.plot_width) / l.char_width;
-  for (int row = row0; row <= row1; ++row)
-    for (int col = col0; col <= col1; ++col) draw_text(row, col, 7, " ");
+  // One run of blanks per row: the same cells, in the same order, as
+  // blanking them one by one.
+  char blanks[MAX_TEXT_COLS + 2];
+  const int n = std::clamp(col1 - col0 + 1, 0, MAX_TEXT_COLS + 1);
+  std::memset(blanks, ' ', static_cast<size_t>(n));
+  blanks[n] = 0;
+  for (int row = row0; row <= row1; ++row) draw_text(row, col0, 7, blanks);
 }
 
 void clear_screen_text() {
