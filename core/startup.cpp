@@ -82,6 +82,7 @@ void shutdown() {
 }
 
 int vdoc_main(int argc, char** argv) {
+  ignore_write_signals();
   for (int i = 1; i < argc; ++i) {
     const char rejected = parse_option(argv[i]);
     if (rejected != 0) {
