@@ -530,6 +530,10 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
   const std::string opened = "opened adev file\n";
   const std::string nothing_read = " min=1e+50  max=-1e+50 trend=0\n" + opened + "\a";
   const std::string three_read = " min=2e-08  max=4e-08 trend=3\n";
+  auto cannot = [](const std::string& name, const std::string& reason) {
+    return "opening adev file: " + name + "\ncannot open adev file " + name + ": " + reason + "\n";
+  };
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
 
   struct Case {
     std::string name;
@@ -539,10 +543,12 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
     const char* arg = nullptr;          // the option, when it is not /x=name
   };
   const Case cases[] = {
-      {"absent", "", false, {"opening adev file: absent\n" + summary}},
-      {"", "", false, {"opening adev file: \n" + summary}},
-      {"DADOVUV4.", "", false, {"opening adev file: DADOVUV4.\n" + summary}, "/x"},
-      {".", "", false, {"opening adev file: .\n" + summary}},
+      {"absent", "", false, {cannot("absent", "No such file or directory") + summary}},
+      {"", "", false, {cannot("", "No such file or directory") + summary}},
+      {"DADOVUV4.", "", false, {cannot("DADOVUV4.", "No such file or directory") + summary}, "/x"},
+      {".", "", false, {cannot(".", "not a regular file (a directory)") + summary}},
+      // A FIFO nobody writes to would wait for ever.
+      {"fifo", "", false, {cannot("fifo", "not a regular file (a FIFO)") + summary}},
       {"empty", "", true, {"opening adev file: empty\n" + nothing_read + summary}},
       {"nul", std::string(5000, '\0') + "\n" + std::string(200, '\0'), true, {nothing_read + summary}},
       {"noise", noise, true, {opened, "\a" + summary}},
@@ -551,7 +557,7 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       {"long number", std::string(100000, '9') + "\n", true, {" min=1e+50  max=1e+99 trend=1\n"}},
       {"no numbers", "abc\nfoo 2e-08\n-\n\n   \n1e400\nnan\n2e-08\n3e-08\n4e-08\n", true,
        {three_read + " 5 lines without a reading ignored\n" + opened}},
-      {"unreadable", "2e-08\n", true, {"opening adev file: unreadable\n" + summary}},
+      {"unreadable", "2e-08\n", true, {cannot("unreadable", "Permission denied") + summary}},
       {"readings with blanks\t.txt", "2e-08\n3e-08\n4e-08\n", true,
        {"opening adev file: readings with blanks\t.txt\n" + three_read + opened}},
   };
