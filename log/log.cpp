@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/options.h"
+#include "platform/events.h"
 #include "platform/file_open.h"
 #include "platform/file_sync.h"
 #include "reports/format_text.h"
@@ -53,7 +54,7 @@ void log_fails(const char* what, const char* reason) {
   std::snprintf(log_fail_reason, sizeof log_fail_reason, "%s", reason);
   if (log_failing) return;
   log_failing = true;
-  std::fprintf(stderr, "vdoc: %s: %s: %s\n", log_file_name, what, reason);
+  event_line("%s: %s: %s", log_file_name, what, reason);
   draw_log_label();
 }
 
@@ -62,7 +63,7 @@ void log_works(const char* what) {
   log_failing = false;
   failed_opening = false;
   log_fail_reason[0] = 0;
-  std::fprintf(stderr, "vdoc: %s: %s\n", log_file_name, what);
+  event_line("%s: %s", log_file_name, what);
   draw_log_label();
 }
 
