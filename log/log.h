@@ -16,6 +16,10 @@ extern uint8_t log_hour;         // hour of the last data row; 99 before the fir
 extern uint8_t logged_rcvr_mode, logged_gps_status, logged_disc_mode, logged_disc_activity;
 extern uint32_t log_write_errors;  // log lines lost to failed writes, and failed opens
 extern bool log_in_blocks;         // lines go to the file in large blocks (batch runs)
+// True while the log cannot be written (a refused or failed open, a failed
+// write), with the reason; the label reads "Log: ERROR" meanwhile.
+extern bool log_failing;
+extern char log_fail_reason[128];
 
 void log_open();
 void log_close();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/event_lines.h"
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
 #include "support/run_binary.h"
@@ -79,7 +80,7 @@ TEST(E2eBatch, TheSameSettingsRepeatTheRunExactly) {
     const std::string dir = fresh_dir(name);
     const RunResult r = run_vdoc({device, "/b=1800", "/l"}, dir);
     EXPECT_EQ(r.status, 0) << r.output;
-    return std::make_pair(r.output, read_file(dir + "/RIZED.LOG"));
+    return std::make_pair(without_stamps(r.output), read_file(dir + "/RIZED.LOG"));
   };
   const auto a = run("vdoc_repeat_a", quick + ":seed=11:faults=corrupt@300/97,silence@900+5");
   const auto b = run("vdoc_repeat_b", quick + ":seed=11:faults=corrupt@300/97,silence@900+5");
