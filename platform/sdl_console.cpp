@@ -98,6 +98,9 @@ bool SdlConsole::open(std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's surface straight on the display (shared memory on X11),
+  // not through a 3D renderer that may be all software.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     SDL_Quit();
@@ -108,15 +111,13 @@ bool SdlConsole::open(std::string& error) {
   fit_window(screen.width, screen.height, ww, wh);
   window_ = SDL_CreateWindow("vdoc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_) {
-    SDL_RenderSetLogicalSize(renderer_, screen.width, screen.height);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width,
-                                 screen.height);
-  }
+  // The picture in true colour, copied to the window's own surface: a
+  // change reaches the display as the rectangles it touched, without a 3D
+  // pipeline (which is all software on a virtual display).
+  if (window_) picture_ = SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_RGB888);
+  if (picture_) SDL_SetSurfaceBlendMode(picture_, SDL_BLENDMODE_NONE);
   wake_event_ = SDL_RegisterEvents(1);
-  if (!texture_ || wake_event_ == static_cast<uint32_t>(-1)) {
+  if (!picture_ || wake_event_ == static_cast<uint32_t>(-1)) {
     error = SDL_GetError();
     leave();
     return false;
@@ -132,6 +133,8 @@ bool SdlConsole::enter() {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   pacer_.force();
+  mark_all_pixels_changed();  // the texture holds nothing yet
+  must_present_ = true;
   draw();
   return true;
 }
@@ -142,13 +145,11 @@ void SdlConsole::leave() {
     wake();
     waker_.join();
   }
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (picture_) SDL_FreeSurface(picture_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdl_started_) SDL_Quit();
   sdl_started_ = false;
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  picture_ = nullptr;
   window_ = nullptr;
 }
 
@@ -180,7 +181,10 @@ void SdlConsole::handle(const SDL_Event& e) {
     request_break();
   } else if (e.type == SDL_WINDOWEVENT) {
     if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_break();
-    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) pacer_.force();
+    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      pacer_.force();
+      must_present_ = true;
+    }
   } else if (e.type == SDL_KEYDOWN) {
     handle_key(e);
   } else if (e.type == SDL_TEXTINPUT) {
@@ -244,27 +248,47 @@ void SdlConsole::present() {
 }
 
 void SdlConsole::draw() {
-  if (!texture_) return;
+  if (!picture_) return;
   static const std::array<uint32_t, 256> colours = [] {
     std::array<uint32_t, 256> c{};
     for (int i = 0; i < 256; ++i) c[i] = argb(static_cast<uint8_t>(i));
     return c;
   }();
-  void* data;
-  int pitch;
-  if (SDL_LockTexture(texture_, nullptr, &data, &pitch) == 0) {
-    for (int y = 0; y < screen.height; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data) + static_cast<size_t>(y) * pitch);
-      const uint8_t* src = &screen.pixels[static_cast<size_t>(y) * screen.width];
-      for (int x = 0; x < screen.width; ++x) row[x] = colours[src[x]];
+  // Only the bands of pixels that changed are converted; nothing changed
+  // and nothing to repair: nothing to present.
+  changed_.clear();
+  take_pixel_changes([&](int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; ++y) {
+      const uint8_t* src = &screen.pixels[static_cast<size_t>(y) * screen.width + x0];
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture_->pixels) + static_cast<size_t>(y) * picture_->pitch) + x0;
+      for (int x = 0; x < w; ++x) row[x] = colours[src[x]];
     }
-    SDL_UnlockTexture(texture_);
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+    changed_.push_back(SDL_Rect{x0, y0, w, h});
+  });
   pacer_.shown(screen.changes);
+  if (changed_.empty() && !must_present_) return;
+  SDL_Surface* shown = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (!shown) return;
+  if (!must_present_ && shown->w == screen.width && shown->h == screen.height) {
+    for (SDL_Rect r : changed_) {
+      SDL_Rect to = r;
+      SDL_BlitSurface(picture_, &r, shown, &to);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
+    return;
+  }
+  // The whole picture, as large as fits with its shape kept, centred on
+  // black, each pixel a block of whole pixels (no blending).
+  must_present_ = false;
+  const double scale = std::min(double(shown->w) / screen.width, double(shown->h) / screen.height);
+  const int w = std::max(1, int(screen.width * scale)), h = std::max(1, int(screen.height * scale));
+  SDL_Rect to{(shown->w - w) / 2, (shown->h - h) / 2, w, h};
+  SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+  if (w == screen.width && h == screen.height)
+    SDL_BlitSurface(picture_, nullptr, shown, &to);
+  else
+    SDL_BlitScaled(picture_, nullptr, shown, &to);
+  SDL_UpdateWindowSurface(window_);
 }
 
 void SdlConsole::present_if_due() {

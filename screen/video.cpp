@@ -33,6 +33,29 @@ constexpr std::array<uint64_t, 256> glyph_row_mask = make_glyph_row_masks();
 uint8_t display_page = 0;
 uint8_t write_page = 0;
 
+namespace {
+
+// Pixels x0 up to x1 of the band that holds pixel row y changed.
+void mark_changed(int y, int x0, int x1) {
+  const int band = y >> 4;
+  if (band >= MAX_TEXT_ROWS) return;
+  int16_t& from = screen.dirty_from[band];
+  int16_t& to = screen.dirty_to[band];
+  if (from >= to) {
+    from = static_cast<int16_t>(x0);
+    to = static_cast<int16_t>(x1);
+  } else {
+    from = static_cast<int16_t>(std::min<int>(from, x0));
+    to = static_cast<int16_t>(std::max<int>(to, x1));
+  }
+}
+
+}  // namespace
+
+void mark_all_pixels_changed() {
+  for (int y = 0; y < screen.height; y += 16) mark_changed(y, 0, screen.width);
+}
+
 void screen_allocate() {
   if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
       !screen.pixels.empty())
@@ -42,6 +65,7 @@ void screen_allocate() {
   screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
   for (auto& row : screen.painted)
     for (bool& p : row) p = false;
+  mark_all_pixels_changed();
   ++screen.changes;
 }
 
@@ -57,6 +81,7 @@ void set_display_mode(int mode) {
   for (auto& row : screen.painted)
     for (bool& p : row) p = true;
   for (int page = 0; page < 2; ++page) screen.cursor_row[page] = screen.cursor_col[page] = 0;
+  mark_all_pixels_changed();
   ++screen.changes;
 }
 
@@ -120,6 +145,7 @@ void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colou
     const int y0 = row * 16;
     const uint64_t colour8 = 0x0101010101010101ull * colour;
     const int rows = std::min(16, screen.height - y0);
+    mark_changed(y0, x0, std::min(x0 + 8, screen.width));
     uint8_t* p = &screen.pixels[static_cast<size_t>(y0) * screen.width + x0];
     if (x0 + 8 <= screen.width) {
       for (int dy = 0; dy < rows; ++dy, p += screen.width) {
@@ -201,6 +227,7 @@ void draw_text(int row, int col, uint8_t colour, const char* text) {
 void write_dot(int x, int y, uint8_t colour) {
   if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return;
   screen.pixels[static_cast<size_t>(y) * screen.width + x] = colour;
+  mark_changed(y, x, x + 1);
   // Every layout's cells are 8 x 16 pixels.
   const int row = y >> 4, col = x >> 3;
   if (row < MAX_TEXT_ROWS && col < MAX_TEXT_COLS) screen.painted[row][col] = false;

@@ -2,6 +2,7 @@
 // the layout's size and, per text page, a grid of character cells; and the
 // drawing operations on it.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ScreenModel {
   // Page 0 cells whose pixels show exactly their glyph (no dot drawn over
   // them since): writing the same glyph and colour there again changes nothing.
   bool painted[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};
+  // The pixels changed since a presenter last took them: per band of 16
+  // pixel rows (one row of cells), the columns from dirty_from up to, not
+  // including, dirty_to; none when dirty_from >= dirty_to.
+  int16_t dirty_from[MAX_TEXT_ROWS] = {}, dirty_to[MAX_TEXT_ROWS] = {};
 };
 
 extern ScreenModel screen;
@@ -49,6 +54,23 @@ void write_dot(int x, int y, uint8_t colour);
 void draw_line(int x0, int y0, int x1, int y1, uint8_t colour);
 void clear_plot_text();
 void clear_screen_text();
+
+// Marks the whole pixel surface changed (a presenter starts afresh).
+void mark_all_pixels_changed();
+// Hands each band of changed pixels to show (x, y, width, height) and
+// marks the surface unchanged; false when nothing changed.
+template <typename Show>
+bool take_pixel_changes(Show show) {
+  bool any = false;
+  for (int band = 0; band * 16 < screen.height && band < MAX_TEXT_ROWS; ++band) {
+    if (screen.dirty_from[band] >= screen.dirty_to[band]) continue;
+    const int y = band * 16;
+    show(screen.dirty_from[band], y, screen.dirty_to[band] - screen.dirty_from[band], std::min(16, screen.height - y));
+    screen.dirty_from[band] = screen.dirty_to[band] = 0;
+    any = true;
+  }
+  return any;
+}
 
 // Reading the model back (tests, presenters).
 const Cell& cell_at(int page, int row, int col);
