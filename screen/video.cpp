@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/options.h"
 #include "platform/console.h"
 #include "screen/font.h"
 #include "screen/layout.h"
+#include "screen/pixel_journal.h"
 
 namespace vdoc {
 
@@ -35,6 +37,54 @@ uint8_t write_page = 0;
 
 namespace {
 
+// Off-screen nobody sees the pixels until a picture is asked for: the cells
+// are kept as always, but what would be painted is kept back (cells outside
+// the plot area as pending glyphs, everything in it as a journal in order)
+// and carried out when the pixels are read, giving the same picture.
+bool lazy = false;
+bool replaying = false;  // the kept-back drawing is being carried out
+bool stale = false;      // something was kept back since the pixels were made
+PixelJournal journal;
+bool pending[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};  // page 0 cells stored, their glyph not painted yet
+// Entries (12 bytes each) past which the pixels are made at once: well
+// below the size of the pixel surface that is not kept meanwhile.
+constexpr size_t JOURNAL_LIMIT = 16384;
+// The fixed drawings (the graph's frame) that the journal can name.
+void (*fixed_drawings[4])() = {};
+
+bool recording() { return lazy && !replaying; }
+
+// The cells the graph draws over, which clear_plot_text blanks: rows row0
+// to row1, columns col0 to col1, all on the screen's text grid.
+struct PlotCells {
+  int row0, row1, col0, col1;
+};
+
+// Worked out from the layout with the surface's size (screen_allocate).
+PlotCells plot_cells_now{0, -1, 0, -1};
+PixelBox plot_box_now{0, 0, -1, -1};
+
+void find_plot_cells() {
+  const ScreenLayout& l = screen_layout;
+  const PlotCells c{std::max(l.plot_top / l.char_height - 2, 0),
+                    std::min<int>((l.plot_top + l.plot_height) / l.char_height, l.text_rows - 1),
+                    std::max(l.plot_left / l.char_width, 0),
+                    std::min<int>((l.plot_left + l.plot_width) / l.char_width, l.text_cols - 1)};
+  plot_cells_now = c;
+  plot_box_now = {c.col0 * 8, c.row0 * 16, std::min(c.col1 * 8 + 7, l.screen_width - 1),
+                  std::min(c.row1 * 16 + 15, l.screen_height - 1)};
+}
+
+PixelBox screen_box() { return {0, 0, screen.width - 1, screen.height - 1}; }
+
+// The pixels of the plot cells, on the screen.
+const PixelBox& plot_box() { return plot_box_now; }
+
+bool in_plot_cells(int row, int col) {
+  const PlotCells& c = plot_cells_now;
+  return row >= c.row0 && row <= c.row1 && col >= c.col0 && col <= c.col1;
+}
+
 // Pixels x0 up to x1 of the band that holds pixel row y changed.
 void mark_changed(int y, int x0, int x1) {
   const int band = y >> 4;
@@ -57,12 +107,19 @@ void mark_all_pixels_changed() {
 }
 
 void screen_allocate() {
+  find_plot_cells();
   if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
-      !screen.pixels.empty())
+      (lazy || !screen.pixels.empty()))
     return;
   screen.width = screen_layout.screen_width;
   screen.height = screen_layout.screen_height;
-  screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+  // Off-screen the surface is made when the first picture is asked for.
+  if (lazy)
+    screen.pixels.clear();
+  else
+    screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+  journal.clear();
+  stale = false;
   for (auto& row : screen.painted)
     for (bool& p : row) p = false;
   mark_all_pixels_changed();
@@ -74,6 +131,10 @@ void set_display_mode(int mode) {
   screen.mode = mode;
   // Setting a mode clears display memory and homes the cursors.
   std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
+  journal.clear();
+  for (auto& row : pending)
+    for (bool& p : row) p = false;
+  stale = false;
   for (auto& page : screen.cells)
     for (auto& row : page)
       for (Cell& c : row) c = Cell{};
@@ -123,40 +184,59 @@ CellTarget cell_target() {
   const int page = write_page & 1;
   const bool graphics = options.text_mode == 0;
   return {page, graphics ? screen_layout.text_rows : TEXT_MODE_ROWS, graphics ? screen_layout.text_cols : TEXT_MODE_COLS,
-          graphics && page == 0 && !screen.pixels.empty()};
+          graphics && page == 0 && (lazy || !screen.pixels.empty())};
 }
 
 // The panels redraw the same texts every second: a cell that already shows
 // the glyph in the colour (and, on graphics page 0, no dot since) is left.
 bool cell_unchanged(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   const Cell& cell = screen.cells[t.page][row][col];
-  return cell.glyph == ch && cell.colour == colour && (!t.paints || screen.painted[row][col]);
+  if (cell.glyph != ch || cell.colour != colour) return false;
+  // Kept back, the plot area's dots are not known: its cells are stored
+  // again, which paints nothing new where no dot lies.
+  if (t.paints && recording()) return !in_plot_cells(row, col);
+  return !t.paints || screen.painted[row][col];
+}
+
+// Paints the whole cell: glyph pixels in the colour, the rest black.
+void paint_glyph(int row, int col, uint8_t ch, uint8_t colour) {
+  screen.painted[row][col] = true;
+  const int x0 = col * 8;
+  const int y0 = row * 16;
+  if (x0 >= screen.width || y0 >= screen.height) return;
+  // A glyph row of 8 pixels is one 64-bit store: its bit mask widened to
+  // bytes, ANDed with the colour in every byte.
+  const uint64_t colour8 = 0x0101010101010101ull * colour;
+  const int rows = std::min(16, screen.height - y0);
+  mark_changed(y0, x0, std::min(x0 + 8, screen.width));
+  uint8_t* p = &screen.pixels[static_cast<size_t>(y0) * screen.width + x0];
+  const size_t width = static_cast<size_t>(std::min(8, screen.width - x0));
+  for (int dy = 0; dy < rows; ++dy, p += screen.width) {
+    const uint64_t row8 = glyph_row_mask[font_8x16[ch][dy]] & colour8;
+    std::memcpy(p, &row8, width);
+  }
+}
+
+void keep(const PixelOp& op) {
+  journal.add(op);
+  stale = true;
+  ++screen.changes;
+  if (journal.size() >= JOURNAL_LIMIT) make_pixels();
 }
 
 // Stores a cell that is on the page and changes.
 void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   screen.cells[t.page][row][col] = Cell{ch, colour};
   if (t.paints) {
-    screen.painted[row][col] = true;
-    // The whole cell is painted: glyph pixels in the colour, the rest black.
-    // A glyph row of 8 pixels is one 64-bit store: its bit mask widened to
-    // bytes, ANDed with the colour in every byte.
-    const int x0 = col * 8;
-    const int y0 = row * 16;
-    const uint64_t colour8 = 0x0101010101010101ull * colour;
-    const int rows = std::min(16, screen.height - y0);
-    mark_changed(y0, x0, std::min(x0 + 8, screen.width));
-    uint8_t* p = &screen.pixels[static_cast<size_t>(y0) * screen.width + x0];
-    if (x0 + 8 <= screen.width) {
-      for (int dy = 0; dy < rows; ++dy, p += screen.width) {
-        const uint64_t row8 = glyph_row_mask[font_8x16[ch][dy]] & colour8;
-        std::memcpy(p, &row8, 8);
-      }
+    if (recording()) {
+      screen.painted[row][col] = true;
+      pending[row][col] = true;
+      stale = true;
+      // In the plot area the order against the dots counts.
+      if (in_plot_cells(row, col))
+        keep({PixelOp::CELL, colour, ch, static_cast<int16_t>(row), static_cast<int16_t>(col), 0, 0});
     } else {
-      for (int dy = 0; dy < rows; ++dy, p += screen.width) {
-        const uint64_t row8 = glyph_row_mask[font_8x16[ch][dy]] & colour8;
-        std::memcpy(p, &row8, static_cast<size_t>(screen.width - x0));
-      }
+      paint_glyph(row, col, ch, colour);
     }
   }
   ++screen.changes;
@@ -226,6 +306,13 @@ void draw_text(int row, int col, uint8_t colour, const char* text) {
 
 void write_dot(int x, int y, uint8_t colour) {
   if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return;
+  if (recording()) {
+    if (plot_box().holds({x, y, x, y})) {
+      keep({PixelOp::DOT, colour, 0, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0});
+      return;
+    }
+    make_pixels();  // elsewhere: drawn now, after all that came before
+  }
   screen.pixels[static_cast<size_t>(y) * screen.width + x] = colour;
   mark_changed(y, x, x + 1);
   // Every layout's cells are 8 x 16 pixels.
@@ -240,6 +327,19 @@ void write_dot(int x, int y, uint8_t colour) {
 void draw_line(int x0, int y0, int x1, int y1, uint8_t colour) {
   const int16_t xe = static_cast<int16_t>(x1), ye = static_cast<int16_t>(y1);
   int16_t x = static_cast<int16_t>(x0), y = static_cast<int16_t>(y0);
+  if (recording()) {
+    // Without 16-bit wrap-round the line stays in the box of its ends.
+    constexpr int NEAR = 16383;
+    const bool near = std::abs(x0) <= NEAR && std::abs(x1) <= NEAR && std::abs(y0) <= NEAR && std::abs(y1) <= NEAR;
+    const PixelBox ends{std::max(std::min(x0, x1), 0), std::max(std::min(y0, y1), 0),
+                        std::min(std::max(x0, x1), screen.width - 1), std::min(std::max(y0, y1), screen.height - 1)};
+    if (near && (ends.x0 > ends.x1 || ends.y0 > ends.y1)) return;  // wholly off the screen
+    if (near && plot_box().holds(ends)) {
+      keep({PixelOp::LINE, colour, 0, x, y, xe, ye});
+      return;
+    }
+    make_pixels();
+  }
   int16_t dx = static_cast<int16_t>(xe - x), sx = 1;
   if (dx < 0) { sx = -1; dx = static_cast<int16_t>(-dx); }
   int16_t dy = static_cast<int16_t>(ye - y), sy = 1;
@@ -271,6 +371,9 @@ void clear_plot_text() {
   const int row1 = (l.plot_top + l.plot_height) / l.char_height;
   const int col0 = l.plot_left / l.char_width;
   const int col1 = (l.plot_left + l.plot_width) / l.char_width;
+  // Every cell of the plot area is stored again below, covering whatever
+  // was kept back there.
+  if (recording() && options.text_mode == 0 && write_page == 0) journal.drop_inside(plot_box(), screen_box());
   // One run of blanks per row: the same cells, in the same order, as
   // blanking them one by one.
   char blanks[MAX_TEXT_COLS + 2];
@@ -291,8 +394,70 @@ const Cell& cell_at(int page, int row, int col) {
 }
 
 uint8_t pixel_at(int x, int y) {
+  make_pixels();
   if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0;
   return screen.pixels[static_cast<size_t>(y) * screen.width + x];
+}
+
+}  // namespace vdoc
+
+namespace vdoc {
+
+void make_pixels() {
+  if (!lazy || replaying || (!stale && !screen.pixels.empty())) return;
+  if (screen.pixels.empty()) {
+    screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+    mark_all_pixels_changed();
+  }
+  replaying = true;
+  // Glyphs first, as the cells hold them now; then all that was drawn in
+  // the plot area, in order, which includes its cells' glyphs as they were.
+  for (int row = 0; row < MAX_TEXT_ROWS; ++row)
+    for (int col = 0; col < MAX_TEXT_COLS; ++col)
+      if (pending[row][col]) {
+        pending[row][col] = false;
+        paint_glyph(row, col, screen.cells[0][row][col].glyph, screen.cells[0][row][col].colour);
+      }
+  for (const PixelOp& op : journal.ops()) {
+    switch (op.kind) {
+      case PixelOp::CELL: paint_glyph(op.a, op.b, op.what, op.colour); break;
+      case PixelOp::DOT: write_dot(op.a, op.b, op.colour); break;
+      case PixelOp::LINE: draw_line(op.a, op.b, op.c, op.d, op.colour); break;
+      case PixelOp::FIXED: fixed_drawings[op.what](); break;
+    }
+  }
+  journal.clear();
+  stale = false;
+  replaying = false;
+}
+
+void set_lazy_pixels(bool on) {
+  if (on == lazy) return;
+  make_pixels();  // what was kept back, before the pixels are drawn at once again
+  lazy = on;
+}
+
+bool lazy_pixels() { return lazy; }
+
+const std::vector<uint8_t>& screen_pixels() {
+  make_pixels();
+  return screen.pixels;
+}
+
+void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1) {
+  if (recording()) {
+    const PixelBox on{std::max(x0, 0), std::max(y0, 0), std::min(x1, screen.width - 1), std::min(y1, screen.height - 1)};
+    int n = 0;
+    while (n < 4 && fixed_drawings[n] && fixed_drawings[n] != draw) ++n;
+    if (n < 4 && plot_box().holds(on)) {
+      fixed_drawings[n] = draw;
+      keep({PixelOp::FIXED, 0, static_cast<uint8_t>(n), static_cast<int16_t>(on.x0), static_cast<int16_t>(on.y0),
+            static_cast<int16_t>(on.x1), static_cast<int16_t>(on.y1)});
+      return;
+    }
+    make_pixels();
+  }
+  draw();
 }
 
 }  // namespace vdoc

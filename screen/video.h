@@ -72,6 +72,19 @@ bool take_pixel_changes(Show show) {
   return any;
 }
 
+// Off-screen: keep back what would be painted until the pixels are read
+// (pixel_at, screen_pixels), then paint it all in order. The picture is the
+// same as if it had been painted at once; switching back paints it first.
+void set_lazy_pixels(bool on);
+bool lazy_pixels();
+// Paints what was kept back, if anything.
+void make_pixels();
+// The pixel surface, up to date.
+const std::vector<uint8_t>& screen_pixels();
+// A drawing of fixed content that covers at most the pixels x0..x1, y0..y1
+// (the graph's frame): drawn now, or kept back as one entry.
+void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1);
+
 // Reading the model back (tests, presenters).
 const Cell& cell_at(int page, int row, int col);
 uint8_t pixel_at(int x, int y);
