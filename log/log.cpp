@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "core/options.h"
+#include "display/format_text.h"
+#include "display/panel_text.h"
+#include "display/video.h"
 #include "platform/file_sync.h"
-#include "reports/format_text.h"
-#include "reports/panel_text.h"
-#include "reports/rcvr_status.h"
-#include "reports/satellites.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
+#include "state/satellites.h"
 
 namespace vdoc {
 
@@ -18,7 +18,6 @@ uint32_t log_elapsed = 0;
 bool log_header_done = false;
 uint8_t log_hour = 99;
 uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
-uint32_t log_write_errors = 0;
 
 namespace {
 

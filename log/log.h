@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "state/counters.h"
+
 namespace vdoc {
 
 extern std::FILE* log_file;      // null while logging is off
@@ -13,7 +15,6 @@ extern uint32_t log_elapsed;     // supplemental reports since the last data row
 extern bool log_header_done;     // the header block follows the last open
 extern uint8_t log_hour;         // hour of the last data row; 99 before the first
 extern uint8_t logged_rcvr_mode, logged_gps_status, logged_disc_mode, logged_disc_activity;
-extern uint32_t log_write_errors;  // log lines lost to failed writes, and failed opens
 
 void log_open();
 void log_close();

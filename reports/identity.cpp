@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "display/video.h"
 #include "reports/decoders.h"
-#include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/panel_text.h"
+#include "display/video.h"
 #include "reports/decoders.h"
-#include "reports/panel_text.h"
-#include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 #include "tsip/reader.h"
 
 namespace vdoc {

@@ -1,23 +1,15 @@
-// The satellite table's state and the satellite panel: one row per listed
+// The satellite panel: one row per listed
 // satellite, green when it is used in the fix, yellow otherwise.
 #include "reports/satellites.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/options.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "display/video.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
-
-SatInfo sat_info[MAX_PRN + 1];
-int16_t used_sat_count = 0;
-uint32_t used_sat_mask = 0;
-uint8_t pending_sat_change = 0;
-int16_t sat_rows = 8;
-bool rcvr_12ch = false;
-char signal_units[4] = "   ";
 
 namespace {
 

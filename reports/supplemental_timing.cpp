@@ -2,15 +2,15 @@
 // and measurements, and everything done once a second with fresh values.
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
-#include "core/options.h"
 #include "log/log.h"
 #include "reports/decoders.h"
-#include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/status_panel.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
 #include "screen/plot_q.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 #include "tsip/reader.h"
 
 namespace vdoc {

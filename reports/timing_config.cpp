@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include "display/video.h"
 #include "reports/decoders.h"
 #include "reports/identity.h"
-#include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "adev/adev_file.h"
-#include "core/options.h"
-#include "keys/keys.h"
-#include "reports/rcvr_status.h"
-#include "screen/layout.h"
+#include "display/video.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "state/adev_mode.h"
+#include "state/options.h"
+#include "state/pending_key.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 

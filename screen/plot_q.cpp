@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "platform/console.h"
-#include "reports/rcvr_status.h"
-#include "reports/satellites.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
+#include "state/satellites.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 

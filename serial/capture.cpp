@@ -5,11 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/options.h"
+#include "state/options.h"
 
 namespace vdoc {
-
-std::atomic<uint32_t> capture_write_errors{0};
 
 namespace {
 std::FILE* capture_file = nullptr;

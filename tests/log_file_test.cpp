@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/options.h"
 #include "log/log.h"
+#include "state/options.h"
 #include "support/harness.h"
 #include "support/run_binary.h"
 #include "support/timing_reports.h"

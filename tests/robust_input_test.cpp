@@ -18,8 +18,8 @@
 #include <random>
 #include <thread>
 
-#include "core/options.h"
 #include "log/log.h"
+#include "state/options.h"
 #include "support/harness.h"
 #include "support/pty_pair.h"
 #include "support/timing_reports.h"

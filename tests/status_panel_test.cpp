@@ -1,10 +1,10 @@
 // The receiver status panel: every place, its texts, colours and fallbacks.
 #include <gtest/gtest.h>
 
-#include "core/options.h"
-#include "reports/rcvr_status.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/timing_reports.h"
 

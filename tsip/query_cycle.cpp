@@ -1,6 +1,6 @@
 #include "tsip/query_cycle.h"
 
-#include "core/options.h"
+#include "state/options.h"
 #include "tsip/commands.h"
 
 namespace vdoc {

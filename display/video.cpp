@@ -1,14 +1,13 @@
-#include "screen/video.h"
+#include "display/video.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "core/options.h"
-#include "platform/console.h"
-#include "screen/font.h"
-#include "screen/layout.h"
+#include "display/font.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 
@@ -58,20 +57,6 @@ void set_display_mode(int mode) {
     for (bool& p : row) p = true;
   for (int page = 0; page < 2; ++page) screen.cursor_row[page] = screen.cursor_col[page] = 0;
   ++screen.changes;
-}
-
-void enter_video() {
-  set_display_mode(options.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
-  console().enter();
-}
-
-void leave_video() {
-  if (options.text_mode) {
-    set_write_page(0);
-    set_display_page(0);
-  }
-  set_display_mode(TEXT_VIDEO_MODE);
-  console().leave();
 }
 
 void set_display_page(uint8_t page) {

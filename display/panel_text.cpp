@@ -1,9 +1,9 @@
-#include "reports/panel_text.h"
+#include "display/panel_text.h"
 
 #include <cstdarg>
 
-#include "reports/format_text.h"
-#include "screen/video.h"
+#include "display/format_text.h"
+#include "display/video.h"
 
 namespace vdoc {
 

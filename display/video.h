@@ -37,8 +37,6 @@ extern uint8_t write_page;
 // Sizes the pixel surface for the layout (once).
 void screen_allocate();
 
-void enter_video();
-void leave_video();
 void set_display_mode(int mode);
 void set_display_page(uint8_t page);
 void set_write_page(uint8_t page);

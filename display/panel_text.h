@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "reports/code_text.h"
+#include "display/code_text.h"
 
 namespace vdoc {
 

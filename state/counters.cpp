@@ -1,0 +1,13 @@
+#include "state/counters.h"
+
+namespace vdoc {
+
+uint32_t packet_count = 0;
+uint32_t bad_packet_count = 0;
+std::atomic<uint32_t> com_errors{0};
+std::atomic<uint32_t> math_errors{0};
+std::atomic<uint32_t> com_reconnects{0};
+std::atomic<uint32_t> capture_write_errors{0};
+uint32_t log_write_errors = 0;
+
+}  // namespace vdoc
