@@ -36,7 +36,7 @@ TEST(Cli, MissingPortIsAFatalError) {
 }
 
 TEST(Cli, BatchReplayOfACapturePrintsTheSummary) {
-  const RunResult r = run_vdoc({"/y=" + shared_dir() + "/captures/python-tsip-thunderbolt.bin", "/b"});
+  const RunResult r = run_vdoc({"/y=" + capture_path("python-tsip-thunderbolt.bin"), "/b"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("Initializing memory...\nDone...\n"), std::string::npos);
   EXPECT_NE(r.output.find("210 packets.  0 bad packets\n"), std::string::npos);

@@ -60,7 +60,7 @@ TEST(SerialErrors, PermissionDeniedNamesTheDialoutGroup) {
 TEST(SerialErrors, CaptureThatCannotBeWrittenStopsStartUp) {
   // A copy: were the guard missing, the test would destroy its input.
   const std::string capture = testing::TempDir() + "/vdoc_capture_guard.bin";
-  std::filesystem::copy_file(shared_dir() + "/captures/python-tsip-thunderbolt.bin", capture,
+  std::filesystem::copy_file(capture_path("python-tsip-thunderbolt.bin"), capture,
                              std::filesystem::copy_options::overwrite_existing);
   struct Case {
     std::vector<std::string> args;
