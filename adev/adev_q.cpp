@@ -24,6 +24,18 @@ int adev_max_rows = 0;
 uint8_t adev_pps_refresh = 0;
 uint8_t adev_osc_refresh = 0;
 
+void reset_adev() {
+  adev_q_in = adev_q_out = adev_q_count = 0;
+  if (adev_q)
+    for (int i = 0; i < ADEV_Q_SLOTS; ++i) adev_q[i] = AdevEntry{0.0f, 0.0f};
+  adev_blocks_forget();
+  pps_adev_table = AdevTable{};
+  osc_adev_table = AdevTable{};
+  adev_tick = 0;
+  adev_max_rows = 0;
+  adev_pps_refresh = adev_osc_refresh = 0;
+}
+
 namespace {
 
 // The samples of one kind as phase in seconds, oldest first, unwrapped from

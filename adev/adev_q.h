@@ -45,6 +45,9 @@ extern int32_t adev_q_in;
 extern int32_t adev_q_out;
 extern int32_t adev_q_count;
 
+// Empty ring and tables, as before the first sample; keeps the allocation.
+void reset_adev();
+
 extern AdevTable pps_adev_table;  // upper table on screen
 extern AdevTable osc_adev_table;  // lower table on screen
 extern int16_t adev_tick;     // supplemental reports counted toward the next sample

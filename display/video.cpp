@@ -32,6 +32,12 @@ constexpr std::array<uint64_t, 256> glyph_row_mask = make_glyph_row_masks();
 uint8_t display_page = 0;
 uint8_t write_page = 0;
 
+void reset_screen_model() {
+  screen = ScreenModel{};
+  display_page = 0;
+  write_page = 0;
+}
+
 void screen_allocate() {
   if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
       !screen.pixels.empty())

@@ -34,6 +34,9 @@ extern ScreenModel screen;
 extern uint8_t display_page;
 extern uint8_t write_page;
 
+// Empties the model: no pixel surface, blank cells, text mode, page 0.
+void reset_screen_model();
+
 // Sizes the pixel surface for the layout (once).
 void screen_allocate();
 

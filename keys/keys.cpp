@@ -15,6 +15,8 @@ namespace vdoc {
 
 bool manual_holdover = false;
 
+void reset_keys() { manual_holdover = false; }
+
 namespace {
 
 constexpr uint8_t PROMPT_COLOUR = 12;

@@ -11,6 +11,8 @@ constexpr int KEY_HOME = 327, KEY_PG_UP = 329, KEY_LEFT = 331, KEY_RIGHT = 333, 
 
 extern bool manual_holdover;
 
+void reset_keys();
+
 int get_key();
 // Returns 1 when the operator asked to leave the program.
 int do_key();

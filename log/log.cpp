@@ -15,12 +15,12 @@ namespace vdoc {
 
 std::FILE* log_file = nullptr;
 uint32_t log_elapsed = 0;
-bool log_header_done = false;
-uint8_t log_hour = 99;
 uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
 
 namespace {
 
+bool log_header_done = false;  // the header block follows the last open
+uint8_t log_hour = 99;        // hour of the last data row; 99 before the first
 uint32_t unflushed_lines = 0;  // written into the stream's buffer, not yet to the file
 long unflushed_bytes = 0;     // their length
 bool line_failed = false;      // a line since the last flush could not be written
@@ -93,6 +93,20 @@ void log_flush() {
   unflushed_lines = 0;
   unflushed_bytes = 0;
   line_failed = false;
+}
+
+void reset_log() {
+  if (log_file) std::fclose(log_file);
+  log_file = nullptr;
+  log_elapsed = 0;
+  log_header_done = false;
+  log_hour = 99;
+  logged_rcvr_mode = 7;
+  logged_gps_status = logged_disc_mode = logged_disc_activity = 0;
+  unflushed_lines = 0;
+  unflushed_bytes = 0;
+  line_failed = false;
+  whole_size = -1;
 }
 
 void log_open() {

@@ -12,9 +12,10 @@ namespace vdoc {
 extern std::FILE* log_file;      // null while logging is off
 extern uint32_t log_elapsed;     // supplemental reports since the last data row; wider than
                                  // the interval, so that interval + 1 does not wrap
-extern bool log_header_done;     // the header block follows the last open
-extern uint8_t log_hour;         // hour of the last data row; 99 before the first
 extern uint8_t logged_rcvr_mode, logged_gps_status, logged_disc_mode, logged_disc_activity;
+
+// Drops an open log without writing to it and forgets what was logged.
+void reset_log();
 
 void log_open();
 void log_close();

@@ -20,6 +20,11 @@ uint8_t static_filter = 1;
 uint8_t alt_filter = 1;
 uint8_t kalman_filter = 0;
 
+void reset_filters() {
+  pv_filter = static_filter = alt_filter = 1;
+  kalman_filter = 0;
+}
+
 namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308238;

@@ -77,6 +77,11 @@ void draw_time_panel(const PrimaryReport& p) {
 
 }  // namespace
 
+void reset_primary_timing() {
+  previous_flags = 0;
+  previous_seconds = 99;
+}
+
 void decode_primary_timing() {
   PrimaryReport p;
   p.tow = read_long();

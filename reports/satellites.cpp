@@ -16,7 +16,6 @@ namespace {
 constexpr int PANEL_WIDTH = 66;  // the widest row, with the CLOCK BIAS column
 constexpr int HEADING_ROW = 12;
 constexpr int RAISED_HEADING_ROW = 10;  // 12-channel layout on a 600-pixel screen
-constexpr int ROWS_8CH = 8;
 constexpr int ROWS_12CH = 12;
 
 constexpr const char heading_8ch[] = "PRN  AZ     EL     DOPPLER   CARRIER    %s   CLOCK BIAS    ACCU";
@@ -87,7 +86,7 @@ void select_12ch_layout() {
   if (!rcvr_12ch) {
     // The 12-channel rows are narrower than the 8-channel ones they replace:
     // clear the old panel so no CLOCK BIAS text is left beside them.
-    for (int row = HEADING_ROW; row <= HEADING_ROW + ROWS_8CH; ++row) draw_text(row, 0, 7, panel_blank());
+    for (int row = HEADING_ROW; row <= HEADING_ROW + SAT_ROWS_8CH; ++row) draw_text(row, 0, 7, panel_blank());
   }
   rcvr_12ch = true;
   sat_rows = ROWS_12CH;

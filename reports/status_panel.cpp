@@ -15,6 +15,11 @@ namespace vdoc {
 bool holdover_seen = false;
 int16_t status_row = 7;
 
+void reset_status_panel() {
+  holdover_seen = false;
+  status_row = 7;
+}
+
 namespace {
 
 constexpr uint16_t MINOR_SURVEY = 0x0020;

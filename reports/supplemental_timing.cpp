@@ -98,6 +98,11 @@ void advance_counters() {
 
 }  // namespace
 
+void reset_supplemental_timing() {
+  alarms_taken = false;
+  first_draw = true;
+}
+
 void decode_supplemental_timing() {
   const SupplementalReport s = read_report();
   check_packet_end();

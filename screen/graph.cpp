@@ -20,6 +20,14 @@ float temp_zero_ref = 0;
 
 int16_t last_osc_y = 0, last_pps_y = 0, last_dac_y = 0, last_temp_y = 0, last_sats_y = 0;
 
+void reset_graph() {
+  show_osc_graph = false;
+  show_sat_graph = true;
+  float_zero_ref = true;
+  dac_zero_ref = temp_zero_ref = 0;
+  last_osc_y = last_pps_y = last_dac_y = last_temp_y = last_sats_y = 0;
+}
+
 namespace {
 
 constexpr int DIVISION = 30;       // pixels per vertical division

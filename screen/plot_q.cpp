@@ -100,6 +100,18 @@ void add_plot_sample() {
   }
 }
 
+void reset_plot_state() {
+  plot_q_out = plot_q_in = 0;
+  plot_q_count = 0;
+  plot_q_wrapped = false;
+  plot_q_samples = 0;
+  plot_start = plot_column = 0;
+  plot_scrolled = false;
+  plot_scroll_pos = 0;
+  if (plot_q)
+    for (int i = 0; i < PLOT_Q_SIZE; ++i) plot_q[i] = PlotEntry{};
+}
+
 void reset_plot_q() {
   plot_q_out = plot_q_in = 0;
   plot_q_count = 0;

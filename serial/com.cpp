@@ -257,4 +257,19 @@ void com_close() {
   math_faults_count();  // the final tables are computed just before
 }
 
+void reset_com() {
+  com_close();
+  device.reset();
+  pulling = false;
+  com_q_in = 0;
+  com_q_out = 0;
+  std::memset(com_q, 0, sizeof com_q);
+  break_flag = false;
+  com_starved = false;
+  com_input_ended = false;
+  consumer_sleeping = false;
+  producer_waiting = false;
+  math_faults_reset();
+}
+
 }  // namespace vdoc

@@ -37,6 +37,8 @@ uint16_t com_find(std::string& error);
 void com_open();
 // Stops deliveries and restores the line.
 void com_close();
+// Closes the port, drops the device, empties the ring and clears the flags.
+void reset_com();
 
 // Uses this device instead of the one com_find would choose (tests, tools).
 void com_attach(std::unique_ptr<SerialDevice> device);

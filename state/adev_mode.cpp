@@ -7,4 +7,11 @@ std::string adev_file_name = "DADOVUV4.";
 int32_t adev_period = 1;
 int adev_type = ADEV_TYPE_OADEV;
 
+void reset_adev_mode() {
+  adev_from_file = false;
+  adev_file_name = "DADOVUV4.";
+  adev_period = 1;
+  adev_type = ADEV_TYPE_OADEV;
+}
+
 }  // namespace vdoc

@@ -13,4 +13,6 @@ extern std::string adev_file_name;
 extern int32_t adev_period;         // s per sample: 1 live, 10 from a file
 extern int adev_type;               // type the live tables show, toggled by key a
 
+void reset_adev_mode();
+
 }  // namespace vdoc

@@ -13,4 +13,6 @@ extern std::atomic<uint32_t> com_reconnects;  // times a lost device came back
 extern std::atomic<uint32_t> capture_write_errors;  // capture writes that failed (disk full, ...)
 extern uint32_t log_write_errors;   // log lines lost to failed writes, and failed opens
 
+void reset_counters();
+
 }  // namespace vdoc

@@ -46,5 +46,8 @@ extern uint8_t pending_sat_change;  // 0x80 | used_sat_count when the mask last 
 extern int16_t sat_rows;            // panel rows below the heading: 8, or 12 with rcvr_12ch
 extern bool rcvr_12ch;              // a 12-channel receiver: the raised, 12-row layouts
 extern char signal_units[4];        // heading of the signal column
+constexpr int16_t SAT_ROWS_8CH = 8;
+
+void reset_satellites();
 
 }  // namespace vdoc

@@ -7,6 +7,8 @@ namespace vdoc {
 
 int16_t query_step = 0;
 
+void reset_query_cycle() { query_step = 0; }
+
 namespace {
 
 // The broadcast masks set first, so the receiver sends the reports the

@@ -9,6 +9,8 @@ namespace vdoc {
 
 uint8_t pkt_flags = 0;
 
+void reset_packet_reader() { pkt_flags = 0; }
+
 uint16_t read_code() {
   const uint8_t b = com_get_byte();
   if (b != DLE) return b;

@@ -19,6 +19,8 @@ constexpr uint8_t PKT_FLAG_SKIP = 0x04;   // check_packet_end skipped codes
 
 extern uint8_t pkt_flags;
 
+void reset_packet_reader();
+
 uint16_t read_code();
 uint16_t read_word();
 uint32_t read_long();
