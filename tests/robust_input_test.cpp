@@ -299,7 +299,7 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
     bool as_other_user;
   };
   const Case cases[] = {
-      {dir + "/absent", "no such device", false},
+      {dir + "/absent", "no such file\n", false},
       {dir + "/folder", "not a serial device (a directory)", false},
       {"/dev/null", "not a serial device", false},
       {dir + "/loop", "Too many levels of symbolic links", false},
@@ -318,6 +318,8 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_NE(r.output.find("*** ERROR: No serial port found.\n" + c.path + ": " + c.reason), std::string::npos)
         << c.path << "\n" << r.output;
+    // The hint about programs that grab adapters belongs to a busy device only.
+    EXPECT_EQ(r.output.find("ModemManager"), std::string::npos) << c.path;
   }
 }
 
