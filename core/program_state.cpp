@@ -1,6 +1,7 @@
 #include "core/program_state.h"
 
 #include "adev/adev_q.h"
+#include "core/no_data.h"
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
@@ -19,6 +20,7 @@ namespace vdoc {
 // From the top library down, so that what closes a port or a file runs
 // before the counters it may bump are cleared.
 void reset_program_state() {
+  reset_no_data();
   reset_keys();
   reset_primary_timing();
   reset_supplemental_timing();
