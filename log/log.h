@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "state/counters.h"
+#include "state/log_health.h"
 
 namespace vdoc {
 

@@ -4,6 +4,7 @@
 
 #include "state/adev_mode.h"
 #include "state/counters.h"
+#include "state/log_health.h"
 #include "state/options.h"
 #include "state/pending_key.h"
 #include "state/rcvr_status.h"
@@ -22,6 +23,8 @@ void reset_shared_state() {
   reset_satellites();
   reset_adev_mode();
   reset_counters();
+  log_failing = false;
+  log_fail_reason[0] = 0;
 }
 
 }  // namespace vdoc

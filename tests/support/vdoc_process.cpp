@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,8 @@ VdocProcess::VdocProcess(const std::vector<std::string>& args, const ProcessOpti
     if (!how.dir.empty() && chdir(how.dir.c_str()) != 0) _exit(126);
     if (how.uid != -1 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(static_cast<uid_t>(how.uid)) != 0))
       _exit(126);
+    const rlimit size{static_cast<rlim_t>(how.file_size_limit), static_cast<rlim_t>(how.file_size_limit)};
+    if (how.file_size_limit != -1 && setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -18,6 +18,7 @@ struct ProcessOptions {
   int timeout_s = 30;      // the watchdog kills the run after this long
   int uid = -1;            // run as this user (and group) when not -1
   std::string binary{};    // the program to run; empty: the built vdoc
+  long file_size_limit = -1;  // when not -1, files cannot grow beyond this many bytes
 };
 
 class VdocProcess {
