@@ -5,6 +5,7 @@
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
+#include "platform/console.h"
 #include "reports/decoders.h"
 #include "reports/position.h"
 #include "reports/status_panel.h"
@@ -33,6 +34,7 @@ void reset_program_state() {
   reset_query_cycle();
   reset_packet_reader();
   reset_com();
+  reset_console();
   reset_screen_model();
   reset_shared_state();
 }
