@@ -106,6 +106,12 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
       EXPECT_GT(bad, 0u);
     else
       EXPECT_EQ(bad, 0u);
+    // The arithmetic faults of not-a-number readings come with their cause.
+    const bool nan = std::string(c.faults) == "nan@900+60/1800" || std::string(c.faults) == "all";
+    EXPECT_EQ(r.output.find(" NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n") !=
+                  std::string::npos,
+              nan)
+        << r.output;
 
     const std::vector<std::string> lines = lines_of(dir + "/RIZED.LOG");
     size_t rows = 0, strangers = 0;

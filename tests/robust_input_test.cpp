@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -360,15 +361,91 @@ TEST(RobustDevice, PathsWithBlanksAndControlCharactersAreUsedAsGiven) {
 TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
   TempFolder folder;
   fs::create_directories("taken/RIZED.LOG");  // a folder where the log would be
+  fs::create_directory("fifo");
+  ASSERT_EQ(mkfifo("fifo/RIZED.LOG", 0600), 0);  // nobody reads it: opening it to write would wait
   TmpfsMount ro(folder.path() + "/read-only", MS_RDONLY, "16k");
-  for (const std::string dir : {"taken", "read-only"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"taken", "Is a directory"},
+      {"fifo", "not a regular file (a FIFO)"},
+      {"read-only", "Read-only file system"},
+  };
+  for (const auto& [dir, reason] : cases) {
     if (dir == "read-only" && !ro.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir + " ");
     EXPECT_EQ(r.status, 0) << dir;
+    EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + reason + "\n"),
+              std::string::npos)
+        << dir << r.output;
     EXPECT_NE(r.output.find(write_errors(1) + summary), std::string::npos) << dir << r.output;  // the failed open
   }
   EXPECT_TRUE(fs::is_empty("taken/RIZED.LOG"));
+}
+
+TEST(RobustLog, ACaptureNamingTheLogIsRefusedAndTheLogKept) {
+  TempFolder folder;
+  fs::copy_file(thunderbolt(), "replayed.bin");
+  fs::create_directory("sub");
+  const std::string kept = "#\n#  kept\n";
+  { std::ofstream("RIZED.LOG") << kept; }
+  fs::create_symlink("RIZED.LOG", "link.log");
+  fs::create_hard_link("RIZED.LOG", "sub/hard.log");
+  const std::string names[] = {"RIZED.LOG", "./RIZED.LOG", "sub/../RIZED.LOG", folder.path() + "/RIZED.LOG",
+                               "link.log", "sub/hard.log"};
+  for (const std::string& name : names) {
+    for (const char* log : {"/l", "/p"}) {  // with and without the log open from the start
+      const RunResult r = run_vdoc({"/y=replayed.bin", "/b", log, "/w=" + name});
+      expect_ended(r, name + " ");
+      EXPECT_EQ(r.status, 1) << name;
+      EXPECT_NE(r.output.find("*** ERROR: " + name + ": cannot capture into the log file RIZED.LOG\n"),
+                std::string::npos)
+          << name << r.output;
+      EXPECT_EQ(read_file("RIZED.LOG"), Bytes(kept.begin(), kept.end())) << name;
+    }
+  }
+  // A log not made yet is guarded too: a key could open it later.
+  fs::remove("RIZED.LOG");
+  const RunResult r = run_vdoc({"/y=replayed.bin", "/b", "/w=RIZED.LOG"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_FALSE(fs::exists("RIZED.LOG"));
+}
+
+TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
+  TempFolder folder;
+  fs::copy_file(thunderbolt(), "replayed.bin");
+  const std::string precious = "someone else's file\n";
+  { std::ofstream("precious") << precious; }
+  for (const char* dir : {"sticky", "open"}) {
+    fs::create_directory(dir);
+    fs::permissions(dir, std::strcmp(dir, "sticky") == 0 ? fs::perms::all | fs::perms::sticky_bit : fs::perms::all);
+    fs::create_symlink("../precious", std::string(dir) + "/RIZED.LOG");
+    fs::create_symlink("../precious", std::string(dir) + "/capture.bin");
+    const std::string link_refused = "a symbolic link in a folder that other users may write to";
+
+    RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/" + dir});
+    expect_ended(r, dir);
+    EXPECT_EQ(r.status, 0) << dir;
+    EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + link_refused),
+              std::string::npos)
+        << dir << r.output;
+
+    r = run_vdoc({"/y=replayed.bin", "/b", "/w=" + std::string(dir) + "/capture.bin"});
+    expect_ended(r, dir);
+    EXPECT_EQ(r.status, 1) << dir;
+    EXPECT_NE(r.output.find("*** ERROR: " + std::string(dir) + "/capture.bin: cannot write the capture file: " +
+                            link_refused + "\n"),
+              std::string::npos)
+        << dir << r.output;
+    EXPECT_EQ(read_file("precious"), Bytes(precious.begin(), precious.end())) << dir;
+  }
+
+  // In the user's own folder a link is the user's choice, and is followed.
+  fs::create_directory("own");
+  fs::create_symlink("../precious", "own/RIZED.LOG");
+  const RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/own"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos) << r.output;
+  EXPECT_GT(fs::file_size("precious"), precious.size());
 }
 
 TEST(RobustLog, AFullDiskKeepsEveryLineLoggedBeforeWholeAndCountsTheRest) {
@@ -416,8 +493,19 @@ TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
   };
   while (log_write_errors == 0 && p.tow < 302400 + 200) one_second();
   ASSERT_GT(log_write_errors, 0u) << "the disk did not fill";
+  // Shown at once, and for as long as it lasts.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(log_failing);
+    EXPECT_STREQ(log_fail_reason, "No space left on device");
+    EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
+    EXPECT_EQ(screen_colour(4, 38), 12);
+    one_second();
+  }
   fs::remove("filler");
   for (int i = 0; i < 5; ++i) one_second();
+  EXPECT_FALSE(log_failing);
+  EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
+  EXPECT_EQ(screen_colour(4, 38), 7);
   log_close();
 
   const std::vector<std::string> lines = log_lines();
@@ -439,6 +527,10 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
   const std::string opened = "opened adev file\n";
   const std::string nothing_read = " min=1e+50  max=-1e+50 trend=0\n" + opened + "\a";
   const std::string three_read = " min=2e-08  max=4e-08 trend=3\n";
+  auto cannot = [](const std::string& name, const std::string& reason) {
+    return "opening adev file: " + name + "\ncannot open adev file " + name + ": " + reason + "\n";
+  };
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
 
   struct Case {
     std::string name;
@@ -448,10 +540,12 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
     const char* arg = nullptr;          // the option, when it is not /x=name
   };
   const Case cases[] = {
-      {"absent", "", false, {"opening adev file: absent\n" + summary}},
-      {"", "", false, {"opening adev file: \n" + summary}},
-      {"DADOVUV4.", "", false, {"opening adev file: DADOVUV4.\n" + summary}, "/x"},
-      {".", "", false, {"opening adev file: .\n" + summary}},
+      {"absent", "", false, {cannot("absent", "No such file or directory") + summary}},
+      {"", "", false, {cannot("", "No such file or directory") + summary}},
+      {"DADOVUV4.", "", false, {cannot("DADOVUV4.", "No such file or directory") + summary}, "/x"},
+      {".", "", false, {cannot(".", "not a regular file (a directory)") + summary}},
+      // A FIFO nobody writes to would wait for ever.
+      {"fifo", "", false, {cannot("fifo", "not a regular file (a FIFO)") + summary}},
       {"empty", "", true, {"opening adev file: empty\n" + nothing_read + summary}},
       {"nul", std::string(5000, '\0') + "\n" + std::string(200, '\0'), true, {nothing_read + summary}},
       {"noise", noise, true, {opened, "\a" + summary}},
@@ -460,7 +554,7 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       {"long number", std::string(100000, '9') + "\n", true, {" min=1e+50  max=1e+99 trend=1\n"}},
       {"no numbers", "abc\nfoo 2e-08\n-\n\n   \n1e400\nnan\n2e-08\n3e-08\n4e-08\n", true,
        {three_read + " 5 lines without a reading ignored\n" + opened}},
-      {"unreadable", "2e-08\n", true, {"opening adev file: unreadable\n" + summary}},
+      {"unreadable", "2e-08\n", true, {cannot("unreadable", "Permission denied") + summary}},
       {"readings with blanks\t.txt", "2e-08\n3e-08\n4e-08\n", true,
        {"opening adev file: readings with blanks\t.txt\n" + three_read + opened}},
   };

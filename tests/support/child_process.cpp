@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +128,8 @@ bool ChildProcess::launch(const std::vector<std::string>* argv, const std::funct
     if (!how.dir.empty() && chdir(how.dir.c_str()) != 0) _exit(126);
     if (how.uid != -1 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(static_cast<uid_t>(how.uid)) != 0))
       _exit(126);
+    const rlimit size{static_cast<rlim_t>(how.file_size_limit), static_cast<rlim_t>(how.file_size_limit)};
+    if (how.file_size_limit != -1 && setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
     if (body) {
       environ = envp.data();
       (*body)();

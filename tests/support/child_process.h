@@ -21,6 +21,7 @@ struct RunOptions {
   std::string error_file{};        // when set: standard error into this file, not into the output
   int timeout_ms = 60000;          // the deadline, from the start: the child is killed then
   int uid = -1;                    // when set: run as this user, with its group
+  long file_size_limit = -1;       // when set: no file the child writes grows beyond this many bytes
 };
 
 struct RunResult {
