@@ -24,7 +24,8 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
   const std::string files = run_command("dpkg-deb -c " + shell_quote(package), &status);
   ASSERT_EQ(status, 0) << files;
   for (const char* path : {"./usr/bin/vdoc", "./usr/bin/tbsim", "./usr/share/man/man1/vdoc.1.gz",
-                           "./usr/share/doc/vdoc/README.md", "./usr/share/doc/vdoc/examples/60-vdoc-thunderbolt.rules"})
+                           "./usr/share/doc/vdoc/README.md", "./usr/share/doc/vdoc/examples/60-vdoc-thunderbolt.rules",
+                           "./usr/lib/systemd/system/vdoc@.service"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path << "\n" << files;
   const std::string fields = run_command("dpkg-deb -f " + shell_quote(package) + " Package Version Depends");
   EXPECT_NE(fields.find("Package: vdoc\nVersion: 0.05\n"), std::string::npos) << fields;
@@ -36,6 +37,9 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
   const std::string version = run_command(shell_quote(root + "/usr/bin/vdoc") + " --version", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(version.rfind("vdoc 0.05 - 27 Jan 2009\n", 0), 0u) << version;
+  // The unit starts the program where the package puts it.
+  const std::string unit = run_command("grep ^ExecStart= " + shell_quote(root + "/usr/lib/systemd/system/vdoc@.service"));
+  EXPECT_EQ(unit, "ExecStart=/usr/bin/vdoc /y=/dev/%I $VDOC_OPTIONS\n");
   // The page is roff with every section a reader looks for.
   const std::string page = run_command("gzip -dc " + shell_quote(root + "/usr/share/man/man1/vdoc.1.gz"));
   for (const char* section : {"NAME", "SYNOPSIS", "OPTIONS", "KEYS", "FILES", "SIGNALS", "EXIT STATUS", "EXAMPLES"})
