@@ -9,19 +9,14 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "support/child_process.h"
-#include "support/run_binary.h"
-#include "support/tmux_session.h"
 
 using namespace vdoc::test;
 
 namespace {
-
-const std::vector<std::string> no_display{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
 
 // A datagram socket standing in for systemd's notification socket.
 class NotifySocket {
@@ -64,38 +59,31 @@ int count_of(const std::vector<std::string>& messages, const std::string& prefix
 
 TEST(Service, TheInstalledUnitPassesSystemdAnalyzeVerify) {
   const std::string root = std::filesystem::current_path().string() + "/usr";
-  int status = -1;
-  const std::string installed =
-      run_command("cmake --install " + shell_quote(binary_dir()) + " --prefix " + shell_quote(root) + " 2>&1", &status);
-  ASSERT_EQ(status, 0) << installed;
+  const RunResult installed = run_program({"cmake", "--install", binary_dir(), "--prefix", root});
+  ASSERT_EQ(installed.status, 0) << installed.output;
   const std::string unit = root + "/lib/systemd/system/vdoc@.service";
-  ASSERT_TRUE(std::filesystem::exists(unit)) << installed;
+  ASSERT_TRUE(std::filesystem::exists(unit)) << installed.output;
   // The instance names the device; verify also finds the manual page the
   // unit names and the program it starts.
   const std::string instance = std::filesystem::path(unit).parent_path().string() + "/vdoc@ttyUSB0.service";
-  const std::string said = run_command("MANPATH=" + shell_quote(root + "/share/man") + " systemd-analyze verify " +
-                                           shell_quote(instance) + " 2>&1",
-                                       &status);
-  EXPECT_EQ(status, 0) << said;
-  EXPECT_EQ(said, "");
+  const RunResult said = run_program({"systemd-analyze", "verify", instance}, {.env = {"MANPATH=" + root + "/share/man"}});
+  EXPECT_EQ(said.status, 0) << said.output;
+  EXPECT_EQ(said.output, "");
 }
 
 TEST(Service, ReadyStatusAndWatchdogArriveOnTheNotifySocket) {
   const std::string path = std::filesystem::current_path().string() + "/notify";
   NotifySocket notify(path);
   ASSERT_TRUE(notify.bound());
-  setenv("NOTIFY_SOCKET", path.c_str(), 1);
-  setenv("WATCHDOG_USEC", "400000", 1);
   ChildProcess vdoc;
-  const bool started = vdoc.start({vdoc_binary(), "/y=sim:warmup=60"}, no_display);
-  unsetenv("NOTIFY_SOCKET");
-  unsetenv("WATCHDOG_USEC");
-  ASSERT_TRUE(started);
-
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim:warmup=60"}),
+                         {.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "NOTIFY_SOCKET=" + path,
+                                  "WATCHDOG_USEC=400000"}}));
   const std::vector<std::string> running = notify.receive(3500);
   vdoc.signal(SIGTERM);
-  EXPECT_EQ(vdoc.wait_exit(15000), 0) << vdoc.output();
   const std::vector<std::string> stopping = notify.receive(500);
+  const RunResult r = vdoc.finish();
+  EXPECT_EQ(r.status, 0) << r.output;
 
   ASSERT_FALSE(running.empty());
   EXPECT_EQ(running.front(), "READY=1");
