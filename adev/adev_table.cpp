@@ -1,12 +1,12 @@
 #include "adev/adev_table.h"
 
 #include "adev/adev_file.h"
-#include "core/options.h"
-#include "keys/keys.h"
+#include "display/format_text.h"
+#include "display/video.h"
 #include "log/log.h"
-#include "reports/format_text.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/pending_key.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 

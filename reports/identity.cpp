@@ -2,13 +2,13 @@
 // 12-channel layout switch.
 #include "reports/identity.h"
 
+#include "display/format_text.h"
+#include "display/panel_text.h"
+#include "display/video.h"
 #include "reports/decoders.h"
-#include "reports/format_text.h"
-#include "reports/panel_text.h"
-#include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 

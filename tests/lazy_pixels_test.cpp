@@ -14,7 +14,7 @@
 #include "core/options.h"
 #include "platform/screenshot.h"
 #include "screen/layout.h"
-#include "screen/video.h"
+#include "display/video.h"
 #include "support/harness.h"
 #include "support/tsip_bytes.h"
 

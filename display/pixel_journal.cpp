@@ -1,4 +1,4 @@
-#include "screen/pixel_journal.h"
+#include "display/pixel_journal.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "screen/video.h"
+#include "display/video.h"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/options.h"
-#include "platform/console.h"
-#include "screen/font.h"
-#include "screen/layout.h"
-#include "screen/pixel_journal.h"
+#include "display/font.h"
+#include "display/pixel_journal.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 
@@ -106,6 +105,18 @@ void mark_all_pixels_changed() {
   for (int y = 0; y < screen.height; y += 16) mark_changed(y, 0, screen.width);
 }
 
+void reset_screen_model() {
+  screen = ScreenModel{};
+  display_page = 0;
+  write_page = 0;
+  lazy = replaying = stale = false;
+  journal.clear();
+  for (auto& row : pending)
+    for (bool& p : row) p = false;
+  plot_cells_now = {0, -1, 0, -1};
+  plot_box_now = {0, 0, -1, -1};
+}
+
 void screen_allocate() {
   find_plot_cells();
   if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
@@ -144,20 +155,6 @@ void set_display_mode(int mode) {
   for (int page = 0; page < 2; ++page) screen.cursor_row[page] = screen.cursor_col[page] = 0;
   mark_all_pixels_changed();
   ++screen.changes;
-}
-
-void enter_video() {
-  set_display_mode(options.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
-  console().enter();
-}
-
-void leave_video() {
-  if (options.text_mode) {
-    set_write_page(0);
-    set_display_page(0);
-  }
-  set_display_mode(TEXT_VIDEO_MODE);
-  console().leave();
 }
 
 void set_display_page(uint8_t page) {
