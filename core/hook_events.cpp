@@ -8,7 +8,7 @@
 #include "core/options.h"
 #include "log/log_texts.h"
 #include "platform/hook_runner.h"
-#include "reports/rcvr_status.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 

@@ -4,9 +4,9 @@
 
 #include "core/hook_events.h"
 #include "core/service_status.h"
+#include "display/video.h"
 #include "platform/events.h"
 #include "reports/identity.h"
-#include "screen/video.h"
 
 namespace vdoc {
 
@@ -26,6 +26,12 @@ Clock::time_point last_report;
 bool report_since_check = false;
 
 }  // namespace
+
+void reset_no_data() {
+  last_report = Clock::time_point{};
+  report_since_check = false;
+  no_receiver_data = false;
+}
 
 void no_data_start() {
   last_report = Clock::now();

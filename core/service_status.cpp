@@ -5,7 +5,7 @@
 #include "core/no_data.h"
 #include "log/log_texts.h"
 #include "platform/service_notify.h"
-#include "reports/rcvr_status.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 
@@ -27,6 +27,11 @@ std::string lock_state_text() {
     text += alarms;
   }
   return text;
+}
+
+void reset_service_status() {
+  status_known = false;
+  reset_service_notify();
 }
 
 void service_status_update(bool after_report) {

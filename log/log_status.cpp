@@ -8,7 +8,7 @@
 #include "log/log.h"
 #include "log/log_texts.h"
 #include "platform/events.h"
-#include "reports/rcvr_status.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 
@@ -95,6 +95,8 @@ void log_status_changes() {
   log_flush();
   if (status_handler) status_handler();
 }
+
+void reset_change_handlers() { set_change_handlers(nullptr, nullptr); }
 
 void set_change_handlers(ChangeHandler on_change, StatusHandler on_status) {
   change_handler = on_change;

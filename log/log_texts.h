@@ -1,9 +1,10 @@
 // Texts of the log's status-change lines, by receiver code and alarm bit.
 #pragma once
 #include <cstdio>
+#include <span>
 #include <string>
 
-#include "reports/code_text.h"
+#include "display/code_text.h"
 
 namespace vdoc {
 

@@ -260,4 +260,10 @@ void hook_stop(std::chrono::milliseconds grace) {
 
 uint32_t hook_failures() { return failures.load(); }
 
+void reset_hook_runner() {
+  hook_stop(std::chrono::milliseconds(0));
+  hook_program.clear();
+  failures = 0;
+}
+
 }  // namespace vdoc

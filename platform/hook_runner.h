@@ -26,5 +26,7 @@ void hook_stop(std::chrono::milliseconds grace);
 // Runs that failed: did not start, ended with a status other than 0 or by a
 // signal, were ended at the time limit, or were dropped from a full queue.
 uint32_t hook_failures();
+// Ends any hook at once and forgets the program and the count.
+void reset_hook_runner();
 
 }  // namespace vdoc
