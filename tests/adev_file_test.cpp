@@ -16,7 +16,7 @@
 #include "adev/adev_q.h"
 #include "core/options.h"
 #include "support/adev_samples.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 
 using namespace vdoc;
 using namespace vdoc::test;

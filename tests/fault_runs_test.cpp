@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/vdoc_process.h"
+#include "support/child_process.h"
 
 using namespace vdoc::test;
 
@@ -98,9 +98,9 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(std::string(c.faults) + " " + c.time_ref);
     const std::string dir = root + "/" + std::to_string(&c - cases);
-    const ProcessResult r = run_bounded(
+    const RunResult r = run_vdoc(
         {"/y=sim:seed=11:start=1767225600:survey=120:faults=" + std::string(c.faults), c.time_ref, "/b=10800", "/l"},
-        {.dir = dir, .timeout_s = 120});
+        {.dir = dir, .timeout_ms = 120000});
     ASSERT_FALSE(r.timed_out) << r.output;
     ASSERT_EQ(r.signal, 0) << r.output;
     ASSERT_EQ(r.status, 0) << r.output;

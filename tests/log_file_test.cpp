@@ -10,9 +10,8 @@
 #include "core/options.h"
 #include "log/log.h"
 #include "support/harness.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/timing_reports.h"
-#include "support/vdoc_process.h"
 
 using namespace vdoc;
 using namespace vdoc::test;
@@ -217,7 +216,7 @@ TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
 }
 
 TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
-  const RunResult r = run_vdoc({"/y=" + thunderbolt(), "/b", "/l=50"}, folder.path() + "/run");
+  const RunResult r = run_vdoc({"/y=" + thunderbolt(), "/b", "/l=50"}, {.dir = folder.path() + "/run"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos);
   std::filesystem::current_path(folder.path() + "/run");
@@ -233,11 +232,11 @@ TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
 TEST_F(LogFile, ExitSummaryCountsTheLinesLost) {
   // Every line the same run writes to a working disk is lost when no byte
   // fits; standard error says why once.
-  ASSERT_EQ(run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, folder.path() + "/good").status, 0);
+  ASSERT_EQ(run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, {.dir = folder.path() + "/good"}).status, 0);
   std::filesystem::current_path(folder.path() + "/good");
   const size_t lines = log_lines().size();
-  const ProcessResult r =
-      run_bounded({"/y=" + thunderbolt(), "/b", "/l"}, {.dir = folder.path() + "/run", .file_size_limit = 0});
+  const RunResult r =
+      run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, {.dir = folder.path() + "/run", .file_size_limit = 0});
   EXPECT_EQ(r.signal, 0) << r.output;
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("*** " + std::to_string(lines) + " LOG WRITE ERRORS!!!\n"), std::string::npos) << r.output;

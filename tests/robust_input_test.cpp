@@ -1,7 +1,7 @@
 // Bad input from the user, against the real binary: malformed options,
 // devices that cannot be used, a log that cannot be created or fills the
 // disk, ADEV files that hold no readings. Every run is bounded by a
-// watchdog, so a hang or a crash fails the test instead of stopping it.
+// deadline, so a hang or a crash fails the test instead of stopping it.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -23,9 +23,8 @@
 #include "log/log.h"
 #include "support/harness.h"
 #include "support/pty_pair.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/timing_reports.h"
-#include "support/vdoc_process.h"
 
 using namespace vdoc;
 using namespace vdoc::test;
@@ -52,8 +51,8 @@ std::string describe(const std::vector<std::string>& args) {
   return s;
 }
 
-// Ended by itself, neither killed by a signal nor by the watchdog.
-void expect_ended(const ProcessResult& r, const std::string& what) {
+// Ended by itself, neither killed by a signal nor at its deadline.
+void expect_ended(const RunResult& r, const std::string& what) {
   EXPECT_FALSE(r.timed_out) << what << "hangs";
   EXPECT_EQ(r.signal, 0) << what << "crashes\n" << r.output;
 }
@@ -164,7 +163,7 @@ TEST(RobustOptions, MalformedValuesAreAcceptedWithTheirDefinedEffect) {
     TempFolder folder;
     std::vector<std::string> args = c.args;
     args.push_back("/l");  // after the case, so that an interval in it is the one in force when the log opens
-    const ProcessResult r = run_bounded(batch_args(args));
+    const RunResult r = run_vdoc(batch_args(args));
     const std::string what = describe(c.args);
     expect_ended(r, what);
     EXPECT_EQ(r.status, 0) << what << r.output;
@@ -192,7 +191,7 @@ TEST(RobustOptions, RejectedArgumentsPrintTheUsageNamingTheCharacter) {
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const ProcessResult r = run_bounded(batch_args({c.arg}));
+    const RunResult r = run_vdoc(batch_args({c.arg}));
     const std::string what = describe({c.arg});
     expect_ended(r, what);
     EXPECT_EQ(r.status, 1) << what;
@@ -213,7 +212,7 @@ TEST(RobustOptions, ComPortNumbersOutsideOneToFourAreNamedInTheError) {
   const Case cases[] = {{"/0", 0}, {"/5x", 5}, {"/99", 99}, {"/65538", 32767}, {"/99999999999999999999", 32767}};
   for (const Case& c : cases) {
     TempFolder folder;
-    const ProcessResult r = run_bounded({c.arg, "/b"});
+    const RunResult r = run_vdoc({c.arg, "/b"});
     expect_ended(r, c.arg);
     EXPECT_EQ(r.status, 1) << c.arg;
     EXPECT_NE(r.output.find("*** ERROR: No serial port found.\nCOM port " + std::to_string(c.port) +
@@ -240,20 +239,20 @@ TEST(RobustOptions, StartupCommandsCarryOnlyValuesThatWereRead) {
   // The runs go side by side, each on its own line: each waits for a quiet second.
   TempFolder folder;
   std::vector<std::unique_ptr<PtyPair>> lines;
-  std::vector<std::unique_ptr<VdocProcess>> runs;
+  std::vector<std::unique_ptr<ChildProcess>> runs;
   for (const Case& c : cases) {
     lines.push_back(std::make_unique<PtyPair>());
     std::vector<std::string> args = c.args;
     args.push_back("/y=" + lines.back()->slave_path());
-    runs.push_back(std::make_unique<VdocProcess>(args));
+    runs.push_back(std::make_unique<ChildProcess>());
+    ASSERT_TRUE(runs.back()->start(vdoc_command(args)));
   }
   std::vector<std::future<Bytes>> received;
   for (const auto& line : lines) received.push_back(std::async(std::launch::async, startup_bytes, line->master()));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     const Bytes sent = received[i].get();
-    runs[i]->signal(SIGTERM);
-    const ProcessResult r = runs[i]->finish();
+    const RunResult r = runs[i]->stop(SIGTERM);
     const std::string what = describe(c.args);
     expect_ended(r, what);
     EXPECT_EQ(r.status, 0) << what << r.output;
@@ -311,10 +310,8 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
   };
   for (const Case& c : cases) {
     if (c.as_other_user && geteuid() == 0 && other_user == -1) continue;  // no ordinary user to run as
-    ProcessOptions how;
-    how.uid = c.as_other_user ? other_user : -1;
-    if (c.as_other_user) how.binary = own_copy;
-    const ProcessResult r = run_bounded({"/y=" + c.path, "/b"}, how);
+    const RunResult r = run_program({c.as_other_user ? own_copy : vdoc_binary(), "/y=" + c.path, "/b"},
+                                    {.uid = c.as_other_user ? other_user : -1});
     expect_ended(r, c.path);
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_NE(r.output.find("*** ERROR: No serial port found.\n" + c.path + ": " + c.reason), std::string::npos)
@@ -340,7 +337,7 @@ TEST(RobustDevice, CaptureFilesThatCannotBeWrittenStopTheStartAndSpareTheInput) 
       {"same file.bin", "same file.bin: cannot capture into the file that is being replayed"},
   };
   for (const Case& c : cases) {
-    const ProcessResult r = run_bounded({"/y=replayed.bin", "/b", "/w=" + c.capture});
+    const RunResult r = run_vdoc({"/y=replayed.bin", "/b", "/w=" + c.capture});
     expect_ended(r, c.capture + " ");
     EXPECT_EQ(r.status, 1) << c.capture;
     EXPECT_NE(r.output.find("*** ERROR: " + c.error + "\n"), std::string::npos) << c.capture << r.output;
@@ -352,7 +349,7 @@ TEST(RobustDevice, PathsWithBlanksAndControlCharactersAreUsedAsGiven) {
   TempFolder folder;
   const std::string odd = "a capture\twith a tab\x01.bin";
   fs::copy_file(thunderbolt(), odd);
-  const ProcessResult r = run_bounded({"/y=" + odd, "/b", "/w=its copy \x7f.bin"});
+  const RunResult r = run_vdoc({"/y=" + odd, "/b", "/w=its copy \x7f.bin"});
   expect_ended(r, odd + " ");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
@@ -374,7 +371,7 @@ TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
   };
   for (const auto& [dir, reason] : cases) {
     if (dir == "read-only" && !ro.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const ProcessResult r = run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
+    const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir + " ");
     EXPECT_EQ(r.status, 0) << dir;
     EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + reason + "\n"),
@@ -397,7 +394,7 @@ TEST(RobustLog, ACaptureNamingTheLogIsRefusedAndTheLogKept) {
                                "link.log", "sub/hard.log"};
   for (const std::string& name : names) {
     for (const char* log : {"/l", "/p"}) {  // with and without the log open from the start
-      const ProcessResult r = run_bounded({"/y=replayed.bin", "/b", log, "/w=" + name});
+      const RunResult r = run_vdoc({"/y=replayed.bin", "/b", log, "/w=" + name});
       expect_ended(r, name + " ");
       EXPECT_EQ(r.status, 1) << name;
       EXPECT_NE(r.output.find("*** ERROR: " + name + ": cannot capture into the log file RIZED.LOG\n"),
@@ -408,7 +405,7 @@ TEST(RobustLog, ACaptureNamingTheLogIsRefusedAndTheLogKept) {
   }
   // A log not made yet is guarded too: a key could open it later.
   fs::remove("RIZED.LOG");
-  const ProcessResult r = run_bounded({"/y=replayed.bin", "/b", "/w=RIZED.LOG"});
+  const RunResult r = run_vdoc({"/y=replayed.bin", "/b", "/w=RIZED.LOG"});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_FALSE(fs::exists("RIZED.LOG"));
 }
@@ -425,14 +422,14 @@ TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
     fs::create_symlink("../precious", std::string(dir) + "/capture.bin");
     const std::string link_refused = "a symbolic link in a folder that other users may write to";
 
-    ProcessResult r = run_bounded({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/" + dir});
+    RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir);
     EXPECT_EQ(r.status, 0) << dir;
     EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + link_refused),
               std::string::npos)
         << dir << r.output;
 
-    r = run_bounded({"/y=replayed.bin", "/b", "/w=" + std::string(dir) + "/capture.bin"});
+    r = run_vdoc({"/y=replayed.bin", "/b", "/w=" + std::string(dir) + "/capture.bin"});
     expect_ended(r, dir);
     EXPECT_EQ(r.status, 1) << dir;
     EXPECT_NE(r.output.find("*** ERROR: " + std::string(dir) + "/capture.bin: cannot write the capture file: " +
@@ -445,7 +442,7 @@ TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
   // In the user's own folder a link is the user's choice, and is followed.
   fs::create_directory("own");
   fs::create_symlink("../precious", "own/RIZED.LOG");
-  const ProcessResult r = run_bounded({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/own"});
+  const RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/own"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos) << r.output;
   EXPECT_GT(fs::file_size("precious"), precious.size());
@@ -453,14 +450,14 @@ TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
 
 TEST(RobustLog, AFullDiskKeepsEveryLineLoggedBeforeWholeAndCountsTheRest) {
   TempFolder folder;
-  ASSERT_EQ(run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/good"}).status, 0);
+  ASSERT_EQ(run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/good"}).status, 0);
   fs::current_path(folder.path() + "/good");
   const std::vector<std::string> all = log_lines();
 
   // One page of 4096 bytes takes about half of the lines.
   TmpfsMount small(folder.path() + "/small", 0, "4k");
   if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  const ProcessResult r = run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/small"});
+  const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/small"});
   expect_ended(r, "full disk ");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
@@ -568,15 +565,15 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
   for (const Case& c : cases) {
     const std::string path = folder.path() + "/" + c.name;
     if (c.write) std::ofstream(path, std::ios::binary) << c.content;
-    ProcessOptions how;
-    how.dir = folder.path();
+    RunOptions how{.dir = folder.path()};
+    std::string binary = vdoc_binary();
     if (c.name == "unreadable") {
       if (geteuid() == 0 && other_user == -1) continue;
       fs::permissions(path, fs::perms::none);
       how.uid = other_user;
-      how.binary = own_binary;
+      binary = own_binary;
     }
-    const ProcessResult r = run_bounded({"/y=" + own_capture, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
+    const RunResult r = run_program({binary, "/y=" + own_capture, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
     expect_ended(r, c.name + " ");
     EXPECT_EQ(r.status, 0) << c.name;
     size_t at = 0;

@@ -17,10 +17,8 @@
 #include <vector>
 
 #include "support/child_process.h"
-#include "support/run_binary.h"
 #include "support/timing_reports.h"
 #include "support/tmux_session.h"
-#include "support/vdoc_process.h"
 
 using namespace vdoc::test;
 namespace fs = std::filesystem;
@@ -49,11 +47,6 @@ void expect_exit_tables(const std::string& log, const std::string& what) {
   for (size_t i = table + 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 1), "#") << what << ": " << lines[i];
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool wait_for_file(const std::string& path, int timeout_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!fs::exists(path) || fs::file_size(path) == 0) {
@@ -74,9 +67,8 @@ bool process_gone(int pid, int timeout_ms) {
 
 // Sends sig to a run logging in the current folder, which must then end
 // by itself with status 0 and the exit tables in its log.
-ProcessResult stopped_in_order(VdocProcess& vdoc, int sig, const std::string& what) {
-  vdoc.signal(sig);
-  const ProcessResult r = vdoc.finish();
+RunResult stopped_in_order(ChildProcess& vdoc, int sig, const std::string& what) {
+  const RunResult r = vdoc.stop(sig);
   EXPECT_FALSE(r.timed_out) << what;
   EXPECT_EQ(r.signal, 0) << what << r.output;
   EXPECT_EQ(r.status, 0) << what << r.output;
@@ -127,17 +119,19 @@ TEST(ShutdownSignals, AClosedTerminalEndsTheRunInOrder) {
 
 TEST(ShutdownSignals, AHangupOffScreenEndsTheRunInOrder) {
   TempFolder folder;
-  VdocProcess vdoc({"/y=sim", "/l"}, {.dir = folder.path()});
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim", "/l"}), {.dir = folder.path()}));
   ASSERT_TRUE(wait_for_file("RIZED.LOG", 15000));
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const ProcessResult r = stopped_in_order(vdoc, SIGHUP, "SIGHUP");
+  const RunResult r = stopped_in_order(vdoc, SIGHUP, "SIGHUP");
   EXPECT_NE(r.output.find(" bad packets\n"), std::string::npos) << r.output;
 }
 
 TEST(ShutdownSignals, ACaptureReaderThatQuitsIsAWriteError) {
   TempFolder folder;
   ASSERT_EQ(mkfifo("capture.fifo", 0600), 0);
-  VdocProcess vdoc({"/y=sim", "/l", "/w=capture.fifo"}, {.dir = folder.path()});
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim", "/l", "/w=capture.fifo"}), {.dir = folder.path()}));
   // The capture waits for its reader; this one reads a little, then quits.
   const int reader = open("capture.fifo", O_RDONLY);
   ASSERT_GE(reader, 0);
@@ -147,17 +141,16 @@ TEST(ShutdownSignals, ACaptureReaderThatQuitsIsAWriteError) {
   ASSERT_GT(read(reader, some, sizeof some), 0);
   close(reader);
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the next writes find no reader
-  const ProcessResult r = stopped_in_order(vdoc, SIGTERM, "capture reader gone");
+  const RunResult r = stopped_in_order(vdoc, SIGTERM, "capture reader gone");
   EXPECT_NE(r.output.find(" CAPTURE WRITE ERRORS!!!\n"), std::string::npos) << r.output;
 }
 
 TEST(ShutdownSignals, StandardOutputIntoAClosedPipeIsAWriteError) {
   TempFolder folder;
   // true quits at once, long before the run prints its summary.
-  int status = -1;
-  run_command("cd " + shell_quote(folder.path()) + " && (" + shell_quote(vdoc_binary()) +
-                  " /y=sim /b=3600 /l; echo $? > status) | true",
-              &status);
+  // The shell only makes the pipe; vdoc's path comes in as its $0.
+  run_program({"sh", "-c", "(\"$0\" /y=sim /b=3600 /l; echo $? > status) | true", vdoc_binary()},
+              {.dir = folder.path()});
   EXPECT_EQ(read_text("status"), "0\n");
   expect_exit_tables("RIZED.LOG", "standard output closed");
 }
