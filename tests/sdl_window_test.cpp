@@ -23,7 +23,7 @@
 #include "serial/com.h"
 #include "support/harness.h"
 #include "support/timing_reports.h"
-#include "support/vdoc_process.h"
+#include "support/child_process.h"
 #include "support/xvfb_server.h"
 
 using namespace vdoc;
@@ -264,11 +264,12 @@ TEST(SdlWindowLoss, TheXServerGoingAwayEndsTheRunInOrder) {
   auto x = std::make_unique<XvfbServer>();
   std::string error;
   ASSERT_TRUE(x->start(error)) << error;
-  VdocProcess vdoc({"/y=sim", "/l"}, {.dir = folder.path(), .timeout_s = 30});
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim", "/l"}), {.dir = folder.path(), .timeout_ms = 30000}));
   ASSERT_FALSE(xwin("find vdoc 15000").empty()) << "the window did not appear";
   std::this_thread::sleep_for(std::chrono::seconds(2));  // a few data rows
   x.reset();                                             // the server is killed
-  const ProcessResult r = vdoc.finish();
+  const RunResult r = vdoc.finish();
   ASSERT_FALSE(r.timed_out) << "vdoc did not end after its display went away\n" << r.output;
   EXPECT_EQ(r.signal, 0) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
