@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "display/palette.h"
+#include "display/video.h"
 #include "platform/cp437_text.h"
 #include "platform/events.h"
 #include "platform/pc_keys.h"
 #include "platform/screenshot.h"
-#include "screen/palette.h"
-#include "screen/video.h"
 
 namespace vdoc {
 
