@@ -216,6 +216,7 @@ void reset_log() {
   whole_size = -1;
   block_len = 0;
   log_in_blocks = false;
+  reset_change_handlers();
 }
 
 void log_open() {

@@ -1,17 +1,20 @@
 #include "platform/sdl_console.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "display/palette.h"
 #include "display/video.h"
 #include "platform/cp437_text.h"
+#include "platform/events.h"
 #include "platform/pc_keys.h"
 #include "platform/screenshot.h"
 
@@ -70,6 +73,34 @@ void fit_window(int w, int h, int& ww, int& wh) {
   wh = std::max(1, int(h * scale));
 }
 
+// Xlib's own handler of a broken connection ends the process at once, and
+// the window's teardown in the exit handlers then waits for ever on the dead
+// connection. This one returns, so that Xlib goes on to on_display_lost.
+int keep_running_on_io_error(Display*) { return 0; }
+
+// Xlib calls this once the connection to the X server is broken (the
+// display closed, the server killed). The Display is dead from then on and
+// its calls return at once; the run ends in order as when the window is
+// closed.
+void on_display_lost(Display*, void* console) {
+  static_cast<std::atomic<bool>*>(console)->store(true);
+  event_line("the X display has gone away: ending the run");
+  request_break();
+}
+
+// Where a picture of w x h goes in an output of ow x oh, centred: as a
+// whole multiple of its size with sharp pixels when it has room, else scaled
+// down to fit, smoothly (smooth set), so that every row of pixels still
+// counts and the text stays legible; nearest-pixel scaling would drop rows
+// and turn a 4 into a 1.
+SDL_Rect picture_place(int ow, int oh, int w, int h, bool& smooth) {
+  const double scale = std::min(double(ow) / w, double(oh) / h);
+  smooth = scale < 1.0;
+  const double used = smooth ? scale : std::floor(scale);
+  const int pw = std::max(1, int(w * used)), ph = std::max(1, int(h * used));
+  return SDL_Rect{(ow - pw) / 2, (oh - ph) / 2, pw, ph};
+}
+
 uint32_t argb(uint8_t index) {
   const Rgb c = palette_rgb(index);
   return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
@@ -111,6 +142,8 @@ bool SdlConsole::open(std::string& error) {
   fit_window(screen.width, screen.height, ww, wh);
   window_ = SDL_CreateWindow("vdoc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Below half the size even a smooth scale would skip rows of pixels.
+  if (window_) SDL_SetWindowMinimumSize(window_, (screen.width + 1) / 2, (screen.height + 1) / 2);
   // The picture in true colour, copied to the window's own surface: a
   // change reaches the display as the rectangles it touched, without a 3D
   // pipeline (which is all software on a virtual display).
@@ -123,13 +156,24 @@ bool SdlConsole::open(std::string& error) {
     return false;
   }
   SDL_StartTextInput();
-  waker_stop_.store(false);
-  waker_ = std::thread(&SdlConsole::waker_main, this);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    // On X the wait polls the server's connection and the wake pipe itself:
+    // no other thread touches the display, and a server that goes away
+    // shows on the connection the program thread reads.
+    XSetIOErrorHandler(keep_running_on_io_error);
+    XSetIOErrorExitHandler(info.info.x11.display, on_display_lost, &display_lost_);
+    x_fd_ = ConnectionNumber(info.info.x11.display);
+  } else {
+    waker_stop_.store(false);
+    waker_ = std::thread(&SdlConsole::waker_main, this);
+  }
   return true;
 }
 
 bool SdlConsole::enter() {
-  if (!window_) return false;
+  if (!window_ || display_lost_.load()) return false;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   pacer_.force();
@@ -145,11 +189,16 @@ void SdlConsole::leave() {
     wake();
     waker_.join();
   }
+  // Without its display, SDL has nothing left to give back.
+  const bool live = !display_lost_.load();
   if (picture_) SDL_FreeSurface(picture_);
-  if (window_) SDL_DestroyWindow(window_);
-  if (sdl_started_) SDL_Quit();
+  if (scaled_) SDL_FreeSurface(scaled_);
+  if (live && window_) SDL_DestroyWindow(window_);
+  if (live && sdl_started_) SDL_Quit();
   sdl_started_ = false;
+  x_fd_ = -1;
   picture_ = nullptr;
+  scaled_ = nullptr;
   window_ = nullptr;
 }
 
@@ -237,10 +286,13 @@ void SdlConsole::save_picture() {
   SDL_SetWindowTitle(window_, ("vdoc - " + what).c_str());
 }
 
-void SdlConsole::pump() {
+int SdlConsole::pump() {
+  if (display_lost_.load()) return 0;
+  int handled = 0;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  for (; SDL_PollEvent(&e); ++handled) handle(e);
   last_pump_ms_ = SDL_GetTicks();
+  return handled;
 }
 
 void SdlConsole::present() {
@@ -248,7 +300,7 @@ void SdlConsole::present() {
 }
 
 void SdlConsole::draw() {
-  if (!picture_) return;
+  if (!picture_ || display_lost_.load()) return;
   static const std::array<uint32_t, 256> colours = [] {
     std::array<uint32_t, 256> c{};
     for (int i = 0; i < 256; ++i) c[i] = argb(static_cast<uint8_t>(i));
@@ -277,17 +329,28 @@ void SdlConsole::draw() {
     SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
     return;
   }
-  // The whole picture, as large as fits with its shape kept, centred on
-  // black, each pixel a block of whole pixels (no blending).
+  // The whole picture, centred on black: in whole steps with sharp pixels
+  // when there is room, else scaled down smoothly.
   must_present_ = false;
-  const double scale = std::min(double(shown->w) / screen.width, double(shown->h) / screen.height);
-  const int w = std::max(1, int(screen.width * scale)), h = std::max(1, int(screen.height * scale));
-  SDL_Rect to{(shown->w - w) / 2, (shown->h - h) / 2, w, h};
+  bool smooth = false;
+  SDL_Rect to = picture_place(shown->w, shown->h, screen.width, screen.height, smooth);
   SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-  if (w == screen.width && h == screen.height)
-    SDL_BlitSurface(picture_, nullptr, shown, &to);
-  else
-    SDL_BlitScaled(picture_, nullptr, shown, &to);
+  if (!smooth) {
+    SDL_BlitScaled(picture_, nullptr, shown, &to);  // a whole multiple: nearest pixel is exact
+  } else {
+    // The linear stretch works within one pixel format: into a surface of
+    // the picture's, then copied across.
+    if (scaled_ && (scaled_->w != to.w || scaled_->h != to.h)) {
+      SDL_FreeSurface(scaled_);
+      scaled_ = nullptr;
+    }
+    if (!scaled_) scaled_ = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (scaled_) {
+      SDL_SetSurfaceBlendMode(scaled_, SDL_BLENDMODE_NONE);
+      SDL_SoftStretchLinear(picture_, nullptr, scaled_, nullptr);
+      SDL_BlitSurface(scaled_, nullptr, shown, &to);
+    }
+  }
   SDL_UpdateWindowSurface(window_);
 }
 
@@ -296,7 +359,7 @@ void SdlConsole::present_if_due() {
 }
 
 bool SdlConsole::key_waiting() {
-  if (!window_) return false;
+  if (!window_ || display_lost_.load()) return false;
   // Called for every packet: look at the window's events every few ms only.
   if (SDL_GetTicks() - last_pump_ms_ >= 5) pump();
   present_if_due();
@@ -305,7 +368,7 @@ bool SdlConsole::key_waiting() {
 
 int SdlConsole::read_key() {
   while (keys_.empty()) {
-    if (!window_ || break_requested()) return k::ESCAPE;
+    if (!window_ || display_lost_.load() || break_requested()) return k::ESCAPE;
     wait(-1);
   }
   const int key = keys_.front();
@@ -313,13 +376,19 @@ int SdlConsole::read_key() {
   return key;
 }
 
+bool SdlConsole::wait_for_wake(int timeout_ms) {
+  pollfd p[2] = {{pipe_[0], POLLIN, 0}, {x_fd_, POLLIN, 0}};
+  const bool with_display = x_fd_ >= 0 && window_ && !display_lost_.load();
+  poll(p, with_display ? 2 : 1, timeout_ms);
+  char drain[64];
+  while (::read(pipe_[0], drain, sizeof drain) > 0) {
+  }
+  return p[0].revents != 0;
+}
+
 void SdlConsole::wait(int timeout_ms) {
-  if (!window_) {  // closed: wait as off-screen
-    pollfd p{pipe_[0], POLLIN, 0};
-    poll(&p, 1, timeout_ms);
-    char drain[64];
-    while (::read(pipe_[0], drain, sizeof drain) > 0) {
-    }
+  if (!window_ || display_lost_.load()) {  // closed or gone: wait as off-screen
+    wait_for_wake(timeout_ms);
     return;
   }
   const uint32_t start = SDL_GetTicks();
@@ -337,6 +406,12 @@ void SdlConsole::wait(int timeout_ms) {
       const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
       if (left <= 0) return;
       ms = ms < 0 ? left : std::min(ms, left);
+    }
+    if (x_fd_ >= 0) {
+      // Drawing may have read events off the connection; once none is left,
+      // what comes next makes the connection readable.
+      if (pump() == 0 && wait_for_wake(ms)) woken_ = true;
+      continue;
     }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, ms)) handle(e);
