@@ -377,11 +377,11 @@ void clear_plot_text() {
   const int n = std::clamp(col1 - col0 + 1, 0, MAX_TEXT_COLS + 1);
   std::memset(blanks, ' ', static_cast<size_t>(n));
   blanks[n] = 0;
-  for (int row = row0; row <= row1; ++row) draw_text(row, col0, 7, blanks);
+  for (int row = row0; row <= row1; ++row) draw_text(row, col0, GREY, blanks);
 }
 
 void clear_screen_text() {
-  for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, 7, blank_line);
+  for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, GREY, blank_line);
 }
 
 const Cell& cell_at(int page, int row, int col) {

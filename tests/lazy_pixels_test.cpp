@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/options.h"
+#include "display/video.h"
 #include "platform/screenshot.h"
 #include "screen/layout.h"
-#include "display/video.h"
 #include "support/harness.h"
 #include "support/tsip_bytes.h"
 
@@ -118,8 +118,8 @@ TEST_P(LazyPixels, PicturesMatchTheOnesPaintedAtOnce) {
 }
 
 void frame_for_test() {
-  draw_line(10, screen_layout.plot_top + 5, 300, screen_layout.plot_top + 40, 11);
-  write_dot(0, screen_layout.plot_top, 15);
+  draw_line(10, screen_layout.plot_top + 5, 300, screen_layout.plot_top + 40, LIGHT_CYAN);
+  write_dot(0, screen_layout.plot_top, WHITE);
 }
 
 // Texts, dots, lines, a fixed drawing and blanking of the plot area mixed in
