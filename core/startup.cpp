@@ -11,9 +11,11 @@
 #include "adev/adev_table.h"
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/service_status.h"
 #include "log/log.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
+#include "platform/service_notify.h"
 #include "reports/rcvr_status.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
@@ -56,6 +58,7 @@ bool init_queues() {
 }
 
 void shutdown() {
+  service_stopping();
   // The final stability tables, in their fixed order.
   adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, pps_adev_table);
   adev_log_table(pps_adev_table);
@@ -139,6 +142,8 @@ int start_up(int argc, char** argv) {
   if (open_console(options.batch, options.text_mode != 0) == CONSOLE_TERMINAL) options.text_mode = 2;
   enter_video();
   com_open();
+  service_ready();
+  service_status_update(false);
   draw_axes();
   if (!log_file) log_close();
   return -1;

@@ -28,6 +28,14 @@ void log_leap_second();
 void log_utc_offset(int16_t new_offset);
 void log_status_changes();
 
+// Told of each status or alarm change as log_status_changes finds it, with
+// the text of its "#!" line (without "#! "), and after each accepted
+// supplemental report once its status has been compared. Registered by the
+// program above this library.
+using ChangeHandler = void (*)(bool alarm, const char* text);
+using StatusHandler = void (*)();
+void set_change_handlers(ChangeHandler on_change, StatusHandler on_status);
+
 // Appends one line (format ends with "\n") to the open log; does nothing
 // while logging is off. A line that cannot be written is counted.
 void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
