@@ -17,8 +17,8 @@
 
 #include "core/main_loop.h"
 #include "core/startup.h"
+#include "display/video.h"
 #include "platform/cp437_text.h"
-#include "screen/video.h"
 #include "support/child_process.h"
 #include "support/tsip_bytes.h"
 
