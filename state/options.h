@@ -27,6 +27,7 @@ struct Options {
   std::string capture_path;   // /w: every received byte is also written here
   bool batch = false;         // /b: unpaced run that ends by itself, off-screen, no keys
   uint32_t batch_seconds = 86400; // /b=N: simulated seconds with /y=sim
+  std::string hook_program;   // /e: run on every state change and alarm
 };
 
 extern Options options;
