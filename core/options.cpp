@@ -10,6 +10,7 @@
 
 #include "adev/adev_file.h"
 #include "log/log.h"
+#include "net/relay.h"
 #include "screen/layout.h"
 
 namespace vdoc {
@@ -108,6 +109,13 @@ char parse_option(const char* arg) {
       if (!has_value || *value == 0) return c;
       options.capture_path = value;
       return 0;
+    case 'r': {
+      std::string why;
+      if (has_value && !relay_spec_valid(value, why)) return c;
+      options.relay = true;
+      options.relay_spec = has_value ? value : "";
+      return 0;
+    }
     case 'b': {
       options.batch = true;
       if (has_value) {
@@ -147,6 +155,9 @@ void print_usage(char rejected) {
   std::printf("   /vl    - large video screen (mode 263: 1280x960)\n");
   std::printf("   /y=PATH - receiver on serial device PATH (or a capture file to replay, or sim)\n");
   std::printf("   /w=FILE - write every received byte to FILE (a capture to replay)\n");
+  std::printf("   /r[=[ADDR:]PORT] - relay the receiver's bytes to TCP clients such as gpsd (default=127.0.0.1:%d)\n",
+              static_cast<int>(RELAY_DEFAULT_PORT));
+  std::printf("   /r=pty:PATH - relay them to a pseudo-terminal, linked at PATH\n");
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::fflush(stdout);
 }

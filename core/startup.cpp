@@ -11,6 +11,7 @@
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "log/log.h"
+#include "net/relay.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
 #include "screen/graph.h"
@@ -66,6 +67,7 @@ void shutdown() {
 
   log_close();
   com_close();
+  relay_stop();  // after the reader has stopped feeding it
   leave_video();
 
   if (com_errors != 0) std::printf("*** %lu COM PORT ERRORS!!!\n", static_cast<unsigned long>(com_errors.load()));
@@ -76,6 +78,12 @@ void shutdown() {
     std::printf("*** %lu CAPTURE WRITE ERRORS!!!\n", static_cast<unsigned long>(capture_write_errors.load()));
   if (com_reconnects != 0)
     std::printf("*** %lu serial reconnects\n", static_cast<unsigned long>(com_reconnects.load()));
+  if (relay_clients_dropped != 0)
+    std::printf("*** %lu relay clients disconnected for not keeping up\n",
+                static_cast<unsigned long>(relay_clients_dropped.load()));
+  if (relay_input_bytes != 0)
+    std::printf("*** %llu bytes from relay clients discarded\n",
+                static_cast<unsigned long long>(relay_input_bytes.load()));
   std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
               static_cast<unsigned long>(bad_packet_count));
   std::fflush(stdout);
@@ -113,6 +121,18 @@ int vdoc_main(int argc, char** argv) {
     com_close();
     log_close();
     return 1;
+  }
+
+  if (options.relay) {
+    std::string where;
+    if (!relay_start(options.relay_spec, where, why)) {
+      std::printf("*** ERROR: Cannot start the relay: %s\n", why.c_str());
+      com_close();
+      log_close();
+      return 1;
+    }
+    std::printf("Relaying the receiver's bytes on %s\n", where.c_str());
+    std::fflush(stdout);  // clients may wait for this line
   }
 
   install_break_handlers(&break_flag);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/options.h"
+#include "net/relay.h"
 #include "platform/console.h"
 #include "platform/device_factory.h"
 #include "platform/serial_device.h"
@@ -102,6 +103,7 @@ void pull_from_device() {
   const long n = device->read(buf, sizeof buf, 0);
   if (n > 0) {
     capture_write(buf, static_cast<size_t>(n));
+    relay_feed(buf, static_cast<size_t>(n));
     com_q_put_bytes(buf, static_cast<size_t>(n));  // the ring is empty: no wait
   } else if (n == SERIAL_END) {
     com_input_ended.store(true);
@@ -116,6 +118,7 @@ void reader_main() {
     const long n = device->read(buf, sizeof buf, -1);
     if (n > 0) {
       capture_write(buf, static_cast<size_t>(n));
+      relay_feed(buf, static_cast<size_t>(n));
       if (!com_q_put_bytes(buf, static_cast<size_t>(n))) return;
     } else if (n == SERIAL_END) {
       com_input_ended.store(true);
