@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/no_data.h"
 #include "core/options.h"
 #include "keys/keys.h"
 #include "platform/console.h"
@@ -85,6 +86,8 @@ void dispatch_8f() {
 
 void main_loop() {
   startup_requests();
+  no_data_start();
+  com_set_wait_check(no_data_check);
   check_packet_end();  // discard whatever precedes the first packet end
   for (;;) {
     math_faults_count();  // once a pass: the faults of the last packet or key
@@ -99,7 +102,11 @@ void main_loop() {
       }
       pkt_flags = 0;
       ++packet_count;
-      report_table[code & 0xFF]();
+      const Decoder decoder = report_table[code & 0xFF];
+      decoder();
+      // A line at the wrong speed makes packet starts out of noise too; only
+      // a known report that ended cleanly shows that the receiver is there.
+      if (pkt_flags == 0 && decoder != skip_packet) no_data_report_seen();
     }
     const bool key_waiting = !options.batch && console().key_waiting();
     if (key_waiting && (do_key() & 0xFF) != 0) return;

@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -86,10 +87,24 @@ void shutdown() {
                 static_cast<unsigned long long>(relay_input_bytes.load()));
   std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
               static_cast<unsigned long>(bad_packet_count));
+  if (packet_count == 0 && com_live_receiver())
+    std::printf("*** No packets from the receiver: a wrong port, a loose or wrong cable, or a line not at 9600 baud 8N1?\n");
   std::fflush(stdout);
 }
 
 int vdoc_main(int argc, char** argv) {
+  // Exactly these two words, before any option takes effect: nothing is
+  // opened, created or sent.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      print_usage(0);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      print_version();
+      return 0;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     const char rejected = parse_option(argv[i]);
     if (rejected != 0) {
