@@ -155,8 +155,7 @@ void print_usage(char rejected) {
   std::printf("   /vl    - large video screen (mode 263: 1280x960)\n");
   std::printf("   /y=#   - receiver on serial device # (or a capture file to replay, or sim)\n");
   std::printf("   /w=#   - write every received byte to file # (a capture to replay)\n");
-  std::printf("   /r[=#] - relay the receiver's bytes to TCP clients such as gpsd on # = [ADDR:]PORT\n");
-  std::printf("            (default=127.0.0.1:%d), or to a pseudo-terminal linked at PATH with # = pty:PATH\n",
+  std::printf("   /r[=#] - relay received bytes (to gpsd) on # = [ADDR:]PORT (default=127.0.0.1:%d), or pty:PATH\n",
               static_cast<int>(RELAY_DEFAULT_PORT));
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::fflush(stdout);
