@@ -153,7 +153,7 @@ void print_usage(char rejected) {
   std::printf("   /vs    - small video screen (mode 259: 800x600)\n");
   std::printf("   /vm    - medium video screen (mode 261: 1024x768 - default)\n");
   std::printf("   /vl    - large video screen (mode 263: 1280x960)\n");
-  std::printf("   /y=#   - receiver on serial device # (or a capture file to replay, or sim)\n");
+  std::printf("   /y=#   - receiver on serial device # (or a capture file to replay, sim, or tcp:HOST:PORT)\n");
   std::printf("   /w=#   - write every received byte to file # (a capture to replay)\n");
   std::printf("   /r[=#] - relay received bytes (to gpsd) on # = [ADDR:]PORT (default=127.0.0.1:%d), or pty:PATH\n",
               static_cast<int>(RELAY_DEFAULT_PORT));

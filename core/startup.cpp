@@ -126,8 +126,12 @@ int vdoc_main(int argc, char** argv) {
 
   std::string why;
   if (com_find(why) == 0) {
-    std::printf("*** ERROR: No serial port found.\n");
-    std::printf("%s\n", why.c_str());
+    if (options.device_path.rfind("tcp:", 0) == 0) {
+      std::printf("*** ERROR: Cannot reach the receiver: %s\n", why.c_str());
+    } else {
+      std::printf("*** ERROR: No serial port found.\n");
+      std::printf("%s\n", why.c_str());
+    }
     log_close();
     return 1;
   }

@@ -9,6 +9,7 @@
 
 #include "core/options.h"
 #include "net/relay.h"
+#include "net/tcp_device.h"
 #include "platform/console.h"
 #include "platform/device_factory.h"
 #include "platform/events.h"
@@ -233,7 +234,12 @@ uint16_t com_find(std::string& error) {
       }
       path = "/dev/ttyS" + std::to_string(options.com_port - 1);
     }
-    device = make_serial_device(path, options.batch, error);
+    if (path.rfind("tcp:", 0) == 0) {
+      device = make_tcp_device(path.substr(4), error);
+      if (!device) error = path + ": " + error;
+    } else {
+      device = make_serial_device(path, options.batch, error);
+    }
     if (!device) return com_base = 0;
   }
   if (!device->open(error)) {

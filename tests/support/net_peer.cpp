@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace vdoc::test {
@@ -75,10 +78,19 @@ int listen_local(int port) {
 }
 
 bool port_listening(int port) {
-  const int fd = connect_local(port, 0);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  // The kernel's socket table, not a connection: a probe would be a client.
+  std::ifstream table("/proc/net/tcp");
+  char want[16];
+  std::snprintf(want, sizeof want, ":%04X", port);
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream f(line);
+    std::string slot, local, remote, state;
+    f >> slot >> local >> remote >> state;
+    if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, want) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace vdoc::test

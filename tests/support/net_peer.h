@@ -21,7 +21,7 @@ Bytes read_until_closed(int fd, int timeout_ms);
 // A socket listening on 127.0.0.1:port; -1 when the port is taken.
 int listen_local(int port);
 
-// True when something listens on 127.0.0.1:port.
+// True when a program listens on the IPv4 port (without connecting to it).
 bool port_listening(int port);
 
 }  // namespace vdoc::test
