@@ -11,10 +11,13 @@
 #include "adev/adev_table.h"
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/service_status.h"
 #include "log/log.h"
 #include "net/relay.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
+#include "platform/service_notify.h"
+#include "reports/rcvr_status.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
 #include "screen/plot_q.h"
@@ -56,6 +59,7 @@ bool init_queues() {
 }
 
 void shutdown() {
+  service_stopping();
   // The final stability tables, in their fixed order.
   adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, pps_adev_table);
   adev_log_table(pps_adev_table);
@@ -73,6 +77,9 @@ void shutdown() {
 
   if (com_errors != 0) std::printf("*** %lu COM PORT ERRORS!!!\n", static_cast<unsigned long>(com_errors.load()));
   if (math_errors != 0) std::printf("*** %lu MATH ERRORS!!!\n", static_cast<unsigned long>(math_errors.load()));
+  if (rcvr_status.bad_offsets != 0)
+    std::printf("*** %lu NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n",
+                static_cast<unsigned long>(rcvr_status.bad_offsets));
   if (log_write_errors != 0)
     std::printf("*** %lu LOG WRITE ERRORS!!!\n", static_cast<unsigned long>(log_write_errors));
   if (capture_write_errors != 0)
@@ -93,6 +100,7 @@ void shutdown() {
 }
 
 int vdoc_main(int argc, char** argv) {
+  ignore_write_signals();
   // Exactly these two words, before any option takes effect: nothing is
   // opened, created or sent.
   for (int i = 1; i < argc; ++i) {
@@ -158,6 +166,8 @@ int vdoc_main(int argc, char** argv) {
   if (open_console(options.batch, options.text_mode != 0) == CONSOLE_TERMINAL) options.text_mode = 2;
   enter_video();
   com_open();
+  service_ready();
+  service_status_update(false);
   draw_axes();
   if (!log_file) log_close();
   main_loop();

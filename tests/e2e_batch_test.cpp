@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
+#include "support/event_lines.h"
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/tsip_bytes.h"
 
 using namespace vdoc::test;
@@ -21,12 +21,6 @@ std::string fresh_dir(const std::string& name) {
   return dir;
 }
 
-// The output with the wall-clock time stamps of the event lines left out.
-std::string without_stamps(const std::string& output) {
-  static const std::regex stamp("(^|\n)\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ");
-  return std::regex_replace(output, stamp, "$1");
-}
-
 // 2024-01-01 00:00:00 UTC, a short warm-up and survey.
 const std::string quick = "/y=sim:start=1704067200:survey=120:warmup=60";
 
@@ -34,7 +28,7 @@ const std::string quick = "/y=sim:start=1704067200:survey=120:warmup=60";
 
 TEST(E2eBatch, ASimulatedDayEndsByItselfWithTheSummaryAndTheLog) {
   const std::string dir = fresh_dir("vdoc_sim_day");
-  const RunResult r = run_vdoc({quick, "/b", "/l"}, dir);
+  const RunResult r = run_vdoc({quick, "/b", "/l"}, {.dir = dir});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("Initializing memory...\nDone...\n"), std::string::npos);
   ExitSummary s;
@@ -84,7 +78,7 @@ TEST(E2eBatch, ASimulatedDayEndsByItselfWithTheSummaryAndTheLog) {
 TEST(E2eBatch, TheSameSettingsRepeatTheRunExactly) {
   const auto run = [](const std::string& name, const std::string& device) {
     const std::string dir = fresh_dir(name);
-    const RunResult r = run_vdoc({device, "/b=1800", "/l"}, dir);
+    const RunResult r = run_vdoc({device, "/b=1800", "/l"}, {.dir = dir});
     EXPECT_EQ(r.status, 0) << r.output;
     return std::make_pair(without_stamps(r.output), read_file(dir + "/RIZED.LOG"));
   };
@@ -99,7 +93,7 @@ TEST(E2eBatch, TheSameSettingsRepeatTheRunExactly) {
 
 TEST(E2eBatch, FaultsAreCountedAndTheRunGoesOn) {
   const std::string dir = fresh_dir("vdoc_sim_faults");
-  const RunResult r = run_vdoc({quick + ":faults=all", "/b=7200", "/l"}, dir);
+  const RunResult r = run_vdoc({quick + ":faults=all", "/b=7200", "/l"}, {.dir = dir});
   ASSERT_EQ(r.status, 0) << r.output;
   ExitSummary s;
   ASSERT_TRUE(exit_summary(r.output, s)) << r.output;

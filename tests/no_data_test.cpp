@@ -7,14 +7,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
+#include "support/event_lines.h"
 #include "support/pty_pair.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/timing_reports.h"
 #include "support/tmux_session.h"
-#include "support/vdoc_process.h"
 
 using namespace vdoc::test;
 
@@ -40,26 +39,25 @@ TEST(NoData, ShownInTheTerminalUntilTheNextReportAndToldOnStandardError) {
   tmux.send_keys("Escape");
   ASSERT_TRUE(tmux.wait_for("exit status 0", 15000)) << tmux.capture();
   const std::string screen = tmux.capture();
-  const std::regex stamped("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ vdoc: no data from the receiver for 5 s\n"
-                           "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ vdoc: data from the receiver again\n");
-  EXPECT_TRUE(std::regex_search(screen, stamped)) << screen;
+  const std::vector<std::string> expected{"no data from the receiver for 5 s", "data from the receiver again"};
+  EXPECT_EQ(event_texts(screen), expected) << screen;
   EXPECT_NE(screen.find("1 packets.  0 bad packets\nexit status 0"), std::string::npos) << screen;
 }
 
 // Bytes keep coming, but none makes a report: a line at another speed.
 TEST(NoData, NoiseIsNoDataAndAnEmptyRunNamesTheLikelyCauses) {
   PtyPair pty;
-  VdocProcess run({"/y=" + pty.slave_path(), "/b"});
+  ChildProcess run;
+  ASSERT_TRUE(run.start(vdoc_command({"/y=" + pty.slave_path(), "/b"})));
   ASSERT_TRUE(pty.wait_for_sender());
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(6500);
   while (std::chrono::steady_clock::now() < end) {
     pty.send(Bytes(40, 0x55));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  run.signal(SIGTERM);
-  const ProcessResult r = run.finish();
+  const RunResult r = run.stop(SIGTERM);
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("Z vdoc: no data from the receiver for 5 s\n"), std::string::npos) << r.output;
+  EXPECT_EQ(event_texts(r.output), std::vector<std::string>{"no data from the receiver for 5 s"}) << r.output;
   EXPECT_NE(r.output.find("\n0 packets.  "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(" bad packets\n*** No packets from the receiver: a wrong port, a loose or wrong cable, "
                           "or a line not at 9600 baud 8N1?\n"),
@@ -71,7 +69,7 @@ TEST(NoData, ARecordingWithoutPacketsNamesNoCablesOrPorts) {
   const std::string dir = testing::TempDir() + "/vdoc_no_data_recording";
   std::filesystem::create_directories(dir);
   { std::ofstream(dir + "/empty.bin") << "no packets here"; }
-  const RunResult r = run_vdoc({"/y=empty.bin", "/b"}, dir);
+  const RunResult r = run_vdoc({"/y=empty.bin", "/b"}, {.dir = dir});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("\n0 packets.  "), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("No packets from the receiver"), std::string::npos) << r.output;
