@@ -15,8 +15,7 @@
 
 #include "support/log_lines.h"
 #include "support/net_peer.h"
-#include "support/run_binary.h"
-#include "support/spawned_child.h"
+#include "support/child_process.h"
 #include "support/tsip_bytes.h"
 
 using namespace vdoc::test;
@@ -29,7 +28,7 @@ namespace {
 struct RelayRun {
   std::string dir;
   int port = free_tcp_port();
-  Child sim, vdoc;
+  ChildProcess sim, vdoc;
 
   explicit RelayRun(const std::string& name) : dir(testing::TempDir() + "/" + name) {
     std::filesystem::remove_all(dir);
@@ -38,25 +37,24 @@ struct RelayRun {
   // False when either program did not start.
   bool start(const std::string& speed, const std::string& silence) {
     std::string slave;
-    if (!spawn(sim, {tbsim_binary(), "--speed=" + speed, "--seed=3", "--trace", "--faults=silence@0+" + silence},
-               dir + "/tbsim.err") ||
-        !read_line(sim, slave, 5000))
+    if (!sim.start({tbsim_binary(), "--speed=" + speed, "--seed=3", "--trace", "--faults=silence@0+" + silence},
+                   {.error_file = dir + "/tbsim.err", .timeout_ms = 120000}) ||
+        !sim.read_line(slave, 5000))
       return false;
-    if (!spawn(vdoc, {vdoc_binary(), "/y=" + slave, "/r=" + std::to_string(port), "/w=capture.bin", "/l"},
-               dir + "/vdoc.err", dir))
+    if (!vdoc.start(vdoc_command({"/y=" + slave, "/r=" + std::to_string(port), "/w=capture.bin", "/l"}),
+                    {.dir = dir, .error_file = dir + "/vdoc.err", .timeout_ms = 120000}))
       return false;
     // Clients connect once the relay listens.
-    for (std::string line; read_line(vdoc, line, 5000);)
+    for (std::string line; vdoc.read_line(line, 5000);)
       if (line.rfind("Relaying the receiver's bytes on 127.0.0.1:", 0) == 0) return true;
     return false;
   }
   // Stops vdoc, then tbsim; vdoc's standard output.
   std::string stop() {
-    kill(vdoc.pid, SIGINT);
-    std::string out = read_rest(vdoc, 10000);
-    EXPECT_EQ(wait_exit(vdoc, 5000), 0);
-    stop_child(sim, SIGINT, 5000);
-    return out;
+    const RunResult r = vdoc.stop(SIGINT);
+    EXPECT_EQ(r.status, 0) << r.output;
+    sim.stop(SIGINT);
+    return r.output;
   }
   Bytes capture() const {
     const std::string s = read_text(dir + "/capture.bin");
@@ -217,7 +215,7 @@ TEST(Relay, StartUpErrors) {
   const std::string dir = testing::TempDir() + "/relay_errors";
   // Settings that are not an address are refused with the usage text.
   for (const char* bad : {"/r=0", "/r=65536", "/r=port", "/r=127.0.0.1:", "/r=:4947", "/r=[::1]4947", "/r=pty:"}) {
-    const RunResult r = run_vdoc({bad, "/y=sim", "/b=2"}, dir);
+    const RunResult r = run_vdoc({bad, "/y=sim", "/b=2"}, {.dir = dir});
     EXPECT_EQ(r.status, 1) << bad;
     EXPECT_NE(r.output.find("Invalid command line option: r"), std::string::npos) << bad << "\n" << r.output;
   }
@@ -225,7 +223,7 @@ TEST(Relay, StartUpErrors) {
   const int port = free_tcp_port();
   const int busy = listen_local(port);
   ASSERT_GE(busy, 0);
-  const RunResult r = run_vdoc({"/r=" + std::to_string(port), "/y=sim", "/b=2"}, dir);
+  const RunResult r = run_vdoc({"/r=" + std::to_string(port), "/y=sim", "/b=2"}, {.dir = dir});
   close(busy);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("*** ERROR: Cannot start the relay: 127.0.0.1:" + std::to_string(port) +

@@ -13,9 +13,9 @@
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
 #include "support/net_peer.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/ser2net_peer.h"
-#include "support/spawned_child.h"
+#include "support/tsip_bytes.h"
 
 using namespace vdoc::test;
 
@@ -25,7 +25,7 @@ namespace {
 struct RemoteRun {
   std::string dir;
   std::string slave;  // tbsim's device
-  Child sim, vdoc;
+  ChildProcess sim, vdoc;
   Ser2net ser2net;
 
   explicit RemoteRun(const std::string& name) : dir(testing::TempDir() + "/" + name) {
@@ -36,18 +36,17 @@ struct RemoteRun {
   }
   // False when one of the three did not start.
   bool start() {
-    return spawn(sim, {tbsim_binary(), "--seed=5"}, dir + "/tbsim.err") && read_line(sim, slave, 5000) &&
-           ser2net.start(slave) &&
-           spawn(vdoc, {vdoc_binary(), "/y=tcp:127.0.0.1:" + std::to_string(ser2net.port), "/l"}, dir + "/vdoc.err",
-                 dir);
+    return sim.start({tbsim_binary(), "--seed=5"}, {.error_file = dir + "/tbsim.err", .timeout_ms = 120000}) &&
+           sim.read_line(slave, 5000) && ser2net.start(slave) &&
+           vdoc.start(vdoc_command({"/y=tcp:127.0.0.1:" + std::to_string(ser2net.port), "/l"}),
+                      {.dir = dir, .error_file = dir + "/vdoc.err", .timeout_ms = 120000});
   }
   // Stops vdoc, then ser2net; vdoc's standard output.
   std::string stop() {
-    kill(vdoc.pid, SIGINT);
-    std::string out = read_rest(vdoc, 10000);
-    EXPECT_EQ(wait_exit(vdoc, 5000), 0);
+    const RunResult r = vdoc.stop(SIGINT);
+    EXPECT_EQ(r.status, 0) << r.output;
     ser2net.stop();
-    return out;
+    return r.output;
   }
   std::string errors() const { return read_text(dir + "/vdoc.err"); }
   LogLines log() const { return read_log(dir + "/RIZED.LOG"); }
@@ -103,13 +102,13 @@ TEST(TcpReceiver, ASilentLinkIsNoticedAndReopened) {
   RemoteRun run("tcp_silent");
   ASSERT_TRUE(run.start()) << read_text(run.dir + "/ser2net.err");
   sleep_s(4);
-  kill(run.ser2net.proc.pid, SIGSTOP);
+  run.ser2net.proc.signal(SIGSTOP);
   sleep_s(8);
   EXPECT_EQ(run.errors().find("serial device lost"), std::string::npos) << "too early";
   sleep_s(4);
   EXPECT_NE(run.errors().find("serial device lost"), std::string::npos);
   const size_t during = run.log().rows.size();
-  kill(run.ser2net.proc.pid, SIGCONT);
+  run.ser2net.proc.signal(SIGCONT);
   sleep_s(5);
   const std::string out = run.stop();
 

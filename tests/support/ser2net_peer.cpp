@@ -25,7 +25,8 @@ bool Ser2net::start(const std::string& device) {
   const std::string config = dir + "/ser2net.yaml";
   std::ofstream(config) << ser2net_yaml(port, device);
   // In the foreground, without UUCP locks (the device is a pseudo-terminal).
-  if (!spawn(proc, {"/usr/sbin/ser2net", "-n", "-u", "-c", config, "-P", dir + "/ser2net.pid"}, dir + "/ser2net.err"))
+  if (!proc.start({"/usr/sbin/ser2net", "-n", "-u", "-c", config, "-P", dir + "/ser2net.pid"},
+                  {.error_file = dir + "/ser2net.err", .timeout_ms = 120000}))
     return false;
   for (int i = 0; i < 250; ++i) {
     if (port_listening(port)) return true;
@@ -34,6 +35,6 @@ bool Ser2net::start(const std::string& device) {
   return false;
 }
 
-void Ser2net::stop() { stop_child(proc, SIGTERM, 5000); }
+void Ser2net::stop() { proc.stop(SIGTERM); }
 
 }  // namespace vdoc::test

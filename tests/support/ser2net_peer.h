@@ -3,14 +3,14 @@
 #pragma once
 #include <string>
 
-#include "support/spawned_child.h"
+#include "support/child_process.h"
 
 namespace vdoc::test {
 
 struct Ser2net {
   std::string dir;  // its configuration and output live here
   int port = 0;
-  Child proc;
+  ChildProcess proc;
 
   // Writes the configuration for device and starts ser2net; true once it
   // listens on port.
