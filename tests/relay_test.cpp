@@ -1,13 +1,17 @@
 // The relay against the real vdoc and tbsim: what clients receive, what they
 // send, clients that stall or come and go, and the relay's start-up errors.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -35,18 +39,19 @@ struct RelayRun {
     std::filesystem::create_directories(dir);
   }
   // False when either program did not start.
-  bool start(const std::string& speed, const std::string& silence) {
+  bool start(const std::string& speed, const std::string& silence, const std::string& relay = "") {
     std::string slave;
     if (!sim.start({tbsim_binary(), "--speed=" + speed, "--seed=3", "--trace", "--faults=silence@0+" + silence},
                    {.error_file = dir + "/tbsim.err", .timeout_ms = 120000}) ||
         !sim.read_line(slave, 5000))
       return false;
-    if (!vdoc.start(vdoc_command({"/y=" + slave, "/r=" + std::to_string(port), "/w=capture.bin", "/l"}),
+    if (!vdoc.start(vdoc_command({"/y=" + slave, "/r=" + (relay.empty() ? std::to_string(port) : relay),
+                                  "/w=capture.bin", "/l"}),
                     {.dir = dir, .error_file = dir + "/vdoc.err", .timeout_ms = 120000}))
       return false;
     // Clients connect once the relay listens.
     for (std::string line; vdoc.read_line(line, 5000);)
-      if (line.rfind("Relaying the receiver's bytes on 127.0.0.1:", 0) == 0) return true;
+      if (line.rfind("Relaying the receiver's bytes on ", 0) == 0) return true;
     return false;
   }
   // Stops vdoc, then tbsim; vdoc's standard output.
@@ -209,6 +214,68 @@ TEST(Relay, ClientsComingAndGoingForAMinuteLeaveTheSteadyClientsStreamWhole) {
   EXPECT_NE(out.find("bytes from relay clients discarded"), std::string::npos) << out;
   EXPECT_EQ(heard_count(run.file("tbsim.err"), "1E"), 0u);
   expect_rows_every_second(read_log(run.dir + "/RIZED.LOG"), 50);
+}
+
+// Programs that open only serial devices read the same stream from a
+// pseudo-terminal; what they write there is dropped.
+TEST(Relay, APseudoTerminalCarriesTheStreamAndDropsWhatIsWrittenToIt) {
+  RelayRun run("relay_pty");
+  const std::string link = run.dir + "/thunderbolt";
+  ASSERT_TRUE(run.start("1", "3", "pty:" + link));
+  const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << link;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  ASSERT_EQ(write(fd, foreign_commands.data(), foreign_commands.size()), static_cast<ssize_t>(foreign_commands.size()));
+  Bytes got;
+  std::thread reader([&] { got = read_until_closed(fd, 30000); });
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  const std::string out = run.stop();
+  reader.join();
+  close(fd);
+
+  const Bytes capture = run.capture();
+  ASSERT_GT(capture.size(), 500u);
+  expect_same_stream(got, capture);
+  EXPECT_NE(out.find("*** " + std::to_string(foreign_commands.size()) + " bytes from relay clients discarded"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(heard_count(run.file("tbsim.err"), "1E"), 0u);
+  struct stat st {};
+  EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link outlived the run";
+}
+
+// The link is made only where nothing is, or over a link to a
+// pseudo-terminal that has gone; anything else stays as it was.
+TEST(Relay, ThePseudoTerminalsLinkReplacesNoOtherFile) {
+  const std::string dir = testing::TempDir() + "/relay_link";
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/file", to_file = dir + "/to_file", stale = dir + "/stale";
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  std::fputs("keep me\n", f);
+  std::fclose(f);
+  ASSERT_EQ(symlink(file.c_str(), to_file.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/pts/99999", stale.c_str()), 0);
+
+  for (const std::string& path : {file, to_file}) {
+    const RunResult r = run_vdoc({"/r=pty:" + path, "/y=sim", "/b=2"}, {.dir = dir});
+    EXPECT_EQ(r.status, 1) << path;
+    EXPECT_NE(r.output.find("*** ERROR: Cannot start the relay: " + path), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("not replaced"), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(read_text(file), "keep me\n");
+  char target[256] = "";
+  ASSERT_GT(readlink(to_file.c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), file);
+
+  const RunResult r = run_vdoc({"/r=pty:" + stale, "/y=sim", "/b=2"}, {.dir = dir});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Relaying the receiver's bytes on " + stale + " (/dev/pts/"), std::string::npos)
+      << r.output;
+  struct stat st {};
+  EXPECT_NE(lstat(stale.c_str(), &st), 0) << "the link outlived the run";
 }
 
 TEST(Relay, StartUpErrors) {
