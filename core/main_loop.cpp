@@ -18,8 +18,6 @@
 
 namespace vdoc {
 
-uint32_t packet_count = 0;
-
 namespace {
 
 using Decoder = void (*)();

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "core/service_status.h"
+#include "display/video.h"
 #include "platform/events.h"
 #include "reports/identity.h"
-#include "screen/video.h"
 
 namespace vdoc {
 
@@ -25,6 +25,12 @@ Clock::time_point last_report;
 bool report_since_check = false;
 
 }  // namespace
+
+void reset_no_data() {
+  last_report = Clock::time_point{};
+  report_since_check = false;
+  no_receiver_data = false;
+}
 
 void no_data_start() {
   last_report = Clock::now();

@@ -5,7 +5,7 @@
 #include "core/no_data.h"
 #include "log/log_texts.h"
 #include "platform/service_notify.h"
-#include "reports/rcvr_status.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 

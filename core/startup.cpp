@@ -12,18 +12,20 @@
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/service_status.h"
+#include "display/video.h"
 #include "log/log.h"
 #include "net/relay.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
 #include "platform/service_notify.h"
-#include "reports/rcvr_status.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "screen/video_mode.h"
 #include "serial/capture.h"
 #include "serial/com.h"
+#include "state/counters.h"
+#include "state/rcvr_status.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
@@ -126,7 +128,6 @@ int vdoc_main(int argc, char** argv) {
   com_q_in = 0;
   com_q_out = 0;
   com_errors = 0;
-  com_base = 0;
   fill_blank_line();
   if (!init_queues()) return 1;
   if (adev_from_file) adev_read_file(adev_file_name);

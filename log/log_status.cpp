@@ -8,7 +8,7 @@
 #include "log/log.h"
 #include "log/log_texts.h"
 #include "platform/events.h"
-#include "reports/rcvr_status.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 

@@ -18,11 +18,9 @@
 
 #include "net/net_address.h"
 #include "net/relay_pty.h"
+#include "state/counters.h"
 
 namespace vdoc {
-
-std::atomic<uint32_t> relay_clients_dropped{0};
-std::atomic<uint64_t> relay_input_bytes{0};
 
 namespace {
 

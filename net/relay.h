@@ -8,7 +8,6 @@
 // waits; a client that does not keep up is disconnected when its bounded
 // buffer overflows, so it never slows vdoc or the other clients.
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,9 +19,6 @@ constexpr uint16_t RELAY_DEFAULT_PORT = 4947;
 // own buffer that is minutes of the receiver's output.
 constexpr size_t RELAY_CLIENT_BUFFER = 32 * 1024;
 constexpr int RELAY_MAX_CLIENTS = 128;
-
-extern std::atomic<uint32_t> relay_clients_dropped;  // disconnected for not keeping up
-extern std::atomic<uint64_t> relay_input_bytes;      // sent by clients, discarded
 
 // Checks a relay setting: "" (127.0.0.1:4947), "PORT", "ADDR:PORT",
 // "[IPV6]:PORT" or "pty:PATH". False with a one-line reason.
