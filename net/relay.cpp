@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -61,9 +62,10 @@ uint64_t lost_seen = 0;  // stage_lost when the clients were last dropped for it
 
 // Whether a program reads the pseudo-terminal now; one that has just opened
 // it starts with the next byte, not with what waited for an earlier reader.
+// What it wrote before it was noticed stays to be read and counted.
 bool pty_reader_present() {
   const bool had = pty.peer;
-  if (pty_look_for_peer(pty) == had) return had;
+  if (pty_look_for_peer(pty, true) == had) return had;
   pty_sink.pending.clear();
   pty_sink.head = 0;
   return pty.peer;

@@ -25,13 +25,13 @@ bool make_raw(int fd) {
 
 }  // namespace
 
-bool pty_look_for_peer(PtyLink& link) {
+bool pty_look_for_peer(PtyLink& link, bool keep_peer_writes) {
   pollfd p{link.master, 0, 0};
   poll(&p, 1, 0);
   const bool peer = !(p.revents & POLLHUP);
   if (peer && !link.peer) {
     make_raw(link.master);
-    tcflush(link.master, TCIOFLUSH);
+    tcflush(link.master, keep_peer_writes ? TCOFLUSH : TCIOFLUSH);
   }
   link.peer = peer;
   return peer;
