@@ -110,6 +110,10 @@ char parse_option(const char* arg) {
       options.relay_spec = has_value ? value : "";
       return 0;
     }
+    case 'e':
+      if (!has_value || *value == 0) return c;
+      options.hook_program = value;
+      return 0;
     case 'b': {
       options.batch = true;
       if (has_value) {
@@ -152,6 +156,7 @@ void print_usage(char rejected) {
   std::printf("   /r[=#] - relay received bytes (to gpsd) on # = [ADDR:]PORT (default=127.0.0.1:%d), or pty:PATH\n",
               static_cast<int>(RELAY_DEFAULT_PORT));
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
+  std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
   std::fflush(stdout);
 }
 

@@ -2,10 +2,12 @@
 
 #include "adev/adev_q.h"
 #include "core/no_data.h"
+#include "core/service_status.h"
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
 #include "platform/console.h"
+#include "platform/hook_runner.h"
 #include "reports/decoders.h"
 #include "reports/position.h"
 #include "reports/status_panel.h"
@@ -22,6 +24,8 @@ namespace vdoc {
 // before the counters it may bump are cleared.
 void reset_program_state() {
   reset_no_data();
+  reset_service_status();
+  reset_hook_runner();
   reset_keys();
   reset_primary_timing();
   reset_supplemental_timing();

@@ -149,6 +149,7 @@ void reset_log() {
   unflushed_bytes = 0;
   line_failed = false;
   whole_size = -1;
+  reset_change_handlers();
 }
 
 void log_open() {
