@@ -17,8 +17,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int NOTICE_ROW = 5;  // beside the firmware block, where the help hint goes
-constexpr uint8_t NOTICE_COLOUR = 12;
-constexpr uint8_t HINT_COLOUR = 9;
+constexpr uint8_t NOTICE_COLOUR = LIGHT_RED;
+constexpr uint8_t HINT_COLOUR = LIGHT_BLUE;
 
 Clock::time_point last_report;
 // A report came since the last check: the clock is read at the checks only,

@@ -107,7 +107,7 @@ void shutdown() {
   std::fflush(stdout);
 }
 
-int vdoc_main(int argc, char** argv) {
+int start_up(int argc, char** argv) {
   ignore_write_signals();
   // Exactly these two words, before any option takes effect: nothing is
   // opened, created or sent.
@@ -183,6 +183,12 @@ int vdoc_main(int argc, char** argv) {
   service_status_update(false);
   draw_axes();
   if (!log_file) log_close();
+  return -1;
+}
+
+int vdoc_main(int argc, char** argv) {
+  const int status = start_up(argc, argv);
+  if (status >= 0) return status;
   main_loop();
   shutdown();
   return 0;

@@ -21,9 +21,9 @@
 
 #include "log/log.h"
 #include "state/options.h"
+#include "support/child_process.h"
 #include "support/harness.h"
 #include "support/pty_pair.h"
-#include "support/child_process.h"
 #include "support/timing_reports.h"
 
 using namespace vdoc;
@@ -374,7 +374,8 @@ TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
     const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir + " ");
     EXPECT_EQ(r.status, 0) << dir;
-    EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + reason + "\n"),
+    EXPECT_NE(r.output.find("vdoc: " + folder.path() + "/" + dir + "/RIZED.LOG: cannot open the log, logging is off: " +
+                            reason + "\n"),
               std::string::npos)
         << dir << r.output;
     EXPECT_NE(r.output.find(write_errors(1) + summary), std::string::npos) << dir << r.output;  // the failed open
@@ -425,7 +426,8 @@ TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
     RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir);
     EXPECT_EQ(r.status, 0) << dir;
-    EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + link_refused),
+    EXPECT_NE(r.output.find("vdoc: " + folder.path() + "/" + dir + "/RIZED.LOG: cannot open the log, logging is off: " +
+                            link_refused),
               std::string::npos)
         << dir << r.output;
 
@@ -498,14 +500,14 @@ TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
     EXPECT_TRUE(log_failing);
     EXPECT_STREQ(log_fail_reason, "No space left on device");
     EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
-    EXPECT_EQ(screen_colour(4, 38), 12);
+    EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
     one_second();
   }
   fs::remove("filler");
   for (int i = 0; i < 5; ++i) one_second();
   EXPECT_FALSE(log_failing);
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
-  EXPECT_EQ(screen_colour(4, 38), 7);
+  EXPECT_EQ(screen_colour(4, 38), GREY);
   log_close();
 
   const std::vector<std::string> lines = log_lines();
