@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/options.h"
+#include "core/status_builder.h"
 #include "keys/keys.h"
 #include "platform/console.h"
 #include "reports/decoders.h"
@@ -53,7 +54,7 @@ constexpr Route sub_code_routes[] = {
     {0xA2, decode_timing_mode},         {0xA5, decode_broadcast_masks},
     {0xA7, decode_sat_solutions},       {0xA8, decode_disc_params},
     {0xA9, decode_survey_params},       {0xAB, decode_primary_timing_and_query},
-    {0xAC, decode_supplemental_timing},
+    {0xAC, decode_supplemental_and_note},
 };
 
 template <size_t N>
@@ -100,10 +101,13 @@ void main_loop() {
       pkt_flags = 0;
       ++packet_count;
       report_table[code & 0xFF]();
+      status_after_packet();
     }
+    serve_screen_picture();
     const bool key_waiting = !options.batch && console().key_waiting();
     if (key_waiting && (do_key() & 0xFF) != 0) return;
     if (!byte_waiting && !key_waiting) {
+      status_when_idle();
       if (com_input_ended.load() && com_q_empty()) {
         // A capture or a simulated run has been played to its end.
         if (options.batch) return;

@@ -108,6 +108,10 @@ char parse_option(const char* arg) {
       if (!has_value || *value == 0) return c;
       options.capture_path = value;
       return 0;
+    case 'n':
+      options.status_server = true;
+      options.status_listen = has_value ? value : "";
+      return 0;
     case 'b': {
       options.batch = true;
       if (has_value) {
@@ -148,6 +152,7 @@ void print_usage(char rejected) {
   std::printf("   /y=PATH - receiver on serial device PATH (or a capture file to replay, or sim)\n");
   std::printf("   /w=FILE - write every received byte to FILE (a capture to replay)\n");
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
+  std::printf("   /n[=[ADDR:]PORT] - status web page, JSON and Prometheus metrics (default=127.0.0.1:9947)\n");
   std::fflush(stdout);
 }
 

@@ -27,6 +27,8 @@ struct Options {
   std::string capture_path;   // /w: every received byte is also written here
   bool batch = false;         // /b: unpaced run that ends by itself, off-screen, no keys
   uint32_t batch_seconds = 86400; // /b=N: simulated seconds with /y=sim
+  bool status_server = false;    // /n: serve the status over HTTP
+  std::string status_listen;     // /n=[ADDR:]PORT, empty for the default
 };
 
 extern Options options;

@@ -10,7 +10,9 @@
 #include "adev/adev_table.h"
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/status_builder.h"
 #include "log/log.h"
+#include "net/status_server.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
 #include "screen/graph.h"
@@ -81,6 +83,25 @@ void shutdown() {
   std::fflush(stdout);
 }
 
+namespace {
+
+// The snapshots, then the server that reads them.
+bool start_status_service(std::string& error) {
+  ListenAddress where;
+  if (!parse_listen_address(options.status_listen, where, error)) {
+    error = "/n=" + options.status_listen + ": " + error;
+    return false;
+  }
+  start_status_snapshots();
+  if (!start_status_server(where, error)) return false;
+  if (listens_everywhere(where))
+    std::fprintf(stderr, "The status server listens on %s: the receiver's status is visible from the network.\n",
+                 listen_text(where).c_str());
+  return true;
+}
+
+}  // namespace
+
 int vdoc_main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char rejected = parse_option(argv[i]);
@@ -115,6 +136,13 @@ int vdoc_main(int argc, char** argv) {
     return 1;
   }
 
+  if (options.status_server && !start_status_service(why)) {
+    std::printf("*** ERROR: %s\n", why.c_str());
+    com_close();
+    log_close();
+    return 1;
+  }
+
   install_break_handlers(&break_flag);
   if (open_console(options.batch, options.text_mode != 0) == CONSOLE_TERMINAL) options.text_mode = 2;
   enter_video();
@@ -122,6 +150,7 @@ int vdoc_main(int argc, char** argv) {
   draw_axes();
   if (!log_file) log_close();
   main_loop();
+  stop_status_server();
   shutdown();
   return 0;
 }
