@@ -17,7 +17,7 @@ cmake --build "$build" -j"$(nproc)" --target vdoc vdoc_bench >/dev/null
 vdoc="$PWD/$build/vdoc"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-capture=../shared/captures/python-tsip-thunderbolt.bin
+capture=tests/data/captures/python-tsip-thunderbolt.bin
 idle_seconds=${IDLE_SECONDS:-60}
 
 clock_ticks=$(getconf CLK_TCK)

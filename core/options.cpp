@@ -132,7 +132,7 @@ void print_usage(char rejected) {
   std::printf("Monitors and controls a Trimble Thunderbolt GPS disciplined oscillator over TSIP.\n");
   std::printf("Keys: SPACE shows the command keys, ESC leaves the program.\n");
   std::printf("\n");
-  std::printf("*** ERROR: Invalid command line option: %c\n", rejected);
+  if (rejected != 0) std::printf("*** ERROR: Invalid command line option: %c\n", rejected);
   std::printf("Valid options are:\n");
   std::printf("   /2     - Use COM2\n");
   std::printf("   /c[=#] - set cable delay to # ns (default=77.03 ns)\n");
@@ -149,10 +149,16 @@ void print_usage(char rejected) {
   std::printf("   /vs    - small video screen (mode 259: 800x600)\n");
   std::printf("   /vm    - medium video screen (mode 261: 1024x768 - default)\n");
   std::printf("   /vl    - large video screen (mode 263: 1280x960)\n");
-  std::printf("   /y=PATH - receiver on serial device PATH (or a capture file to replay, or sim)\n");
-  std::printf("   /w=FILE - write every received byte to FILE (a capture to replay)\n");
+  std::printf("   /y=#   - receiver on serial device # (or a capture file to replay, or sim)\n");
+  std::printf("   /w=#   - write every received byte to file # (a capture to replay)\n");
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::printf("   /n[=[ADDR:]PORT] - status web page, JSON and Prometheus metrics (default=127.0.0.1:9947)\n");
+  std::fflush(stdout);
+}
+
+void print_version() {
+  std::printf("vdoc %s\n", version_text);
+  std::printf("Vellacor's Disciplined Oscillator Control Program for the Trimble Thunderbolt\n");
   std::fflush(stdout);
 }
 

@@ -47,8 +47,11 @@ extern const char log_file_name[];
 // otherwise the option character to name in the error message.
 char parse_option(const char* arg);
 
-// Writes the usage text with the rejected option character to standard output.
+// Writes the usage text with the rejected option character to standard
+// output; with 0 (asked for by --help) the error line is left out.
 void print_usage(char rejected);
+// The program's name and version text, for --version.
+void print_version();
 
 void fill_blank_line();
 bool detect_host_big_endian();

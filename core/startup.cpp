@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -103,6 +104,18 @@ bool start_status_service(std::string& error) {
 }  // namespace
 
 int vdoc_main(int argc, char** argv) {
+  // Exactly these two words, before any option takes effect: nothing is
+  // opened, created or sent.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      print_usage(0);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      print_version();
+      return 0;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     const char rejected = parse_option(argv[i]);
     if (rejected != 0) {

@@ -85,6 +85,8 @@ void show_help() {
   }
   draw_column(r, c0, first_column);
   draw_column(r, c0 + 40, second_column);
+  // Any key closes this screen; Escape on the main screen leaves.
+  draw_text(r + HELP_LINES, c0, HELP_COLOUR, "ESC - leave the program (twice from here)");
 
   if (text_mode) {
     set_write_page(0);

@@ -42,20 +42,20 @@ bool has_open(const std::string& proc_dir, dev_t device) {
 
 }  // namespace
 
-std::string device_holder(const std::string& path) {
+DeviceHolder device_holder(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return "";
+  if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return {};
   DIR* proc = opendir("/proc");
-  if (!proc) return "";
+  if (!proc) return {};
   const long self = static_cast<long>(getpid());
-  std::string holder;
+  DeviceHolder holder;
   while (const dirent* e = readdir(proc)) {
     char* end = nullptr;
     const long pid = std::strtol(e->d_name, &end, 10);
     if (*end != 0 || pid <= 0 || pid == self) continue;
     const std::string proc_dir = std::string("/proc/") + e->d_name;
     if (has_open(proc_dir, st.st_rdev)) {
-      holder = command_name(proc_dir) + " (pid " + e->d_name + ")";
+      holder = {command_name(proc_dir), pid};
       break;
     }
   }

@@ -22,6 +22,8 @@ constexpr int WRITE_STALL_MS = 1000;  // a line that takes no byte for this long
 constexpr int DRAIN_LIMIT_MS = 500;   // longest wait for queued output before the line is restored
 
 const char busy_hint[] = "ModemManager and brltty are known to grab USB serial adapters";
+const char plugged_hint[] =
+    " (is the receiver's serial adapter plugged in? /dev/serial/by-id/ lists the attached ones)";
 
 struct OpenError {
   int code;
@@ -30,7 +32,7 @@ struct OpenError {
 
 // Why a device could not be opened, in words that say what to do.
 constexpr OpenError open_errors[] = {
-    {ENOENT, "no such device (is the receiver's serial adapter plugged in? /dev/serial/by-id/ lists the attached ones)"},
+    {ENOENT, "no such file"},
     {EACCES, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)"},
     {EPERM, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)"},
     {ENXIO, "no serial port hardware behind this device"},
@@ -46,10 +48,21 @@ std::string open_error_text(int code) {
   return std::strerror(code);
 }
 
+// A missing name under /dev is most often an adapter that is not plugged in.
+std::string missing_text(const std::string& path) {
+  std::string text = open_error_text(ENOENT);
+  if (path.rfind("/dev/", 0) == 0) text += plugged_hint;
+  return text;
+}
+
+// Another vdoc is named as such: the hint about programs that grab adapters
+// would only mislead then.
 std::string busy_text(const std::string& path) {
-  const std::string holder = device_holder(path);
-  if (holder.empty()) return std::string("device busy: another program holds it (") + busy_hint + ")";
-  return "device busy: held by " + holder + " (" + busy_hint + ")";
+  const DeviceHolder holder = device_holder(path);
+  if (holder.pid == 0) return std::string("device busy: another program holds it (") + busy_hint + ")";
+  const std::string who = holder.name + " (pid " + std::to_string(holder.pid) + ")";
+  if (holder.name == "vdoc") return "device busy: held by another vdoc, " + who + ", already monitoring this receiver";
+  return "device busy: held by " + who + " (" + busy_hint + ")";
 }
 
 // Raw bytes at 9600 baud, 8 data bits, no parity, one stop bit, no flow
@@ -92,7 +105,7 @@ bool TtyDevice::open(std::string& error) {
   const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int code = errno;
-    error = code == EBUSY ? busy_text(path_) : open_error_text(code);
+    error = code == EBUSY ? busy_text(path_) : code == ENOENT ? missing_text(path_) : open_error_text(code);
     return false;
   }
   const auto fail = [&](const std::string& why) {

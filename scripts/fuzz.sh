@@ -12,7 +12,7 @@ cmake --build "$build" -j"$(nproc)" --target packet_stream_fuzz
 corpus="$PWD/$build/corpus"
 mkdir -p "$corpus"
 # Seed with the recorded receiver streams, cut to what one run takes.
-for f in ../shared/captures/*.bin; do
+for f in tests/data/captures/*.bin; do
   [ -f "$f" ] && head -c 4000 "$f" > "$corpus/$(basename "$f")"
 done
 "$build/tests/fuzz/packet_stream_fuzz" "$corpus" -artifact_prefix="$PWD/$build/" -max_len=4000 -max_total_time="$seconds" \

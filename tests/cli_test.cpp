@@ -1,9 +1,14 @@
 // The vdoc binary's command line, start-up errors and exit summary.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
+#include "support/pty_pair.h"
 #include "support/run_binary.h"
+#include "support/vdoc_process.h"
 #include "support/tsip_bytes.h"
 
 using namespace vdoc::test;
@@ -36,8 +41,58 @@ TEST(Cli, MissingPortIsAFatalError) {
 }
 
 TEST(Cli, BatchReplayOfACapturePrintsTheSummary) {
-  const RunResult r = run_vdoc({"/y=" + shared_dir() + "/captures/python-tsip-thunderbolt.bin", "/b"});
+  const RunResult r = run_vdoc({"/y=" + capture_path("python-tsip-thunderbolt.bin"), "/b"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("Initializing memory...\nDone...\n"), std::string::npos);
   EXPECT_NE(r.output.find("210 packets.  0 bad packets\n"), std::string::npos);
+}
+
+TEST(Cli, HelpAndVersionExit0AndTouchNothing) {
+  PtyPair pty;
+  const std::string dir = testing::TempDir() + "/vdoc_cli_help";
+  std::filesystem::remove_all(dir);
+  // /l and /+ before the word would create the log and send a PPS setting.
+  const RunResult help = run_vdoc({"/l", "/+", "/y=" + pty.slave_path(), "--help"}, dir);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Vellacor's Disciplined Oscillator Control Program\n", 0), 0u);
+  EXPECT_NE(help.output.find("Valid options are:\n   /2     - Use COM2\n"), std::string::npos);
+  EXPECT_EQ(help.output.find("ERROR"), std::string::npos);
+
+  const RunResult version = run_vdoc({"/l", "/y=" + pty.slave_path(), "--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("vdoc 0.05 - 27 Jan 2009\n", 0), 0u);
+
+  EXPECT_TRUE(pty.receive(1, 300).empty());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/RIZED.LOG"));
+}
+
+TEST(Cli, UsageTextDashesLineUp) {
+  const RunResult r = run_vdoc({"--help"});
+  size_t at = r.output.find("Valid options are:\n");
+  ASSERT_NE(at, std::string::npos);
+  int lines = 0;
+  for (at = r.output.find('\n', at) + 1; at < r.output.size(); at = r.output.find('\n', at) + 1, ++lines)
+    EXPECT_EQ(r.output.compare(at + 9, 3, " - "), 0) << r.output.substr(at, r.output.find('\n', at) - at);
+  EXPECT_GE(lines, 18);
+}
+
+TEST(Cli, ASecondVdocOnThePortIsNamed) {
+  PtyPair pty;
+  VdocProcess first({"/y=" + pty.slave_path(), "/b"});
+  // Its start-up requests show that it holds the port; until the slave is
+  // open the master reads nothing.
+  bool holding = false;
+  for (int i = 0; i < 500 && !holding; ++i) {
+    holding = !pty.receive(1, 20).empty();
+    if (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(holding);
+  const RunResult second = run_vdoc({"/y=" + pty.slave_path()});
+  first.signal(SIGTERM);
+  first.finish();
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.output.find(pty.slave_path() + ": device busy: held by another vdoc, vdoc (pid "),
+            std::string::npos)
+      << second.output;
+  EXPECT_EQ(second.output.find("ModemManager"), std::string::npos);
 }

@@ -15,7 +15,7 @@ using namespace vdoc::test;
 
 namespace {
 
-std::string capture_file() { return shared_dir() + "/captures/python-tsip-thunderbolt.bin"; }
+std::string capture_file() { return capture_path("python-tsip-thunderbolt.bin"); }
 
 const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
 

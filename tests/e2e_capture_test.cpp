@@ -23,7 +23,7 @@ ExitSummary run_capture(const std::string& path, const std::string& dir = "") {
   return s;
 }
 
-std::string capture(const char* name) { return shared_dir() + "/captures/" + name; }
+std::string capture(const char* name) { return capture_path(name); }
 
 void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));

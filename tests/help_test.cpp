@@ -66,6 +66,7 @@ void expect_help_at(const Placement& p) {
     EXPECT_TRUE(shows(p.page, p.columns_row + i, 0, first_column[i], 9)) << i;
     EXPECT_TRUE(shows(p.page, p.columns_row + i, 40, second_column[i], 9)) << i;
   }
+  EXPECT_TRUE(shows(p.page, p.columns_row + 11, 0, "ESC - leave the program (twice from here)", 9));
   for (int i = 0; i < 6; ++i) {
     if (p.scroll) {
       EXPECT_TRUE(shows(p.page, p.columns_row + i, 80, p.scroll[i], 9)) << i;

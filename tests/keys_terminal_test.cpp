@@ -17,7 +17,7 @@ TEST(KeysInTheTerminal, HelpPromptAndEscapeInTextMode) {
   TmuxSession tmux;
   // A recorded receiver replayed at line speed: the panels fill as it goes.
   ASSERT_TRUE(tmux.start("cd " + shell_quote(dir) + " && " + shell_quote(vdoc_binary()) + " /t " +
-                             shell_quote("/y=" + shared_dir() + "/captures/python-tsip-thunderbolt.bin") +
+                             shell_quote("/y=" + capture_path("python-tsip-thunderbolt.bin")) +
                              "; echo exit status $?",
                          80, 25));
   ASSERT_TRUE(tmux.wait_for("20 Jun 2015", 20000)) << tmux.capture();

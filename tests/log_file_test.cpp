@@ -23,7 +23,7 @@ class LogFile : public testing::Test {
   static void run(const Bytes& reports) { run_main_loop(concat({sync_end, reports})); }
 };
 
-const std::string thunderbolt = shared_dir() + "/captures/python-tsip-thunderbolt.bin";
+std::string thunderbolt() { return capture_path("python-tsip-thunderbolt.bin"); }
 
 Primary at(uint8_t hours, uint8_t minutes, uint8_t seconds) {
   Primary p;
@@ -44,7 +44,7 @@ Bytes second(const Primary& p, float temperature = 42.75f) {
 
 TEST_F(LogFile, RealThunderboltCaptureGivesAHeaderAndOneRowPerSecond) {
   log_open();
-  run(read_file(thunderbolt));
+  run(read_file(thunderbolt()));
   // Every line is in the file while the log is still open: nothing waits in
   // a buffer for the close.
   const std::vector<std::string> lines = log_lines();
@@ -61,7 +61,7 @@ TEST_F(LogFile, RealThunderboltCaptureGivesAHeaderAndOneRowPerSecond) {
 TEST_F(LogFile, RowsComeEveryLogIntervalFirstAtOnce) {
   options.log_interval = 10;
   log_open();
-  run(read_file(thunderbolt));
+  run(read_file(thunderbolt()));
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 4u + 11u);
   EXPECT_EQ(lines[1], "#  00:32:16 UTC   20 Jun 2015 - interval 10 seconds");
@@ -170,7 +170,7 @@ TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
 }
 
 TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
-  const RunResult r = run_vdoc({"/y=" + thunderbolt, "/b", "/l=50"}, folder.path() + "/run");
+  const RunResult r = run_vdoc({"/y=" + thunderbolt(), "/b", "/l=50"}, folder.path() + "/run");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos);
   std::filesystem::current_path(folder.path() + "/run");
@@ -185,13 +185,13 @@ TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
 
 TEST_F(LogFile, ExitSummaryCountsTheLinesLost) {
   // Every line the same run writes to a working disk is lost on a full one.
-  ASSERT_EQ(run_vdoc({"/y=" + thunderbolt, "/b", "/l"}, folder.path() + "/good").status, 0);
+  ASSERT_EQ(run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, folder.path() + "/good").status, 0);
   std::filesystem::current_path(folder.path() + "/good");
   const size_t lines = log_lines().size();
   std::filesystem::current_path(folder.path());
   std::filesystem::create_directory("run");
   std::filesystem::create_symlink("/dev/full", "run/RIZED.LOG");
-  const RunResult r = run_vdoc({"/y=" + thunderbolt, "/b", "/l"}, folder.path() + "/run");
+  const RunResult r = run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, folder.path() + "/run");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("*** " + std::to_string(lines) + " LOG WRITE ERRORS!!!\n"), std::string::npos) << r.output;
 }

@@ -142,7 +142,7 @@ TEST_F(LogStatus, ChangesWhileTheLogIsClosedAreNotWrittenLater) {
 
 TEST_F(LogStatus, RealReceiverLosingItsAntenna) {
   log_open();
-  run(read_file(shared_dir() + "/captures/gpsd-trimble-ressmt360-dr.bin"));
+  run(read_capture("gpsd-trimble-ressmt360-dr.bin"));
   const std::vector<std::string> expected = {
       "#! new minor alarm state 0002:  Antenna open   : at tow 254143",
       "#! new gps status: No usable sats: at tow 254149",

@@ -78,7 +78,7 @@ TEST(MainLoop, BreakFlagStopsBeforeReadingWaitingBytes) {
 }
 
 TEST(MainLoop, RealThunderboltCaptureCountsEveryPacket) {
-  const Bytes capture = read_file(shared_dir() + "/captures/python-tsip-thunderbolt.bin");
+  const Bytes capture = read_capture("python-tsip-thunderbolt.bin");
   ASSERT_EQ(capture.size(), 9946u);
   run(capture);
   // 106 supplemental and 105 primary reports; the first is eaten by the
@@ -88,7 +88,7 @@ TEST(MainLoop, RealThunderboltCaptureCountsEveryPacket) {
 }
 
 TEST(MainLoop, NonTimingCaptureStaysInStep) {
-  const Bytes capture = read_file(shared_dir() + "/captures/gpsd-trimble-res720.bin");
+  const Bytes capture = read_capture("gpsd-trimble-res720.bin");
   ASSERT_FALSE(capture.empty());
   run(capture);
   EXPECT_GT(packet_count, 0u);

@@ -117,7 +117,7 @@ TEST_F(Position, IoOptionsChooseTheSignalUnits) {
 }
 
 TEST_F(Position, RealReceiverReportsItsIoOptions) {
-  run(read_file(shared_dir() + "/captures/gpsd-trimble-ressmt360-dr.bin"));
+  run(read_capture("gpsd-trimble-ressmt360-dr.bin"));
   EXPECT_STREQ(signal_units, "dB ");
 }
 
@@ -132,7 +132,7 @@ TEST_F(Position, VelocityAndXyzFixesAreReadToTheirEnd) {
 }
 
 TEST_F(Position, RealXyzFixesStayInStep) {
-  Bytes capture = read_file(shared_dir() + "/captures/gpsd-trimble-lasseniq-bin2d.bin");
+  Bytes capture = read_capture("gpsd-trimble-lasseniq-bin2d.bin");
   ASSERT_EQ(capture.back(), '\n');  // a stray line feed after the last packet, counted as bad
   capture.pop_back();
   run(capture);

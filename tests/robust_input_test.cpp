@@ -22,6 +22,7 @@
 #include "log/log.h"
 #include "support/harness.h"
 #include "support/pty_pair.h"
+#include "support/run_binary.h"
 #include "support/timing_reports.h"
 #include "support/vdoc_process.h"
 
@@ -31,8 +32,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string thunderbolt = shared_dir() + "/captures/python-tsip-thunderbolt.bin";
+std::string thunderbolt() { return capture_path("python-tsip-thunderbolt.bin"); }
 const std::string summary = "210 packets.  0 bad packets\n";  // the whole capture was read
+
+// A copy of a file in a folder another user can reach: the project itself may
+// lie in a folder only its owner can enter (a home folder, a fresh clone).
+std::string copy_for_other_user(const std::string& file, const std::string& dir) {
+  const std::string copy = dir + "/" + fs::path(file).filename().string();
+  fs::copy_file(file, copy);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy;
+}
 
 std::string describe(const std::vector<std::string>& args) {
   std::string s;
@@ -47,7 +58,7 @@ void expect_ended(const ProcessResult& r, const std::string& what) {
 }
 
 std::vector<std::string> batch_args(std::vector<std::string> extra) {
-  extra.insert(extra.begin(), {"/y=" + thunderbolt, "/b"});
+  extra.insert(extra.begin(), {"/y=" + thunderbolt(), "/b"});
   return extra;
 }
 
@@ -275,8 +286,9 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
   fs::create_directory(dir + "/folder");
   fs::create_symlink("loop", dir + "/loop");
   { std::ofstream(dir + "/plain") << "x"; }
-  fs::copy_file(thunderbolt, dir + "/unreadable.bin");
+  fs::copy_file(thunderbolt(), dir + "/unreadable.bin");
   fs::permissions(dir + "/unreadable.bin", fs::perms::none);
+  const std::string own_copy = copy_for_other_user(vdoc_binary(), dir);
   PtyPair pty;  // the slave belongs to root and the tty group
 
   // Permissions do not hold for root: those cases run as an ordinary user.
@@ -287,7 +299,7 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
     bool as_other_user;
   };
   const Case cases[] = {
-      {dir + "/absent", "no such device", false},
+      {dir + "/absent", "no such file\n", false},
       {dir + "/folder", "not a serial device (a directory)", false},
       {"/dev/null", "not a serial device", false},
       {dir + "/loop", "Too many levels of symbolic links", false},
@@ -300,17 +312,20 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
     if (c.as_other_user && geteuid() == 0 && other_user == -1) continue;  // no ordinary user to run as
     ProcessOptions how;
     how.uid = c.as_other_user ? other_user : -1;
+    if (c.as_other_user) how.binary = own_copy;
     const ProcessResult r = run_bounded({"/y=" + c.path, "/b"}, how);
     expect_ended(r, c.path);
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_NE(r.output.find("*** ERROR: No serial port found.\n" + c.path + ": " + c.reason), std::string::npos)
         << c.path << "\n" << r.output;
+    // The hint about programs that grab adapters belongs to a busy device only.
+    EXPECT_EQ(r.output.find("ModemManager"), std::string::npos) << c.path;
   }
 }
 
 TEST(RobustDevice, CaptureFilesThatCannotBeWrittenStopTheStartAndSpareTheInput) {
   TempFolder folder;
-  fs::copy_file(thunderbolt, "replayed.bin");
+  fs::copy_file(thunderbolt(), "replayed.bin");
   fs::create_hard_link("replayed.bin", "same file.bin");
   fs::create_directory("folder");
   struct Case {
@@ -329,18 +344,18 @@ TEST(RobustDevice, CaptureFilesThatCannotBeWrittenStopTheStartAndSpareTheInput) 
     EXPECT_EQ(r.status, 1) << c.capture;
     EXPECT_NE(r.output.find("*** ERROR: " + c.error + "\n"), std::string::npos) << c.capture << r.output;
   }
-  EXPECT_EQ(read_file("replayed.bin"), read_file(thunderbolt));
+  EXPECT_EQ(read_file("replayed.bin"), read_file(thunderbolt()));
 }
 
 TEST(RobustDevice, PathsWithBlanksAndControlCharactersAreUsedAsGiven) {
   TempFolder folder;
   const std::string odd = "a capture\twith a tab\x01.bin";
-  fs::copy_file(thunderbolt, odd);
+  fs::copy_file(thunderbolt(), odd);
   const ProcessResult r = run_bounded({"/y=" + odd, "/b", "/w=its copy \x7f.bin"});
   expect_ended(r, odd + " ");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
-  EXPECT_EQ(read_file("its copy \x7f.bin"), read_file(thunderbolt));
+  EXPECT_EQ(read_file("its copy \x7f.bin"), read_file(thunderbolt()));
 }
 
 // ---------------------------------------------------------------- log file
@@ -453,6 +468,9 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
        {"opening adev file: readings with blanks\t.txt\n" + three_read + opened}},
   };
   const int other_user = geteuid() == 0 ? unprivileged_uid() : -1;
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string own_binary = copy_for_other_user(vdoc_binary(), folder.path());
+  const std::string own_capture = copy_for_other_user(thunderbolt(), folder.path());
   for (const Case& c : cases) {
     const std::string path = folder.path() + "/" + c.name;
     if (c.write) std::ofstream(path, std::ios::binary) << c.content;
@@ -462,8 +480,9 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       if (geteuid() == 0 && other_user == -1) continue;
       fs::permissions(path, fs::perms::none);
       how.uid = other_user;
+      how.binary = own_binary;
     }
-    const ProcessResult r = run_bounded({"/y=" + thunderbolt, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
+    const ProcessResult r = run_bounded({"/y=" + own_capture, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
     expect_ended(r, c.name + " ");
     EXPECT_EQ(r.status, 0) << c.name;
     size_t at = 0;

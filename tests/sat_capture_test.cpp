@@ -15,7 +15,7 @@ using namespace vdoc::test;
 namespace {
 
 void run_capture(const char* name) {
-  const Bytes input = read_file(shared_dir() + "/captures/" + name);
+  const Bytes input = read_capture(name);
   ASSERT_FALSE(input.empty()) << name;
   prepare_program();
   run_main_loop(input);

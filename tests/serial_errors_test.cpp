@@ -20,7 +20,8 @@ TEST(SerialErrors, UnusablePortsStopStartUpNamingDeviceAndReason) {
     std::string line;  // the line after the error, from its start
   };
   const Case cases[] = {
-      {{"/y=/dev/ttyUSB-vdoc-missing"}, "/dev/ttyUSB-vdoc-missing: no such device (is the receiver's serial adapter"},
+      {{"/y=/dev/ttyUSB-vdoc-missing"}, "/dev/ttyUSB-vdoc-missing: no such file (is the receiver's serial adapter"},
+      {{"/y=/nonexist.bin"}, "/nonexist.bin: no such file\n"},
       {{"/y=/dev/null"}, "/dev/null: not a serial device\n"},
       {{"/5"}, "COM port 5 does not exist: use 1 to 4, or /y=PATH to name a serial device.\n"},
   };
@@ -60,7 +61,7 @@ TEST(SerialErrors, PermissionDeniedNamesTheDialoutGroup) {
 TEST(SerialErrors, CaptureThatCannotBeWrittenStopsStartUp) {
   // A copy: were the guard missing, the test would destroy its input.
   const std::string capture = testing::TempDir() + "/vdoc_capture_guard.bin";
-  std::filesystem::copy_file(shared_dir() + "/captures/python-tsip-thunderbolt.bin", capture,
+  std::filesystem::copy_file(capture_path("python-tsip-thunderbolt.bin"), capture,
                              std::filesystem::copy_options::overwrite_existing);
   struct Case {
     std::vector<std::string> args;

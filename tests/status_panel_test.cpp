@@ -43,7 +43,7 @@ TEST_F(StatusPanel, LockedThunderboltCapture) {
   rcvr_status.pps_output_on = 1;
   rcvr_status.survey_length = 2000;
   rcvr_status.survey_save = 1;
-  run_main_loop(concat({sync_end, read_file(shared_dir() + "/captures/python-tsip-thunderbolt.bin")}));
+  run_main_loop(concat({sync_end, read_capture("python-tsip-thunderbolt.bin")}));
   expect_places({
       {7, 0, "Overdetermined clock", 2},
       {8, 0, "Lat:  37.78524662" + DEG + " S", 7},

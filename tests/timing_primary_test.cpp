@@ -75,7 +75,7 @@ Bytes moved_back(const Bytes& capture, int cycles) {
 }  // namespace
 
 TEST_F(PrimaryTiming, RealThunderboltCaptureShowsItsLastReport) {
-  run(read_file(shared_dir() + "/captures/python-tsip-thunderbolt.bin"));
+  run(read_capture("python-tsip-thunderbolt.bin"));
   expect_panel({{0, "UTC time OK  ", 2},
                 {1, "00:34:00 UTC", 7},
                 {2, "20 Jun 2015", 7},
@@ -258,9 +258,9 @@ TEST_F(PrimaryTiming, TimeReferenceChangeStartsANewHeader) {
 }
 
 TEST_F(PrimaryTiming, RecordedDatesBeforeTheRolloverAreMovedForward) {
-  const std::string capture_path = shared_dir() + "/captures/python-tsip-thunderbolt.bin";
+  const std::string capture = capture_path("python-tsip-thunderbolt.bin");
   // The log of the capture as it is, made by the program in a folder of its own.
-  const RunResult original = run_vdoc({"/y=" + capture_path, "/b", "/l"}, folder.path() + "/original");
+  const RunResult original = run_vdoc({"/y=" + capture, "/b", "/l"}, folder.path() + "/original");
   ASSERT_EQ(original.status, 0);
   Bytes reference = read_file(folder.path() + "/original/RIZED.LOG");
   ASSERT_FALSE(reference.empty());
@@ -271,7 +271,7 @@ TEST_F(PrimaryTiming, RecordedDatesBeforeTheRolloverAreMovedForward) {
   reference.erase(tables, reference.end());
 
   // The same receiver with old firmware reports 4 Nov 1995, week 825.
-  const Bytes moved = moved_back(read_file(capture_path), 1);
+  const Bytes moved = moved_back(read_file(capture), 1);
   const std::vector<Packet> packets = split_packets(moved);
   ASSERT_EQ(packets[1].payload[0], 0xAB);
   EXPECT_EQ(packets[1].payload[15] << 8 | packets[1].payload[16], 1995);
@@ -283,7 +283,7 @@ TEST_F(PrimaryTiming, RecordedDatesBeforeTheRolloverAreMovedForward) {
 }
 
 TEST_F(PrimaryTiming, RecordedDatesTwoCyclesBackAreMovedTwice) {
-  const Bytes capture = read_file(shared_dir() + "/captures/gpsd-trimble-smt-360.bin");
+  const Bytes capture = read_capture("gpsd-trimble-smt-360.bin");
   run(moved_back(capture, 2));  // March 1980
   EXPECT_EQ(screen_text(1, 0, 12), "18:39:27 GPS");
   EXPECT_EQ(screen_text(2, 0, 11), "22 Oct 2019");

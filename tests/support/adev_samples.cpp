@@ -41,7 +41,7 @@ std::vector<double> phase_from_frequency(const std::vector<double>& y, bool subt
 }
 
 std::vector<double> read_reference_set(const std::string& file_name) {
-  std::ifstream in(shared_dir() + "/adev-ref/" + file_name);
+  std::ifstream in(data_path("adev-ref/" + file_name));
   std::vector<double> values;
   double v;
   while (in >> v) values.push_back(v);

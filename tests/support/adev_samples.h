@@ -21,7 +21,7 @@ void add_phase_series(const std::vector<double>& phase);
 // (mean 0 when subtract_mean is false).
 std::vector<double> phase_from_frequency(const std::vector<double>& y, bool subtract_mean);
 
-// One number per line from a file of ../shared/adev-ref.
+// One number per line from a file of tests/data/adev-ref.
 std::vector<double> read_reference_set(const std::string& file_name);
 
 // The 1000 frequency points of the NBS14 1000-point test suite.

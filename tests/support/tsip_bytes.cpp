@@ -1,8 +1,11 @@
 #include "support/tsip_bytes.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace vdoc::test {
 
@@ -47,6 +50,14 @@ Bytes read_file(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string shared_dir() { return VDOC_SHARED_DIR; }
+std::string data_path(const std::string& name) {
+  const std::string path = std::string(VDOC_DATA_DIR) + "/" + name;
+  if (access(path.c_str(), R_OK) != 0) throw std::runtime_error("test data file missing: " + path);
+  return path;
+}
+
+std::string capture_path(const std::string& name) { return data_path("captures/" + name); }
+
+Bytes read_capture(const std::string& name) { return read_file(capture_path(name)); }
 
 }  // namespace vdoc::test

@@ -27,6 +27,12 @@ Bytes concat(std::initializer_list<Bytes> parts);
 
 // The whole contents of a file (empty when it cannot be read).
 Bytes read_file(const std::string& path);
-std::string shared_dir();
+
+// The path of a file kept in tests/data ("adev-ref/nbs14-10-freq.txt"). A
+// missing file throws an error naming its path, which fails the running test.
+std::string data_path(const std::string& name);
+// A recording in tests/data/captures, by file name.
+std::string capture_path(const std::string& name);
+Bytes read_capture(const std::string& name);
 
 }  // namespace vdoc::test

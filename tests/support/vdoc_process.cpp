@@ -21,7 +21,7 @@ VdocProcess::VdocProcess(const std::vector<std::string>& args, const ProcessOpti
   if (!how.dir.empty()) std::filesystem::create_directories(how.dir);
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe there.
-  const std::string binary = vdoc_binary();
+  const std::string binary = how.binary.empty() ? vdoc_binary() : how.binary;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -17,6 +17,7 @@ struct ProcessOptions {
   std::string dir;         // working folder (created when missing); empty: the test's own
   int timeout_s = 30;      // the watchdog kills the run after this long
   int uid = -1;            // run as this user (and group) when not -1
+  std::string binary{};    // the program to run; empty: the built vdoc
 };
 
 class VdocProcess {
