@@ -134,7 +134,7 @@ void copy_satellites(StatusSnapshot& s) {
     if (out.used) ++s.sats_used;
   }
   for (int i = s.sat_count; i < SNAPSHOT_MAX_SATS; ++i) s.sats[i] = SnapshotSat{};
-  std::snprintf(s.signal_units, sizeof s.signal_units, "%.3s", signal_units);
+  std::snprintf(s.signal_units, sizeof s.signal_units, "%s", trimmed(signal_units).substr(0, 3).c_str());
 }
 
 // The table of the PPS data and that of the oscillator's, by their places:

@@ -1,8 +1,6 @@
 #include "net/status_json.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "net/status_texts.h"
@@ -11,19 +9,12 @@ namespace vdoc {
 
 namespace {
 
-using nlohmann::json;
+// Fields in the order they are listed here, for people reading it.
+using json = nlohmann::ordered_json;
 
 constexpr double PI = 3.14159265358979323846;
 
-// A single-precision reading as its shortest decimal (0.1, not
-// 0.10000000149011612), so the JSON shows what the receiver sent.
-json number(float v) {
-  if (!std::isfinite(v)) return nullptr;
-  char text[32];
-  const auto r = std::to_chars(text, text + sizeof text - 1, v);
-  *r.ptr = 0;
-  return std::strtod(text, nullptr);
-}
+json number(float v) { return std::isfinite(v) ? json(shortest(v)) : json(nullptr); }
 
 json number(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 

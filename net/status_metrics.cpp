@@ -61,16 +61,16 @@ struct Families {
 
 void add_deviations(MetricFamily& f, const SnapshotAdevTable& t) {
   for (int i = 0; i < t.rows; ++i)
-    f.metric.push_back(Families::gauge_metric(t.row[i].value, {{"signal", t.pps ? "pps" : "osc"},
+    f.metric.push_back(Families::gauge_metric(shortest(t.row[i].value), {{"signal", t.pps ? "pps" : "osc"},
                                                                {"kind", t.oadev ? "oadev" : "adev"},
                                                                {"tau_seconds", std::to_string(t.row[i].tau)}}));
 }
 
 void add_status(Families& m, const StatusSnapshot& s, const StatusLabels& labels) {
-  m.gauge("vdoc_pps_offset_seconds", "PPS offset the receiver reports", s.pps_offset * 1e-9);
-  m.gauge("vdoc_oscillator_offset_ratio", "Oscillator frequency offset the receiver reports", s.osc_offset * 1e-9);
-  m.gauge("vdoc_dac_volts", "Oscillator control (DAC) voltage", s.dac_voltage);
-  m.gauge("vdoc_temperature_celsius", "Receiver temperature", s.temperature);
+  m.gauge("vdoc_pps_offset_seconds", "PPS offset the receiver reports", shortest(s.pps_offset) * 1e-9);
+  m.gauge("vdoc_oscillator_offset_ratio", "Oscillator frequency offset the receiver reports", shortest(s.osc_offset) * 1e-9);
+  m.gauge("vdoc_dac_volts", "Oscillator control (DAC) voltage", shortest(s.dac_voltage));
+  m.gauge("vdoc_temperature_celsius", "Receiver temperature", shortest(s.temperature));
   m.gauge("vdoc_holdover_seconds", "Time spent in holdover", s.holdover_secs);
   m.gauge("vdoc_survey_progress_ratio", "Self-survey progress", s.survey_progress / 100.0);
   m.gauge("vdoc_satellites_used", "Satellites used in the fix", s.sats_used);

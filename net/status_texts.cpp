@@ -1,6 +1,8 @@
 #include "net/status_texts.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vdoc {
 
@@ -20,6 +22,13 @@ std::string date_text(const SnapshotFirmware& f) {
   char text[16];
   std::snprintf(text, sizeof text, "%04u-%02u-%02u", f.year % 10000u, f.month % 100u, f.day % 100u);
   return text;
+}
+
+double shortest(float v) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text - 1, v);
+  *r.ptr = 0;
+  return std::strtod(text, nullptr);
 }
 
 const char* colour_name(uint8_t colour) {

@@ -11,6 +11,9 @@ std::string serial_text(const StatusSnapshot& s);
 // "1.2" and "2009-01-27" of a firmware.
 std::string version_text(const SnapshotFirmware& f);
 std::string date_text(const SnapshotFirmware& f);
+// A single-precision reading as its shortest decimal (0.1, not
+// 0.10000000149011612), so what is sent shows what the receiver sent.
+double shortest(float v);
 // Names of the palette colours the panels use ("green", "yellow", ...).
 const char* colour_name(uint8_t colour);
 
