@@ -62,4 +62,4 @@ awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN { t = e - s;
 
 echo
 echo "== Parts (Google Benchmark)"
-"$build/bench/vdoc_bench" --benchmark_filter="${BENCH_FILTER:-.}" 2>/dev/null
+TMPDIR="$work" "$build/bench/vdoc_bench" --benchmark_filter="${BENCH_FILTER:-.}" 2>/dev/null

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ namespace {
 
 const std::string& big_capture() {
   static const std::string path = [] {
-    std::string p = "/tmp/vdoc_bench_capture.bin";
+    // In the run's own temporary folder: runs at the same time never share it.
+    std::string p = std::filesystem::temp_directory_path().string() + "/vdoc_bench_capture.bin";
     std::vector<unsigned char> bytes(1 << 20);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
     std::FILE* f = std::fopen(p.c_str(), "wb");

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/no_data.h"
 #include "core/options.h"
 #include "core/status_builder.h"
 #include "keys/keys.h"
@@ -86,6 +87,8 @@ void dispatch_8f() {
 
 void main_loop() {
   startup_requests();
+  no_data_start();
+  com_set_wait_check(no_data_check);
   check_packet_end();  // discard whatever precedes the first packet end
   for (;;) {
     math_faults_count();  // once a pass: the faults of the last packet or key
@@ -100,7 +103,11 @@ void main_loop() {
       }
       pkt_flags = 0;
       ++packet_count;
-      report_table[code & 0xFF]();
+      const Decoder decoder = report_table[code & 0xFF];
+      decoder();
+      // A line at the wrong speed makes packet starts out of noise too; only
+      // a known report that ended cleanly shows that the receiver is there.
+      if (pkt_flags == 0 && decoder != skip_packet) no_data_report_seen();
       status_after_packet();
     }
     serve_screen_picture();

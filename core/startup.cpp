@@ -81,6 +81,8 @@ void shutdown() {
     std::printf("*** %lu serial reconnects\n", static_cast<unsigned long>(com_reconnects.load()));
   std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
               static_cast<unsigned long>(bad_packet_count));
+  if (packet_count == 0 && com_live_receiver())
+    std::printf("*** No packets from the receiver: a wrong port, a loose or wrong cable, or a line not at 9600 baud 8N1?\n");
   std::fflush(stdout);
 }
 

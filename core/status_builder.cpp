@@ -8,6 +8,7 @@
 
 #include "adev/adev_q.h"
 #include "core/main_loop.h"
+#include "core/no_data.h"
 #include "core/options.h"
 #include "log/log.h"
 #include "platform/console.h"
@@ -170,6 +171,7 @@ void copy_run(StatusSnapshot& s) {
   s.math_errors = math_errors.load();
   s.log_open = log_file != nullptr;
   s.log_interval = options.log_interval;
+  s.no_receiver_data = no_receiver_data;
 }
 
 void build(StatusSnapshot& s) {

@@ -1,11 +1,13 @@
-// The log's status-change lines: one line per status field or alarm word
-// that changed since the last accepted supplemental report.
+// The status-change lines: one per status field or alarm word that changed
+// since the last accepted supplemental report, in the log and on standard
+// error.
 #include <cstdio>
 #include <span>
 #include <string>
 
 #include "log/log.h"
 #include "log/log_texts.h"
+#include "platform/events.h"
 #include "reports/rcvr_status.h"
 
 namespace vdoc {
@@ -47,18 +49,21 @@ std::string format_code(const char* format, unsigned code) {
   return text;
 }
 
-void log_change(std::string line) {
+// A changed status field or alarm word: an event on standard error, and a
+// "#!" line in the log while it is open.
+void report_change(std::string line) {
   char tail[32];
-  std::snprintf(tail, sizeof tail, ": at tow %lu\n", static_cast<unsigned long>(rcvr_status.tow));
+  std::snprintf(tail, sizeof tail, ": at tow %lu", static_cast<unsigned long>(rcvr_status.tow));
   line += tail;
-  log_line("%s", line.c_str());
+  event_line("%s", line.c_str() + 3);  // without the "#! "
+  log_line("%s\n", line.c_str());
 }
 
 void compare_field(const StatusField& f) {
   const uint8_t now = rcvr_status.*f.current;
-  if (log_file && now != *f.logged) {
+  if (now != *f.logged) {
     const CodeText* entry = find_code(f.texts, now);
-    log_change(f.lead_in + (entry ? std::string(entry->text) : format_code(f.other, now)));
+    report_change(f.lead_in + (entry ? std::string(entry->text) : format_code(f.other, now)));
   }
   *f.logged = now;
 }
@@ -66,13 +71,13 @@ void compare_field(const StatusField& f) {
 void compare_alarms(const AlarmWord& w) {
   const uint16_t now = rcvr_status.*w.current;
   uint16_t& logged = rcvr_status.*w.logged;
-  if (log_file && now != logged) {
+  if (now != logged) {
     std::string line = format_code(w.lead_in, now);
     for (const AlarmText& a : w.texts) {
       uint8_t colour;
       if ((now ^ logged) & a.mask) line += alarm_text(a, now, colour);
     }
-    log_change(line);
+    report_change(line);
   }
   logged = now;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/cp437_text.h"
+#include "platform/events.h"
 #include "platform/pc_keys.h"
 
 namespace vdoc {
@@ -171,6 +172,7 @@ bool TerminalConsole::enter() {
   terminal_active = 1;
   tcsetattr(in_, TCSANOW, &raw);
   entered_ = true;
+  events_hold(true);
   write_out(enter_sequence);
   terminal_resized = 1;  // measure the terminal and draw everything
   present();
@@ -181,6 +183,7 @@ void TerminalConsole::leave() {
   if (!entered_) return;
   entered_ = false;
   restore_terminal();
+  events_hold(false);
   signal(SIGWINCH, SIG_DFL);
   remove_fatal_handlers();
 }

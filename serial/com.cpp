@@ -10,6 +10,7 @@
 #include "core/options.h"
 #include "platform/console.h"
 #include "platform/device_factory.h"
+#include "platform/events.h"
 #include "platform/serial_device.h"
 #include "serial/capture.h"
 #include "serial/math_faults.h"
@@ -43,6 +44,7 @@ constexpr int ROOM_TO_RESUME = COM_Q_SIZE / 4;
 std::atomic<bool> producer_waiting{false};
 std::atomic<uint32_t> room_signal{0};  // bumped by the consumer to wake the producer
 bool pulling = false;      // the program thread reads the device itself (simulated time)
+WaitCheck wait_check = nullptr;
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
 
@@ -85,10 +87,13 @@ bool pause_reader(std::chrono::milliseconds time) {
 // about once a second until it answers or deliveries stop.
 void reconnect() {
   device->close();
+  const std::string name = device->name();
+  event_line("%s: serial device lost, reopening it about once a second", name.c_str());
   std::string error;
   while (pause_reader(std::chrono::seconds(1))) {
     if (device->open(error)) {
       com_reconnects.fetch_add(1);
+      event_line("%s: serial device back", name.c_str());
       return;
     }
   }
@@ -168,11 +173,13 @@ void com_wait_for_activity() {
     if (com_q_empty() && !com_input_ended.load()) pull_from_device();
     return;
   }
+  const int timeout_ms = wait_check ? wait_check() : -1;
   consumer_sleeping.store(true);
   // A wake that comes before the wait begins still ends it (the console
   // keeps it), and the reader wakes the console unconditionally when the
   // input ends, so the end is never slept through.
-  if (com_q_in.load() == com_q_out.load() && !break_flag.load() && !console().key_waiting()) console().wait(-1);
+  if (com_q_in.load() == com_q_out.load() && !break_flag.load() && !console().key_waiting())
+    console().wait(timeout_ms);
   consumer_sleeping.store(false);
 }
 
@@ -205,6 +212,8 @@ void com_send_bytes(const uint8_t* data, size_t n) {
 }
 
 void com_send_byte(uint8_t b) { com_send_bytes(&b, 1); }
+
+void com_set_wait_check(WaitCheck check) { wait_check = check; }
 
 void com_attach(std::unique_ptr<SerialDevice> d) {
   device = std::move(d);

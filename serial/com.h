@@ -59,7 +59,14 @@ bool com_live_receiver();
 bool com_q_put_bytes(const uint8_t* data, size_t n);
 
 // Blocks the program thread until a byte arrives, a key is waiting, a stop
-// is asked for, or the input ends; presents the screen meanwhile.
+// is asked for, the input ends, or the wait check's time is up; presents the
+// screen meanwhile.
 void com_wait_for_activity();
+
+// Run by the program thread before each wait: does what is due now and
+// returns the milliseconds until it wants to run again (-1: not before the
+// next byte or key). Lets the layers above keep time on a silent line.
+using WaitCheck = int (*)();
+void com_set_wait_check(WaitCheck check);
 
 }  // namespace vdoc

@@ -1,10 +1,8 @@
 // The vdoc binary's command line, start-up errors and exit summary.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include "support/pty_pair.h"
 #include "support/run_binary.h"
@@ -79,14 +77,7 @@ TEST(Cli, UsageTextDashesLineUp) {
 TEST(Cli, ASecondVdocOnThePortIsNamed) {
   PtyPair pty;
   VdocProcess first({"/y=" + pty.slave_path(), "/b"});
-  // Its start-up requests show that it holds the port; until the slave is
-  // open the master reads nothing.
-  bool holding = false;
-  for (int i = 0; i < 500 && !holding; ++i) {
-    holding = !pty.receive(1, 20).empty();
-    if (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(holding);
+  ASSERT_TRUE(pty.wait_for_sender());
   const RunResult second = run_vdoc({"/y=" + pty.slave_path()});
   first.signal(SIGTERM);
   first.finish();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
@@ -18,6 +19,12 @@ std::string fresh_dir(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// The output with the wall-clock time stamps of the event lines left out.
+std::string without_stamps(const std::string& output) {
+  static const std::regex stamp("(^|\n)\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ");
+  return std::regex_replace(output, stamp, "$1");
 }
 
 // 2024-01-01 00:00:00 UTC, a short warm-up and survey.
@@ -79,7 +86,7 @@ TEST(E2eBatch, TheSameSettingsRepeatTheRunExactly) {
     const std::string dir = fresh_dir(name);
     const RunResult r = run_vdoc({device, "/b=1800", "/l"}, dir);
     EXPECT_EQ(r.status, 0) << r.output;
-    return std::make_pair(r.output, read_file(dir + "/RIZED.LOG"));
+    return std::make_pair(without_stamps(r.output), read_file(dir + "/RIZED.LOG"));
   };
   const auto a = run("vdoc_repeat_a", quick + ":seed=11:faults=corrupt@300/97,silence@900+5");
   const auto b = run("vdoc_repeat_b", quick + ":seed=11:faults=corrupt@300/97,silence@900+5");

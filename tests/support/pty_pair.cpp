@@ -6,7 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace vdoc::test {
 
@@ -47,6 +49,15 @@ Bytes PtyPair::receive(size_t n, int timeout_ms) {
     got.insert(got.end(), buf, buf + r);
   }
   return got;
+}
+
+bool PtyPair::wait_for_sender(int timeout_ms) {
+  // Until the slave is open the master reads nothing and reports a hang-up.
+  for (int waited = 0; waited < timeout_ms; waited += 40) {
+    if (!receive(1, 20).empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 void PtyPair::hang_up() {

@@ -24,6 +24,9 @@ class PtyPair {
   void send(const Bytes& bytes);
   // Reads from the master until n bytes came or timeout_ms passed without any.
   Bytes receive(size_t n, int timeout_ms = 5000);
+  // Waits until the program on the slave side has sent its first byte (its
+  // start-up requests show that it holds the line); false after timeout_ms.
+  bool wait_for_sender(int timeout_ms = 10000);
   // Closes the master: for the program, the receiver was unplugged.
   void hang_up();
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -27,7 +28,7 @@ std::string shell_quote(const std::string& s) {
 TmuxSession::TmuxSession() {
   static std::atomic<int> count{0};
   socket_ = "vdoc-test-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-  config_ = "/tmp/" + socket_ + ".conf";
+  config_ = std::filesystem::temp_directory_path().string() + "/" + socket_ + ".conf";
   // No status line: the pane is the whole window. The pane stays when its
   // program ends, so the test can look at what it left.
   std::ofstream(config_) << "set -g status off\nset -g remain-on-exit on\n";

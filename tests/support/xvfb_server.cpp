@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -70,8 +71,8 @@ unsigned RgbImage::pixel(int x, int y) const {
 }
 
 bool grab_window(const std::string& window, RgbImage& image) {
-  char path[] = "/tmp/vdoc_grab_XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path = std::filesystem::temp_directory_path().string() + "/vdoc_grab_XXXXXX";
+  const int fd = mkstemp(path.data());
   if (fd < 0) return false;
   close(fd);
   int status = 1;
@@ -82,7 +83,7 @@ bool grab_window(const std::string& window, RgbImage& image) {
   in >> magic >> image.width >> image.height >> maxval;
   in.get();
   image.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  unlink(path);
+  unlink(path.c_str());
   return status == 0 && magic == "P6" && maxval == 255 &&
          image.rgb.size() == static_cast<size_t>(image.width) * image.height * 3;
 }

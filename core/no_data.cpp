@@ -1,0 +1,58 @@
+#include "core/no_data.h"
+
+#include <chrono>
+
+#include "platform/events.h"
+#include "reports/identity.h"
+#include "screen/video.h"
+
+namespace vdoc {
+
+bool no_receiver_data = false;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int NOTICE_ROW = 5;  // beside the firmware block, where the help hint goes
+constexpr uint8_t NOTICE_COLOUR = 12;
+constexpr uint8_t HINT_COLOUR = 9;
+
+Clock::time_point last_report;
+// A report came since the last check: the clock is read at the checks only,
+// not once per report.
+bool report_since_check = false;
+
+}  // namespace
+
+void no_data_start() {
+  last_report = Clock::now();
+  report_since_check = false;
+  no_receiver_data = false;
+}
+
+void no_data_report_seen() {
+  report_since_check = true;
+  if (!no_receiver_data) return;
+  no_receiver_data = false;
+  // The hint is what this place shows once the receiver has answered.
+  draw_text(NOTICE_ROW, IDENTITY_COL, HINT_COLOUR, "Press SPACE for help     ");
+  event_line("data from the receiver again");
+}
+
+int no_data_check() {
+  const Clock::time_point now = Clock::now();
+  if (report_since_check) {
+    last_report = now;
+    report_since_check = false;
+  }
+  if (no_receiver_data) return -1;
+  const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_report).count();
+  if (quiet < NO_DATA_MS) return static_cast<int>(NO_DATA_MS - quiet);
+  no_receiver_data = true;
+  draw_text(NOTICE_ROW, IDENTITY_COL, NOTICE_COLOUR, "No data from the receiver");
+  event_line("no data from the receiver for %d s", NO_DATA_MS / 1000);
+  return -1;
+}
+
+}  // namespace vdoc
