@@ -152,7 +152,7 @@ void print_usage(char rejected) {
   std::printf("   /y=#   - receiver on serial device # (or a capture file to replay, or sim)\n");
   std::printf("   /w=#   - write every received byte to file # (a capture to replay)\n");
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
-  std::printf("   /n[=[ADDR:]PORT] - status web page, JSON and Prometheus metrics (default=127.0.0.1:9947)\n");
+  std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
   std::fflush(stdout);
 }
 
