@@ -7,6 +7,7 @@
 
 #include "net/status_json.h"
 #include "net/status_metrics.h"
+#include "net/status_page.h"
 #include "platform/png_file.h"
 #include "state/screen_picture.h"
 #include "state/status_snapshot.h"
@@ -34,6 +35,10 @@ void send(mg_connection* c, int status, const char* type, const std::string& bod
   if (!head) mg_write(c, body.data(), body.size());
 }
 
+// The page's script and style are inline; it may load nothing from elsewhere.
+constexpr const char* PAGE_POLICY =
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src 'self'; connect-src 'self'";
+
 int handle(mg_connection* c, void*) {
   const mg_request_info* ri = mg_get_request_info(c);
   const std::string method = ri->request_method ? ri->request_method : "";
@@ -52,6 +57,10 @@ int handle(mg_connection* c, void*) {
            head);
     else
       send(c, 200, "application/json", status_json_text(s.get(), last, now), head);
+    return 200;
+  }
+  if (path == "/") {
+    send(c, 200, "text/html; charset=utf-8", status_page_html(), head, "Content-Security-Policy", PAGE_POLICY);
     return 200;
   }
   if (path == "/screen.png") {
