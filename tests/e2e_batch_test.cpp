@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
+#include "support/event_lines.h"
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
 #include "support/run_binary.h"
@@ -19,12 +19,6 @@ std::string fresh_dir(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
-}
-
-// The output with the wall-clock time stamps of the event lines left out.
-std::string without_stamps(const std::string& output) {
-  static const std::regex stamp("(^|\n)\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ");
-  return std::regex_replace(output, stamp, "$1");
 }
 
 // 2024-01-01 00:00:00 UTC, a short warm-up and survey.

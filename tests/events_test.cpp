@@ -4,8 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
+#include "support/event_lines.h"
 #include "support/run_binary.h"
 
 using namespace vdoc::test;
@@ -17,14 +18,13 @@ TEST(Events, StateAndAlarmChangesGoToStandardErrorAsInTheLog) {
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream log(dir + "/RIZED.LOG");
   std::string line;
-  int changes = 0;
   bool alarm = false;
-  while (std::getline(log, line)) {
-    if (line.rfind("#! new ", 0) != 0) continue;
-    ++changes;
-    alarm = alarm || line.find("alarm state") != std::string::npos;
-    EXPECT_NE(r.output.find("Z vdoc: " + line.substr(3) + "\n"), std::string::npos) << line;
-  }
-  EXPECT_GE(changes, 4);
+  std::vector<std::string> logged;
+  while (std::getline(log, line))
+    if (line.rfind("#! new ", 0) == 0) logged.push_back(line.substr(3));
+  // The same texts in the same order.
+  EXPECT_EQ(event_texts(r.output), logged) << r.output;
+  for (const std::string& text : logged) alarm = alarm || text.find("alarm state") != std::string::npos;
+  EXPECT_GE(logged.size(), 4u);
   EXPECT_TRUE(alarm);
 }

@@ -7,9 +7,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
+#include "support/event_lines.h"
 #include "support/pty_pair.h"
 #include "support/run_binary.h"
 #include "support/timing_reports.h"
@@ -40,9 +40,8 @@ TEST(NoData, ShownInTheTerminalUntilTheNextReportAndToldOnStandardError) {
   tmux.send_keys("Escape");
   ASSERT_TRUE(tmux.wait_for("exit status 0", 15000)) << tmux.capture();
   const std::string screen = tmux.capture();
-  const std::regex stamped("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ vdoc: no data from the receiver for 5 s\n"
-                           "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ vdoc: data from the receiver again\n");
-  EXPECT_TRUE(std::regex_search(screen, stamped)) << screen;
+  const std::vector<std::string> expected{"no data from the receiver for 5 s", "data from the receiver again"};
+  EXPECT_EQ(event_texts(screen), expected) << screen;
   EXPECT_NE(screen.find("1 packets.  0 bad packets\nexit status 0"), std::string::npos) << screen;
 }
 
@@ -59,7 +58,7 @@ TEST(NoData, NoiseIsNoDataAndAnEmptyRunNamesTheLikelyCauses) {
   run.signal(SIGTERM);
   const ProcessResult r = run.finish();
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("Z vdoc: no data from the receiver for 5 s\n"), std::string::npos) << r.output;
+  EXPECT_EQ(event_texts(r.output), std::vector<std::string>{"no data from the receiver for 5 s"}) << r.output;
   EXPECT_NE(r.output.find("\n0 packets.  "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(" bad packets\n*** No packets from the receiver: a wrong port, a loose or wrong cable, "
                           "or a line not at 9600 baud 8N1?\n"),

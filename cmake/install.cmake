@@ -1,0 +1,41 @@
+# What `cmake --install` puts on a system, and the Debian package of the
+# same files (cpack -G DEB in the build folder).
+include(GNUInstallDirs)
+
+# The manual page, from its scdoc source, compressed as Debian keeps them.
+find_program(VDOC_SCDOC scdoc REQUIRED)
+set(VDOC_MAN_SOURCE ${PROJECT_SOURCE_DIR}/doc/vdoc.1.scd)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/vdoc.1.gz
+  COMMAND sh -c "'${VDOC_SCDOC}' < '${VDOC_MAN_SOURCE}' > vdoc.1 && gzip -9nf vdoc.1"
+  DEPENDS ${VDOC_MAN_SOURCE}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Building the manual page vdoc.1"
+  VERBATIM)
+add_custom_target(vdoc_man ALL DEPENDS ${PROJECT_BINARY_DIR}/vdoc.1.gz)
+
+install(TARGETS vdoc tbsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/vdoc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Examples to adapt, not rules that act on their own: the udev rule must
+# name the user's adapter, the alerts belong to the user's Prometheus.
+install(FILES ${PROJECT_SOURCE_DIR}/contrib/udev/60-vdoc-thunderbolt.rules
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+if(EXISTS ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml)
+  install(FILES ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()
+
+set(VDOC_PACKAGE_MAINTAINER "vdoc maintainers <vdoc@localhost>" CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vdoc)
+set(CPACK_PACKAGE_VERSION 0.05)
+set(CPACK_PACKAGE_CONTACT ${VDOC_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monitor and control a Trimble Thunderbolt GPS disciplined oscillator")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Live status panels, a graph of the PPS and oscillator offsets, ADEV and OADEV tables,\n a log file and single-key receiver commands over TSIP; with a simulated receiver (tbsim).")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the libraries the programs link
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
