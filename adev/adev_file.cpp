@@ -1,12 +1,16 @@
 #include "adev/adev_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "adev/adev_q.h"
 #include "core/options.h"
+#include "platform/file_open.h"
 #include "platform/terminal_key.h"
 #include "reports/rcvr_status.h"
 
@@ -125,8 +129,11 @@ void wait_for_key() {
 void adev_read_file(const std::string& name) {
   std::printf("opening adev file: %s\n", name.c_str());
   std::fflush(stdout);
-  std::FILE* f = std::fopen(name.c_str(), "r");
+  // Only a regular file: a FIFO without a writer would hang the start.
+  std::string why;
+  std::FILE* f = open_read_regular(name.c_str(), why);
   if (!f) {
+    std::printf("cannot open adev file %s: %s\n", name.c_str(), why.c_str());
     adev_from_file = false;
     return;
   }
@@ -142,7 +149,8 @@ void adev_read_file(const std::string& name) {
     if (v < prev) --trend;
     prev = v;
   }
-  if (std::ferror(f)) {  // a folder, or a read fault: no analysis of part of the file
+  if (std::ferror(f)) {  // a read fault: no analysis of part of the file
+    std::printf("cannot read adev file %s: %s\n", name.c_str(), std::strerror(errno));
     std::fclose(f);
     adev_from_file = false;
     return;

@@ -16,6 +16,7 @@
 #include "net/status_server.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
+#include "reports/rcvr_status.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
 #include "screen/plot_q.h"
@@ -73,6 +74,9 @@ void shutdown() {
 
   if (com_errors != 0) std::printf("*** %lu COM PORT ERRORS!!!\n", static_cast<unsigned long>(com_errors.load()));
   if (math_errors != 0) std::printf("*** %lu MATH ERRORS!!!\n", static_cast<unsigned long>(math_errors.load()));
+  if (rcvr_status.bad_offsets != 0)
+    std::printf("*** %lu NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n",
+                static_cast<unsigned long>(rcvr_status.bad_offsets));
   if (log_write_errors != 0)
     std::printf("*** %lu LOG WRITE ERRORS!!!\n", static_cast<unsigned long>(log_write_errors));
   if (capture_write_errors != 0)
@@ -106,6 +110,7 @@ bool start_status_service(std::string& error) {
 }  // namespace
 
 int vdoc_main(int argc, char** argv) {
+  ignore_write_signals();
   // Exactly these two words, before any option takes effect: nothing is
   // opened, created or sent.
   for (int i = 1; i < argc; ++i) {

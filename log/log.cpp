@@ -1,9 +1,14 @@
 #include "log/log.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
+#include <string>
 
 #include "core/options.h"
+#include "platform/events.h"
+#include "platform/file_open.h"
 #include "platform/file_sync.h"
 #include "reports/format_text.h"
 #include "reports/panel_text.h"
@@ -19,16 +24,48 @@ bool log_header_done = false;
 uint8_t log_hour = 99;
 uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
 uint32_t log_write_errors = 0;
+bool log_failing = false;
+char log_fail_reason[128] = "";
 
 namespace {
 
 uint32_t unflushed_lines = 0;  // written into the stream's buffer, not yet to the file
 long unflushed_bytes = 0;     // their length
 bool line_failed = false;      // a line since the last flush could not be written
+int line_errno = 0;            // why it could not
+bool failed_opening = false;   // log_failing comes from a refused or failed open
 long whole_size = -1;          // bytes of the file up to the end of the last line flushed; -1 unknown
 
 constexpr int LABEL_ROW = 4, LABEL_COL = 38;
 constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a line
+
+void draw_log_label() {
+  if (log_failing)
+    draw_text(LABEL_ROW, LABEL_COL, 12, "Log: ERROR    ");
+  else if (log_file)
+    draw_textf(LABEL_ROW, LABEL_COL, 7, "Log: %5u sec", static_cast<unsigned>(options.log_interval));
+  else
+    draw_text(LABEL_ROW, LABEL_COL, 7, "Log: OFF      ");
+}
+
+// The log cannot be written: said once on standard error, shown on the
+// label until writing works again.
+void log_fails(const char* what, const char* reason) {
+  std::snprintf(log_fail_reason, sizeof log_fail_reason, "%s", reason);
+  if (log_failing) return;
+  log_failing = true;
+  event_line("%s: %s: %s", log_file_name, what, reason);
+  draw_log_label();
+}
+
+void log_works(const char* what) {
+  if (!log_failing) return;
+  log_failing = false;
+  failed_opening = false;
+  log_fail_reason[0] = 0;
+  event_line("%s: %s", log_file_name, what);
+  draw_log_label();
+}
 
 const char* time_ref() { return (rcvr_status.timing_flags & 0x01) ? "UTC" : "GPS"; }
 
@@ -66,6 +103,7 @@ void log_line(const char* format, ...) {
   if (n < 0) {
     ++log_write_errors;
     line_failed = true;
+    line_errno = errno;
     std::clearerr(log_file);
   } else {
     ++unflushed_lines;
@@ -75,7 +113,9 @@ void log_line(const char* format, ...) {
 
 void log_flush() {
   if (!log_file || (unflushed_lines == 0 && !line_failed)) return;
-  if (std::fflush(log_file) != 0 || line_failed) {
+  const bool flushed = std::fflush(log_file) == 0;
+  const int flush_errno = errno;
+  if (!flushed || line_failed) {
     // The stream drops its buffer after a failed write, but a write that a
     // full disk cut short has left the start of a line in the file. Cutting
     // the file back to its last whole line keeps every line complete, and
@@ -84,12 +124,16 @@ void log_flush() {
     std::clearerr(log_file);
     if (whole_size >= 0) file_cut(log_file, whole_size);
     log_write_errors += unflushed_lines;
-  } else {
+    log_fails("cannot write the log", std::strerror(flushed ? line_errno : flush_errno));
+  } else if (!options.batch && !file_sync(log_file)) {
     // A batch run re-reads a recording and can make its log again; a live
     // log is also pushed onto the disk, to survive a power cut.
-    if (!options.batch && !file_sync(log_file)) log_write_errors += unflushed_lines;
+    log_write_errors += unflushed_lines;
+    log_fails("cannot write the log", std::strerror(errno));
+  } else {
     // Counted rather than asked for: no system call per second.
     if (whole_size >= 0) whole_size += unflushed_bytes;
+    if (unflushed_lines != 0) log_works("written again");
   }
   unflushed_lines = 0;
   unflushed_bytes = 0;
@@ -98,34 +142,54 @@ void log_flush() {
 
 void log_open() {
   if (log_file) return;
-  log_file = std::fopen(log_file_name, "a");
-  if (!log_file) ++log_write_errors;
+  // Only a regular file: a FIFO would hang the program, a device swallow
+  // the rows.
+  std::string why;
+  log_file = open_append_regular(log_file_name, why);
+  if (!log_file) {
+    ++log_write_errors;
+    failed_opening = true;
+    log_fails("cannot open the log, logging is off", why.c_str());
+  } else if (failed_opening) {
+    log_works("opened");
+  }
   whole_size = log_file && std::fseek(log_file, 0, SEEK_END) == 0 ? std::ftell(log_file) : -1;
   unflushed_lines = 0;
   unflushed_bytes = 0;
   line_failed = false;
   log_header_done = false;
-  draw_textf(LABEL_ROW, LABEL_COL, 7, "Log: %5u sec", static_cast<unsigned>(options.log_interval));
+  draw_log_label();
   log_elapsed = options.log_interval + 1u;
 }
 
-void log_close() {
+namespace {
+
+// ended: logging stops here, so a write failure no longer stands.
+void close_file(bool ended) {
   if (log_file) {
     log_flush();
     // Lines written straight to the stream since the last flush are lost
     // when the close fails; count at least one.
     if (std::fclose(log_file) != 0) log_write_errors += unflushed_lines ? unflushed_lines : 1;
+    if (ended) {
+      log_failing = failed_opening = false;
+      log_fail_reason[0] = 0;
+    }
   }
   log_file = nullptr;
   unflushed_lines = 0;
   line_failed = false;
   log_header_done = false;
-  draw_text(LABEL_ROW, LABEL_COL, 7, "Log: OFF      ");
+  draw_log_label();
 }
+
+}  // namespace
+
+void log_close() { close_file(true); }
 
 void log_reopen() {
   if (!log_file) return;
-  log_close();
+  close_file(false);
   log_open();
 }
 

@@ -14,6 +14,10 @@ extern bool log_header_done;     // the header block follows the last open
 extern uint8_t log_hour;         // hour of the last data row; 99 before the first
 extern uint8_t logged_rcvr_mode, logged_gps_status, logged_disc_mode, logged_disc_activity;
 extern uint32_t log_write_errors;  // log lines lost to failed writes, and failed opens
+// True while the log cannot be written (a refused or failed open, a failed
+// write), with the reason; the label reads "Log: ERROR" meanwhile.
+extern bool log_failing;
+extern char log_fail_reason[128];
 
 void log_open();
 void log_close();

@@ -37,8 +37,14 @@ void install_break_handlers(std::atomic<bool>* flag) {
   struct sigaction sa {};
   sa.sa_handler = on_break;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  // A closed terminal or ssh session (SIGHUP) and Ctrl-\\ from another
+  // terminal (SIGQUIT) end the run like SIGTERM: tables, log, summary.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+void ignore_write_signals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace vdoc

@@ -31,8 +31,13 @@ class Console {
 Console& console();
 void set_console(Console* c);
 
-// SIGINT and SIGTERM set *flag and wake the console.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT set *flag and wake the console.
 void install_break_handlers(std::atomic<bool>* flag);
+
+// A reader that went away (a FIFO, a pipe on standard output) or a file
+// grown to the size limit makes the write fail (EPIPE, EFBIG), counted like
+// any write error, instead of killing the program with the terminal raw.
+void ignore_write_signals();
 
 // What Ctrl-C in the window or the terminal, and closing the window, do:
 // the same as SIGINT. Async-signal-safe.

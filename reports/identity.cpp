@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "reports/decoders.h"
+#include "reports/panel_text.h"
 #include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
@@ -16,6 +17,9 @@ namespace vdoc {
 namespace {
 
 constexpr uint8_t VERSION_TEXT = 0x81;
+// Room of each line of the block: the widest text any field value can give,
+// up to the alarm column.
+constexpr int IDENTITY_WIDTH = 28;
 constexpr uint8_t HARDWARE_VERSION = 0x83;
 
 using Firmware = FirmwareVersion;
@@ -36,7 +40,7 @@ void draw_firmware_line(int row, const char* label, const Firmware& f) {
   char text[64];
   std::snprintf(text, sizeof text, "%s %2d.%-2d  %02d %s %02d", label, f.major, f.minor, f.day,
                 month_name(f.month), f.year + 2000);
-  draw_text(row, IDENTITY_COL, 7, text);
+  draw_field(row, IDENTITY_COL, IDENTITY_WIDTH, 7, text);
 }
 
 }  // namespace
@@ -44,9 +48,9 @@ void draw_firmware_line(int row, const char* label, const Firmware& f) {
 void draw_mfg_lines(int hour, int day, int month, int year, int serial_prefix, uint32_t serial) {
   char text[64];
   std::snprintf(text, sizeof text, "Mfg: %02d:00  %02d %s %04d", hour, day, month_name(month), year);
-  draw_text(2, IDENTITY_COL, 7, text);
+  draw_field(2, IDENTITY_COL, IDENTITY_WIDTH, 7, text);
   std::snprintf(text, sizeof text, "Ser: %2d.%-8lu", serial_prefix, static_cast<unsigned long>(serial));
-  draw_text(3, IDENTITY_COL, 7, text);
+  draw_field(3, IDENTITY_COL, IDENTITY_WIDTH, 7, text);
 }
 
 void decode_version_report() {

@@ -1,6 +1,7 @@
 #include "reports/panel_text.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 #include "reports/format_text.h"
 #include "screen/video.h"
@@ -14,6 +15,27 @@ void draw_textf(int row, int col, uint8_t colour, const char* format, ...) {
   format_text(text, sizeof text, format, args);
   va_end(args);
   draw_text(row, col, colour, text);
+}
+
+std::string fitted_number(double v, int width, int precision) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%*.*f", width, precision, v);
+  if (n >= 0 && n <= width) return text;
+  const bool below = v < 0;
+  const int decimals = precision > 0 ? precision - 1 : 0;
+  const int whole = width - 1 - (below ? 1 : 0) - (decimals > 0 ? decimals + 1 : 0);
+  if (whole < 1) return std::string(width, below ? '<' : '>');
+  std::string bound(1, below ? '<' : '>');
+  if (below) bound += '-';
+  bound += std::string(whole, '9');
+  if (decimals > 0) bound += '.' + std::string(decimals, '9');
+  return bound;
+}
+
+void draw_field(int row, int col, int width, uint8_t colour, const char* text) {
+  char field[256];
+  std::snprintf(field, sizeof field, "%-*.*s", width, width, text);
+  draw_text(row, col, colour, field);
 }
 
 void draw_code_text(int row, int col, const CodeText* entry, const char* fallback, uint8_t fallback_colour,

@@ -1,12 +1,23 @@
 // Formatted text for the panels, drawn like draw_text.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "reports/code_text.h"
 
 namespace vdoc {
 
 void draw_textf(int row, int col, uint8_t colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
+
+// v as "%width.precisionf" when that fits in width characters. A value
+// too large for it shows as the end of the range that fits, one decimal
+// shorter, after the marker '>' (or '<' below): ">9999.99999" for width
+// 11 and precision 6. The field never grows into its neighbours.
+std::string fitted_number(double v, int width, int precision);
+
+// Draws text cut or padded with blanks to exactly width characters, so
+// that it covers whatever a longer text left there.
+void draw_field(int row, int col, int width, uint8_t colour, const char* text);
 
 // The table's text for code in its colour, or the fallback format with the
 // code in fallback_colour.

@@ -53,12 +53,14 @@ void draw_filter_panel() {
 // cut-off report would otherwise leave bytes of the next packet in them (and
 // key f sends the filter settings back to the receiver).
 
+// The signal units are taken as soon as their byte has been read, even from
+// a report that then fails its end check: the heading names them instead of
+// staying blank. A report that ends before the byte changes nothing.
 void decode_io_options() {
   for (int i = 0; i < 3; ++i) read_code();  // position, velocity and timing options
-  const uint8_t auxiliary = read_byte();
+  const uint16_t auxiliary = read_code();
+  if (auxiliary < PKT_START) std::memcpy(signal_units, (auxiliary & 0x08) ? "dB " : "AMU", 4);
   check_packet_end();
-  if (pkt_flags) return;
-  std::memcpy(signal_units, (auxiliary & 0x08) ? "dB " : "AMU", 4);
 }
 
 void decode_velocity_fix() {

@@ -27,6 +27,7 @@ struct RcvrStatus {
   double altitude = 0;                 // m
   uint16_t logged_critical_alarms = 0, logged_minor_alarms = 0;
   bool disc_enabled = true;
+  uint32_t bad_offsets = 0;  // PPS or oscillator offsets read as NaN or infinity, the last good one kept
 
   // Timing configuration reports.
   uint8_t pps_output_on = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/options.h"
+#include "reports/panel_text.h"
 #include "screen/layout.h"
 #include "screen/video.h"
 
@@ -29,8 +30,10 @@ constexpr int ROWS_12CH = 12;
 
 constexpr const char heading_8ch[] = "PRN  AZ     EL     DOPPLER   CARRIER    %s   CLOCK BIAS    ACCU";
 constexpr const char heading_12ch[] = "PRN  AZ     EL     DOPPLER   CARRIER    %s   ACCU";
-constexpr const char row_8ch[] = " %02d  %5.1f  %-5.1f  %8.2f  %8.2f  %5.1f  %12.5g  %-6.2f";
-constexpr const char row_12ch[] = " %02d  %5.1f  %-5.1f  %8.2f  %8.2f  %5.1f  %-6.2f";
+// The carrier column is a fitted_number of 8 characters: its shown range
+// reaches below -9999.99.
+constexpr const char row_8ch[] = " %02d  %5.1f  %-5.1f  %8.2f  %s  %5.1f  %12.5g  %-6.2f";
+constexpr const char row_12ch[] = " %02d  %5.1f  %-5.1f  %8.2f  %s  %5.1f  %-6.2f";
 
 // The shown columns and the range outside of which (or for NaN) a column
 // shows 0; the stored value is left as it is.
@@ -74,17 +77,18 @@ void draw_sat_row(int prn, int row) {
   double v[COLUMNS];
   for (int c = 0; c < COLUMNS; ++c) v[c] = shown_value(s, shown_ranges[c]);
   char text[128];
+  const std::string carrier = fitted_number(v[CARRIER], 8, 2);
   if (rcvr_12ch)
-    std::snprintf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], v[CARRIER], v[SIGNAL], v[ACCU]);
+    std::snprintf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[ACCU]);
   else
-    std::snprintf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], v[CARRIER], v[SIGNAL], v[BIAS],
+    std::snprintf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[BIAS],
                   v[ACCU]);
   const bool used = s.fix_prn > 0;
   if (used) {
     used_sat_mask |= 1u << (prn - 1);
     ++used_sat_count;
   }
-  draw_text(row, 0, used ? 2 : 14, text);
+  draw_field(row, 0, PANEL_WIDTH, used ? 2 : 14, text);
 }
 
 }  // namespace
@@ -112,7 +116,7 @@ void draw_sat_table() {
   int row = heading_row();
   char text[96];
   std::snprintf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
-  draw_text(row++, 0, 7, text);
+  draw_field(row++, 0, PANEL_WIDTH, 7, text);
 
   used_sat_count = 0;
   const uint32_t previous_mask = used_sat_mask;

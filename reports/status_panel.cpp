@@ -68,9 +68,12 @@ void draw_measurements() {
   draw_textf(1, MEASURE_COL, dac_colour, "DAC:%11.6f V", r.dac_voltage);
   draw_textf(2, MEASURE_COL, temperature_colour(r.temperature), "Temp:%10.6f %cC", r.temperature, DEGREE);
   const char osc_mark = rcvr_12ch ? ':' : r.osc_edge == 0 ? UP_ARROW : DOWN_ARROW;
-  draw_textf(3, MEASURE_COL, 7, "Osc%c%11.6f ppb", osc_mark, r.osc_offset);
+  // The offsets have no range: held to their fields, clear of the log
+  // label and the identity block to their right.
+  draw_textf(3, MEASURE_COL, 7, "Osc%c%s ppb", osc_mark, fitted_number(r.osc_offset, 11, 6).c_str());
   const char pps_mark = r.pps_edge == 0 ? UP_ARROW : DOWN_ARROW;
-  draw_textf(4, MEASURE_COL, r.pps_output_on ? 7 : 14, "PPS%c%11.6f ns", pps_mark, r.pps_offset);
+  draw_textf(4, MEASURE_COL, r.pps_output_on ? 7 : 14, "PPS%c%s ns", pps_mark,
+             fitted_number(r.pps_offset, 11, 6).c_str());
 }
 
 void draw_alarm_rows(const AlarmText* table, int count, int first_row, uint16_t word) {

@@ -1,5 +1,7 @@
 // The supplemental timing report (0x8F-AC): the receiver's operating state
 // and measurements, and everything done once a second with fresh values.
+#include <cmath>
+
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "core/options.h"
@@ -72,8 +74,11 @@ void take_over(const SupplementalReport& s) {
   r.disc_activity = s.disc_activity;
   // The offsets have no range, but a NaN or an infinity would poison every
   // ADEV table for the next 22000 samples: such a reading keeps the last one.
+  // Counted, so that the arithmetic faults such readings raise are explained
+  // in the exit summary.
   r.pps_offset = guarded(s.pps_offset, -FLT_MAX, FLT_MAX, r.last_pps_offset);
   r.osc_offset = guarded(s.osc_offset, -FLT_MAX, FLT_MAX, r.last_osc_offset);
+  r.bad_offsets += !std::isfinite(s.pps_offset) + !std::isfinite(s.osc_offset);
   r.dac_voltage = guarded(s.dac_voltage, -10.0f, 10.0f, r.last_dac_voltage);
   r.temperature = guarded(s.temperature, -100.0f, 100.0f, r.last_temperature);
   r.latitude = s.latitude;

@@ -6,6 +6,7 @@
 
 #include "reports/decoders.h"
 #include "reports/identity.h"
+#include "reports/panel_text.h"
 #include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
@@ -63,7 +64,8 @@ void decode_pps_characteristics() {
   else
     draw_text(17, 66, 14, "PPS: OFF ");
   char text[48];
-  std::snprintf(text, sizeof text, "Dly:%11.6f ns", shown_delay_ns(rcvr_status.rcvr_cable_delay));
+  std::snprintf(text, sizeof text, "Dly:%s ns",
+                fitted_number(shown_delay_ns(rcvr_status.rcvr_cable_delay), 11, 6).c_str());
   draw_text(5, 15, 7, text);
 }
 

@@ -1,11 +1,9 @@
 #include "serial/capture.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
 #include "core/options.h"
+#include "platform/file_open.h"
 
 namespace vdoc {
 
@@ -18,15 +16,20 @@ std::FILE* capture_file = nullptr;
 bool capture_open(std::string& error) {
   const std::string& path = options.capture_path;
   if (path.empty() || capture_file) return true;
-  // Writing over the capture being replayed would destroy the input.
-  std::error_code ec;
-  if (!options.device_path.empty() && std::filesystem::equivalent(path, options.device_path, ec)) {
+  // Writing over the capture being replayed would destroy the input, and
+  // over the log would empty it and mix raw bytes into its lines.
+  if (!options.device_path.empty() && same_file(path, options.device_path)) {
     error = path + ": cannot capture into the file that is being replayed";
     return false;
   }
-  capture_file = std::fopen(path.c_str(), "wb");
+  if (same_file(path, log_file_name)) {
+    error = path + ": cannot capture into the log file " + log_file_name;
+    return false;
+  }
+  std::string why;
+  capture_file = open_capture(path.c_str(), why);
   if (!capture_file) {
-    error = path + ": cannot write the capture file: " + std::strerror(errno);
+    error = path + ": cannot write the capture file: " + why;
     return false;
   }
   return true;

@@ -16,7 +16,7 @@
 #include "adev/adev_q.h"
 #include "core/options.h"
 #include "support/adev_samples.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 
 using namespace vdoc;
 using namespace vdoc::test;
@@ -130,11 +130,16 @@ TEST(AdevFile, EmptyFilesAndFilesOfComments) {
 
 TEST(AdevFile, UnreadableFileFallsBackToLiveData) {
   prepare_adev_screen('m');
-  for (const std::string& name : {std::string("/nonexistent/DADOVUV4."), testing::TempDir()}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/nonexistent/DADOVUV4.", "No such file or directory"},
+      {testing::TempDir(), "not a regular file (a directory)"},
+  };
+  for (const auto& [name, reason] : cases) {
     adev_from_file = true;
     testing::internal::CaptureStdout();
     adev_read_file(name);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "opening adev file: " + name + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "opening adev file: " + name + "\ncannot open adev file " + name + ": " + reason + "\n");
     EXPECT_FALSE(adev_from_file) << name;
     EXPECT_EQ(adev_period, 1) << name;
     EXPECT_EQ(adev_pps_refresh, 0) << name;

@@ -5,8 +5,7 @@
 #include <filesystem>
 
 #include "support/pty_pair.h"
-#include "support/run_binary.h"
-#include "support/vdoc_process.h"
+#include "support/child_process.h"
 #include "support/tsip_bytes.h"
 
 using namespace vdoc::test;
@@ -26,7 +25,7 @@ TEST(Cli, RejectedOptionPrintsUsageAndExits1) {
 TEST(Cli, RejectedOptionAfterLogHasCreatedTheLog) {
   const std::string dir = testing::TempDir() + "/vdoc_cli_log";
   std::filesystem::remove_all(dir);
-  const RunResult r = run_vdoc({"/l", "/q"}, dir);
+  const RunResult r = run_vdoc({"/l", "/q"}, {.dir = dir});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(std::filesystem::exists(dir + "/RIZED.LOG"));
 }
@@ -50,13 +49,13 @@ TEST(Cli, HelpAndVersionExit0AndTouchNothing) {
   const std::string dir = testing::TempDir() + "/vdoc_cli_help";
   std::filesystem::remove_all(dir);
   // /l and /+ before the word would create the log and send a PPS setting.
-  const RunResult help = run_vdoc({"/l", "/+", "/y=" + pty.slave_path(), "--help"}, dir);
+  const RunResult help = run_vdoc({"/l", "/+", "/y=" + pty.slave_path(), "--help"}, {.dir = dir});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("Vellacor's Disciplined Oscillator Control Program\n", 0), 0u);
   EXPECT_NE(help.output.find("Valid options are:\n   /2     - Use COM2\n"), std::string::npos);
   EXPECT_EQ(help.output.find("ERROR"), std::string::npos);
 
-  const RunResult version = run_vdoc({"/l", "/y=" + pty.slave_path(), "--version"}, dir);
+  const RunResult version = run_vdoc({"/l", "/y=" + pty.slave_path(), "--version"}, {.dir = dir});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output.rfind("vdoc 0.05 - 27 Jan 2009\n", 0), 0u);
 
@@ -76,11 +75,11 @@ TEST(Cli, UsageTextDashesLineUp) {
 
 TEST(Cli, ASecondVdocOnThePortIsNamed) {
   PtyPair pty;
-  VdocProcess first({"/y=" + pty.slave_path(), "/b"});
+  ChildProcess first;
+  ASSERT_TRUE(first.start(vdoc_command({"/y=" + pty.slave_path(), "/b"})));
   ASSERT_TRUE(pty.wait_for_sender());
   const RunResult second = run_vdoc({"/y=" + pty.slave_path()});
-  first.signal(SIGTERM);
-  first.finish();
+  first.stop(SIGTERM);
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.output.find(pty.slave_path() + ": device busy: held by another vdoc, vdoc (pid "),
             std::string::npos)

@@ -6,7 +6,6 @@
 #include <csignal>
 
 #include "support/child_process.h"
-#include "support/run_binary.h"
 #include "support/tmux_session.h"
 #include "support/tsip_bytes.h"
 #include "support/xvfb_server.h"
@@ -26,27 +25,26 @@ TEST(ConsoleChoice, ClosingTheWindowEndsTheRunInOrder) {
   std::string error;
   ASSERT_TRUE(x.start(error)) << error;
   ChildProcess vdoc;
-  ASSERT_TRUE(vdoc.start({vdoc_binary(), "/y=" + capture_file()}));
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=" + capture_file()})));
   std::string id = xwin("find vdoc 15000");
   ASSERT_FALSE(id.empty()) << vdoc.output();
   xwin("close " + id.substr(0, id.size() - 1));
-  EXPECT_EQ(vdoc.wait_exit(15000), 0) << vdoc.output();
+  EXPECT_EQ(vdoc.finish().status, 0) << vdoc.output();
   EXPECT_NE(vdoc.output().find(" bad packets\n"), std::string::npos) << vdoc.output();
   EXPECT_EQ(vdoc.output().find("vdoc:"), std::string::npos) << vdoc.output();
 }
 
 TEST(ConsoleChoice, WithoutDisplayOrTerminalItRunsOffScreen) {
   ChildProcess vdoc;
-  ASSERT_TRUE(vdoc.start({vdoc_binary(), "/y=" + capture_file()}, no_display));
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=" + capture_file()}), {.env = no_display}));
   ASSERT_TRUE(vdoc.wait_for_output("running without a display\n", 15000)) << vdoc.output();
   EXPECT_NE(vdoc.output().find("vdoc: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)"),
             std::string::npos)
       << vdoc.output();
   EXPECT_NE(vdoc.output().find("vdoc: no terminal (standard input is not a terminal)"), std::string::npos);
   // It keeps running until it is told to stop.
-  EXPECT_EQ(vdoc.wait_exit(500), -1);
-  vdoc.signal(SIGTERM);
-  EXPECT_EQ(vdoc.wait_exit(15000), 0) << vdoc.output();
+  EXPECT_FALSE(vdoc.wait(500));
+  EXPECT_EQ(vdoc.stop(SIGTERM).status, 0) << vdoc.output();
   EXPECT_NE(vdoc.output().find(" bad packets\n"), std::string::npos) << vdoc.output();
 }
 

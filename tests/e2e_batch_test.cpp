@@ -7,7 +7,7 @@
 #include "support/event_lines.h"
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/tsip_bytes.h"
 
 using namespace vdoc::test;
@@ -28,7 +28,7 @@ const std::string quick = "/y=sim:start=1704067200:survey=120:warmup=60";
 
 TEST(E2eBatch, ASimulatedDayEndsByItselfWithTheSummaryAndTheLog) {
   const std::string dir = fresh_dir("vdoc_sim_day");
-  const RunResult r = run_vdoc({quick, "/b", "/l"}, dir);
+  const RunResult r = run_vdoc({quick, "/b", "/l"}, {.dir = dir});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("Initializing memory...\nDone...\n"), std::string::npos);
   ExitSummary s;
@@ -78,7 +78,7 @@ TEST(E2eBatch, ASimulatedDayEndsByItselfWithTheSummaryAndTheLog) {
 TEST(E2eBatch, TheSameSettingsRepeatTheRunExactly) {
   const auto run = [](const std::string& name, const std::string& device) {
     const std::string dir = fresh_dir(name);
-    const RunResult r = run_vdoc({device, "/b=1800", "/l"}, dir);
+    const RunResult r = run_vdoc({device, "/b=1800", "/l"}, {.dir = dir});
     EXPECT_EQ(r.status, 0) << r.output;
     return std::make_pair(without_stamps(r.output), read_file(dir + "/RIZED.LOG"));
   };
@@ -93,7 +93,7 @@ TEST(E2eBatch, TheSameSettingsRepeatTheRunExactly) {
 
 TEST(E2eBatch, FaultsAreCountedAndTheRunGoesOn) {
   const std::string dir = fresh_dir("vdoc_sim_faults");
-  const RunResult r = run_vdoc({quick + ":faults=all", "/b=7200", "/l"}, dir);
+  const RunResult r = run_vdoc({quick + ":faults=all", "/b=7200", "/l"}, {.dir = dir});
   ASSERT_EQ(r.status, 0) << r.output;
   ExitSummary s;
   ASSERT_TRUE(exit_summary(r.output, s)) << r.output;

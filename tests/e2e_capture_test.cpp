@@ -8,7 +8,7 @@
 
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/tsip_packets.h"
 
 using namespace vdoc::test;
@@ -16,7 +16,7 @@ using namespace vdoc::test;
 namespace {
 
 ExitSummary run_capture(const std::string& path, const std::string& dir = "") {
-  const RunResult r = run_vdoc({"/y=" + path, "/b", "/l"}, dir);
+  const RunResult r = run_vdoc({"/y=" + path, "/b", "/l"}, {.dir = dir});
   EXPECT_EQ(r.status, 0) << path << "\n" << r.output;
   ExitSummary s;
   if (!exit_summary(r.output, s)) ADD_FAILURE() << path << ": no summary\n" << r.output;

@@ -12,9 +12,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "support/spawned_child.h"
+#include "support/child_process.h"
 #include "support/exit_summary.h"
-#include "support/run_binary.h"
 #include "support/tsip_packets.h"
 
 using namespace vdoc::test;
@@ -57,10 +56,10 @@ int count(const std::vector<Frame>& frames, const std::string& name) {
 
 TEST(E2ePty, TbsimSpeaksTsipOnAPseudoTerminal) {
   const std::string err = testing::TempDir() + "/tbsim_alone.err";
-  Child sim;
-  ASSERT_TRUE(spawn(sim, {tbsim_binary(), "--speed=10", "--seconds=40", "--trace", "--seed=4"}, err));
+  ChildProcess sim;
+  ASSERT_TRUE(sim.start({tbsim_binary(), "--speed=10", "--seconds=40", "--trace", "--seed=4"}, {.error_file = err}));
   std::string slave;
-  ASSERT_TRUE(read_line(sim, slave, 5000));
+  ASSERT_TRUE(sim.read_line(slave, 5000));
   ASSERT_EQ(slave.rfind("/dev/", 0), 0u) << slave;
   const int fd = open_raw(slave);
   ASSERT_GE(fd, 0) << slave;
@@ -88,7 +87,7 @@ TEST(E2ePty, TbsimSpeaksTsipOnAPseudoTerminal) {
   close(again);
 
   // --seconds ends the run; the trace lists what was heard.
-  EXPECT_EQ(wait_exit(sim, 10000), 0);
+  EXPECT_EQ(sim.finish().status, 0);
   const std::string trace = read_text(err);
   EXPECT_NE(trace.find(" 1F\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find(" 77 01 refused\n"), std::string::npos) << trace;
@@ -97,11 +96,9 @@ TEST(E2ePty, TbsimSpeaksTsipOnAPseudoTerminal) {
 }
 
 TEST(E2ePty, TbsimRejectsBadSettingsWithItsUsage) {
-  Child sim;
-  const std::string err = testing::TempDir() + "/tbsim_bad.err";
-  ASSERT_TRUE(spawn(sim, {tbsim_binary(), "--faults=meteor@10"}, err));
-  EXPECT_EQ(wait_exit(sim, 5000), 2);
-  const std::string text = read_text(err);
+  const RunResult r = run_program({tbsim_binary(), "--faults=meteor@10"}, {.timeout_ms = 5000});
+  EXPECT_EQ(r.status, 2);
+  const std::string& text = r.output;
   EXPECT_NE(text.find("tbsim: unknown fault 'meteor'"), std::string::npos) << text;
   EXPECT_NE(text.find("Usage: tbsim"), std::string::npos);
 }
@@ -112,22 +109,24 @@ TEST(E2ePty, VdocMonitorsTbsimOverAPseudoTerminal) {
   const std::string dir = testing::TempDir() + "/vdoc_on_tbsim";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  Child sim;
-  ASSERT_TRUE(spawn(sim, {tbsim_binary(), "--speed=4", "--trace", "--survey=30", "--warmup=10"}, dir + "/tbsim.err"));
+  ChildProcess sim;
+  ASSERT_TRUE(sim.start({tbsim_binary(), "--speed=4", "--trace", "--survey=30", "--warmup=10"},
+                        {.error_file = dir + "/tbsim.err"}));
   std::string slave;
-  ASSERT_TRUE(read_line(sim, slave, 5000));
+  ASSERT_TRUE(sim.read_line(slave, 5000));
 
-  Child vdoc;
-  ASSERT_TRUE(spawn(vdoc, {vdoc_binary(), "/y=" + slave, "/l"}, dir + "/vdoc.err", dir));
-  if (wait_exit(vdoc, 2000, true) != STILL_RUNNING) {
-    const std::string early = read_rest(vdoc, 0);
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=" + slave, "/l"}), {.dir = dir, .error_file = dir + "/vdoc.err"}));
+  if (vdoc.wait(2000)) {
+    const std::string& early = vdoc.output();
     ASSERT_NE(early.find("*** ERROR: No serial port found."), std::string::npos) << early;
     FAIL() << "vdoc cannot open the pseudo-terminal:\n" << early;
   }
   std::this_thread::sleep_for(std::chrono::seconds(6));
-  EXPECT_EQ(stop_child(vdoc, SIGTERM, 10000), 0);
-  const std::string out = read_rest(vdoc, 1000);
-  stop_child(sim, SIGTERM, 5000);
+  const RunResult stopped = vdoc.stop(SIGTERM);
+  EXPECT_EQ(stopped.status, 0);
+  const std::string& out = stopped.output;
+  sim.stop(SIGTERM);
 
   // About 32 simulated seconds: two timing reports each, and the answers.
   ExitSummary s;

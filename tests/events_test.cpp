@@ -6,15 +6,15 @@
 #include <fstream>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/event_lines.h"
-#include "support/run_binary.h"
 
 using namespace vdoc::test;
 
 TEST(Events, StateAndAlarmChangesGoToStandardErrorAsInTheLog) {
   const std::string dir = testing::TempDir() + "/vdoc_events";
   std::filesystem::remove_all(dir);
-  const RunResult r = run_vdoc({"/y=sim:seed=3:faults=alarms@200+30", "/b=400", "/l"}, dir);
+  const RunResult r = run_vdoc({"/y=sim:seed=3:faults=alarms@200+30", "/b=400", "/l"}, {.dir = dir});
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream log(dir + "/RIZED.LOG");
   std::string line;

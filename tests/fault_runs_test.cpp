@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/vdoc_process.h"
+#include "support/child_process.h"
 
 using namespace vdoc::test;
 
@@ -92,9 +92,9 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(std::string(c.faults) + " " + c.time_ref);
     const std::string dir = root + "/" + std::to_string(&c - cases);
-    const ProcessResult r = run_bounded(
+    const RunResult r = run_vdoc(
         {"/y=sim:seed=11:start=1767225600:survey=120:faults=" + std::string(c.faults), c.time_ref, "/b=10800", "/l"},
-        {.dir = dir, .timeout_s = 120});
+        {.dir = dir, .timeout_ms = 120000});
     ASSERT_FALSE(r.timed_out) << r.output;
     ASSERT_EQ(r.signal, 0) << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
@@ -106,6 +106,12 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
       EXPECT_GT(bad, 0u);
     else
       EXPECT_EQ(bad, 0u);
+    // The arithmetic faults of not-a-number readings come with their cause.
+    const bool nan = std::string(c.faults) == "nan@900+60/1800" || std::string(c.faults) == "all";
+    EXPECT_EQ(r.output.find(" NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n") !=
+                  std::string::npos,
+              nan)
+        << r.output;
 
     const std::vector<std::string> lines = lines_of(dir + "/RIZED.LOG");
     size_t rows = 0, strangers = 0;

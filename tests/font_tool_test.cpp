@@ -33,12 +33,12 @@ std::string write_font(const std::string& name, uint8_t mode, uint16_t (*unicode
 int convert(const std::string& font, std::string& output, std::string& messages) {
   const std::string cpp = font + ".cpp";
   std::remove(cpp.c_str());
-  int status = -1;
-  messages = run_command(binary_dir() + "/tools/vdoc_psf2cpp '" + font + "' '" + cpp + "' 2>&1", &status);
+  const RunResult r = run_program({binary_dir() + "/tools/vdoc_psf2cpp", font, cpp});
+  messages = r.output;
   std::stringstream s;
   s << std::ifstream(cpp).rdbuf();
   output = s.str();
-  return status;
+  return r.status;
 }
 
 }  // namespace

@@ -91,6 +91,14 @@ TEST(IdentityRows, TheLaterOfHardwareVersionAndManufacturingStays) {
   EXPECT_EQ(text_at(3, 38, 17), "Ser: 45.123456   ");
 }
 
+TEST(IdentityRows, AShorterSerialLineCoversTheLongerOneBeforeIt) {
+  prepare_program();
+  feed({hardware_version(1215848, 11, 12, 2024, 13, 3023)});
+  EXPECT_EQ(text_at(3, 38, 28), "Ser: 3023.1215848" + std::string(11, ' '));
+  feed({hardware_version(1215848, 11, 12, 2024, 13, 45)});
+  EXPECT_EQ(text_at(3, 38, 28), "Ser: 45.1215848" + std::string(13, ' '));
+}
+
 TEST(SoftwareVersion, DrawsBothFirmwareLinesAndTheHelpHint) {
   prepare_program();
   feed({software_version({3, 0, 0, 14, 9, 11, 21, 12, 31, 99})});

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/tmux_session.h"
 #include "support/tsip_bytes.h"
 

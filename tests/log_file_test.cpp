@@ -1,14 +1,16 @@
 // The log file: header blocks, data rows, temperature steps, the label,
 // appending, and lines that cannot be written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "core/options.h"
 #include "log/log.h"
 #include "support/harness.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/timing_reports.h"
 
 using namespace vdoc;
@@ -39,6 +41,26 @@ Bytes second(const Primary& p, float temperature = 42.75f) {
   s.temperature = temperature;
   return concat({primary(p), supplemental(s)});
 }
+
+// While it lives, files of this process cannot grow beyond bytes: writes
+// fail with EFBIG (the signal that would come with them is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, old_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
 
 }  // namespace
 
@@ -150,13 +172,27 @@ TEST_F(LogFile, OpeningAppendsToWhatIsThere) {
   EXPECT_EQ(lines[0], "kept");
 }
 
-TEST_F(LogFile, LinesThatCannotBeWrittenAreCounted) {
-  std::filesystem::create_symlink("/dev/full", "RIZED.LOG");
+TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   log_open();
   ASSERT_NE(log_file, nullptr);
-  run(concat({second(at(12, 0, 1)), second(at(12, 0, 2)), second(at(12, 0, 3))}));
+  {
+    const FileSizeLimit nothing_fits(0);
+    run(concat({second(at(12, 0, 1)), second(at(12, 0, 2)), second(at(12, 0, 3))}));
+  }
   EXPECT_EQ(log_write_errors, 4u + 3u);  // the header and three rows
   EXPECT_NE(log_file, nullptr);          // logging goes on: the disk may get room again
+  EXPECT_TRUE(log_failing);
+  EXPECT_STREQ(log_fail_reason, "File too large");
+  EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
+  EXPECT_EQ(screen_colour(4, 38), 12);
+
+  run(second(at(12, 0, 4)));  // the limit is gone: the row is written
+  EXPECT_FALSE(log_failing);
+  EXPECT_STREQ(log_fail_reason, "");
+  EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
+  EXPECT_EQ(screen_colour(4, 38), 7);
+  EXPECT_EQ(log_write_errors, 4u + 3u);
+  EXPECT_EQ(log_lines().back().substr(0, 8), "12:00:04");
 }
 
 TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
@@ -164,13 +200,23 @@ TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
   log_open();
   EXPECT_EQ(log_file, nullptr);
   EXPECT_EQ(log_write_errors, 1u);
-  EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
+  EXPECT_TRUE(log_failing);
+  EXPECT_STREQ(log_fail_reason, "Is a directory");
+  EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
+  EXPECT_EQ(screen_colour(4, 38), 12);
   run(second(at(12, 0, 1)));
   EXPECT_EQ(log_write_errors, 1u);
+
+  // Once the name is free, opening the log again works and the label says so.
+  std::filesystem::remove("RIZED.LOG");
+  log_open();
+  EXPECT_NE(log_file, nullptr);
+  EXPECT_FALSE(log_failing);
+  EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
 }
 
 TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
-  const RunResult r = run_vdoc({"/y=" + thunderbolt(), "/b", "/l=50"}, folder.path() + "/run");
+  const RunResult r = run_vdoc({"/y=" + thunderbolt(), "/b", "/l=50"}, {.dir = folder.path() + "/run"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos);
   std::filesystem::current_path(folder.path() + "/run");
@@ -184,14 +230,18 @@ TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
 }
 
 TEST_F(LogFile, ExitSummaryCountsTheLinesLost) {
-  // Every line the same run writes to a working disk is lost on a full one.
-  ASSERT_EQ(run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, folder.path() + "/good").status, 0);
+  // Every line the same run writes to a working disk is lost when no byte
+  // fits; standard error says why once.
+  ASSERT_EQ(run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, {.dir = folder.path() + "/good"}).status, 0);
   std::filesystem::current_path(folder.path() + "/good");
   const size_t lines = log_lines().size();
-  std::filesystem::current_path(folder.path());
-  std::filesystem::create_directory("run");
-  std::filesystem::create_symlink("/dev/full", "run/RIZED.LOG");
-  const RunResult r = run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, folder.path() + "/run");
+  const RunResult r =
+      run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, {.dir = folder.path() + "/run", .file_size_limit = 0});
+  EXPECT_EQ(r.signal, 0) << r.output;
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("*** " + std::to_string(lines) + " LOG WRITE ERRORS!!!\n"), std::string::npos) << r.output;
+  const std::string why = "vdoc: RIZED.LOG: cannot write the log: File too large\n";
+  const size_t said = r.output.find(why);
+  EXPECT_NE(said, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(why, said + 1), std::string::npos) << r.output;
 }

@@ -11,10 +11,9 @@
 
 #include "support/event_lines.h"
 #include "support/pty_pair.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/timing_reports.h"
 #include "support/tmux_session.h"
-#include "support/vdoc_process.h"
 
 using namespace vdoc::test;
 
@@ -48,15 +47,15 @@ TEST(NoData, ShownInTheTerminalUntilTheNextReportAndToldOnStandardError) {
 // Bytes keep coming, but none makes a report: a line at another speed.
 TEST(NoData, NoiseIsNoDataAndAnEmptyRunNamesTheLikelyCauses) {
   PtyPair pty;
-  VdocProcess run({"/y=" + pty.slave_path(), "/b"});
+  ChildProcess run;
+  ASSERT_TRUE(run.start(vdoc_command({"/y=" + pty.slave_path(), "/b"})));
   ASSERT_TRUE(pty.wait_for_sender());
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(6500);
   while (std::chrono::steady_clock::now() < end) {
     pty.send(Bytes(40, 0x55));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  run.signal(SIGTERM);
-  const ProcessResult r = run.finish();
+  const RunResult r = run.stop(SIGTERM);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(event_texts(r.output), std::vector<std::string>{"no data from the receiver for 5 s"}) << r.output;
   EXPECT_NE(r.output.find("\n0 packets.  "), std::string::npos) << r.output;
@@ -70,7 +69,7 @@ TEST(NoData, ARecordingWithoutPacketsNamesNoCablesOrPorts) {
   const std::string dir = testing::TempDir() + "/vdoc_no_data_recording";
   std::filesystem::create_directories(dir);
   { std::ofstream(dir + "/empty.bin") << "no packets here"; }
-  const RunResult r = run_vdoc({"/y=empty.bin", "/b"}, dir);
+  const RunResult r = run_vdoc({"/y=empty.bin", "/b"}, {.dir = dir});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("\n0 packets.  "), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("No packets from the receiver"), std::string::npos) << r.output;

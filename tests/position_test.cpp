@@ -9,6 +9,7 @@
 #include "reports/rcvr_status.h"
 #include "reports/satellites.h"
 #include "support/harness.h"
+#include "support/sat_packets.h"
 #include "support/timing_reports.h"
 #include "tsip/reader.h"
 
@@ -112,8 +113,21 @@ TEST_F(Position, IoOptionsChooseTheSignalUnits) {
   EXPECT_STREQ(signal_units, "dB ");
   run(frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x00})));
   EXPECT_STREQ(signal_units, "AMU");
-  run(cut_short(frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08}))));
+  run(cut_short(frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08}))));  // ends before the byte
   EXPECT_STREQ(signal_units, "AMU");
+}
+
+TEST_F(Position, AFramingFaultAfterTheAuxiliaryByteStillSetsTheUnits) {
+  // Both reports fail their end check.
+  const Bytes surplus = frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08, 0x00}));
+  Bytes bad_escape = frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08}));
+  bad_escape.insert(bad_escape.end() - 2, {0x10, 0x42});  // DLE followed by neither DLE nor ETX
+  for (const Bytes& report : {surplus, bad_escape}) {
+    std::memcpy(signal_units, "   ", 4);
+    run(concat({report, tracking_status(5, 120.0f, 45.0f, 40.0f)}));
+    EXPECT_STREQ(signal_units, "dB ");
+    EXPECT_NE(screen_text(12, 0, 66).find("    dB    "), std::string::npos) << screen_text(12, 0, 66);
+  }
 }
 
 TEST_F(Position, RealReceiverReportsItsIoOptions) {

@@ -1,11 +1,12 @@
 // Bad input from the user, against the real binary: malformed options,
 // devices that cannot be used, a log that cannot be created or fills the
 // disk, ADEV files that hold no readings. Every run is bounded by a
-// watchdog, so a hang or a crash fails the test instead of stopping it.
+// deadline, so a hang or a crash fails the test instead of stopping it.
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,9 +23,8 @@
 #include "log/log.h"
 #include "support/harness.h"
 #include "support/pty_pair.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/timing_reports.h"
-#include "support/vdoc_process.h"
 
 using namespace vdoc;
 using namespace vdoc::test;
@@ -51,8 +51,8 @@ std::string describe(const std::vector<std::string>& args) {
   return s;
 }
 
-// Ended by itself, neither killed by a signal nor by the watchdog.
-void expect_ended(const ProcessResult& r, const std::string& what) {
+// Ended by itself, neither killed by a signal nor at its deadline.
+void expect_ended(const RunResult& r, const std::string& what) {
   EXPECT_FALSE(r.timed_out) << what << "hangs";
   EXPECT_EQ(r.signal, 0) << what << "crashes\n" << r.output;
 }
@@ -163,7 +163,7 @@ TEST(RobustOptions, MalformedValuesAreAcceptedWithTheirDefinedEffect) {
     TempFolder folder;
     std::vector<std::string> args = c.args;
     args.push_back("/l");  // after the case, so that an interval in it is the one in force when the log opens
-    const ProcessResult r = run_bounded(batch_args(args));
+    const RunResult r = run_vdoc(batch_args(args));
     const std::string what = describe(c.args);
     expect_ended(r, what);
     EXPECT_EQ(r.status, 0) << what << r.output;
@@ -191,7 +191,7 @@ TEST(RobustOptions, RejectedArgumentsPrintTheUsageNamingTheCharacter) {
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const ProcessResult r = run_bounded(batch_args({c.arg}));
+    const RunResult r = run_vdoc(batch_args({c.arg}));
     const std::string what = describe({c.arg});
     expect_ended(r, what);
     EXPECT_EQ(r.status, 1) << what;
@@ -212,7 +212,7 @@ TEST(RobustOptions, ComPortNumbersOutsideOneToFourAreNamedInTheError) {
   const Case cases[] = {{"/0", 0}, {"/5x", 5}, {"/99", 99}, {"/65538", 32767}, {"/99999999999999999999", 32767}};
   for (const Case& c : cases) {
     TempFolder folder;
-    const ProcessResult r = run_bounded({c.arg, "/b"});
+    const RunResult r = run_vdoc({c.arg, "/b"});
     expect_ended(r, c.arg);
     EXPECT_EQ(r.status, 1) << c.arg;
     EXPECT_NE(r.output.find("*** ERROR: No serial port found.\nCOM port " + std::to_string(c.port) +
@@ -239,20 +239,20 @@ TEST(RobustOptions, StartupCommandsCarryOnlyValuesThatWereRead) {
   // The runs go side by side, each on its own line: each waits for a quiet second.
   TempFolder folder;
   std::vector<std::unique_ptr<PtyPair>> lines;
-  std::vector<std::unique_ptr<VdocProcess>> runs;
+  std::vector<std::unique_ptr<ChildProcess>> runs;
   for (const Case& c : cases) {
     lines.push_back(std::make_unique<PtyPair>());
     std::vector<std::string> args = c.args;
     args.push_back("/y=" + lines.back()->slave_path());
-    runs.push_back(std::make_unique<VdocProcess>(args));
+    runs.push_back(std::make_unique<ChildProcess>());
+    ASSERT_TRUE(runs.back()->start(vdoc_command(args)));
   }
   std::vector<std::future<Bytes>> received;
   for (const auto& line : lines) received.push_back(std::async(std::launch::async, startup_bytes, line->master()));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     const Bytes sent = received[i].get();
-    runs[i]->signal(SIGTERM);
-    const ProcessResult r = runs[i]->finish();
+    const RunResult r = runs[i]->stop(SIGTERM);
     const std::string what = describe(c.args);
     expect_ended(r, what);
     EXPECT_EQ(r.status, 0) << what << r.output;
@@ -310,10 +310,8 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
   };
   for (const Case& c : cases) {
     if (c.as_other_user && geteuid() == 0 && other_user == -1) continue;  // no ordinary user to run as
-    ProcessOptions how;
-    how.uid = c.as_other_user ? other_user : -1;
-    if (c.as_other_user) how.binary = own_copy;
-    const ProcessResult r = run_bounded({"/y=" + c.path, "/b"}, how);
+    const RunResult r = run_program({c.as_other_user ? own_copy : vdoc_binary(), "/y=" + c.path, "/b"},
+                                    {.uid = c.as_other_user ? other_user : -1});
     expect_ended(r, c.path);
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_NE(r.output.find("*** ERROR: No serial port found.\n" + c.path + ": " + c.reason), std::string::npos)
@@ -339,7 +337,7 @@ TEST(RobustDevice, CaptureFilesThatCannotBeWrittenStopTheStartAndSpareTheInput) 
       {"same file.bin", "same file.bin: cannot capture into the file that is being replayed"},
   };
   for (const Case& c : cases) {
-    const ProcessResult r = run_bounded({"/y=replayed.bin", "/b", "/w=" + c.capture});
+    const RunResult r = run_vdoc({"/y=replayed.bin", "/b", "/w=" + c.capture});
     expect_ended(r, c.capture + " ");
     EXPECT_EQ(r.status, 1) << c.capture;
     EXPECT_NE(r.output.find("*** ERROR: " + c.error + "\n"), std::string::npos) << c.capture << r.output;
@@ -351,7 +349,7 @@ TEST(RobustDevice, PathsWithBlanksAndControlCharactersAreUsedAsGiven) {
   TempFolder folder;
   const std::string odd = "a capture\twith a tab\x01.bin";
   fs::copy_file(thunderbolt(), odd);
-  const ProcessResult r = run_bounded({"/y=" + odd, "/b", "/w=its copy \x7f.bin"});
+  const RunResult r = run_vdoc({"/y=" + odd, "/b", "/w=its copy \x7f.bin"});
   expect_ended(r, odd + " ");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
@@ -363,27 +361,103 @@ TEST(RobustDevice, PathsWithBlanksAndControlCharactersAreUsedAsGiven) {
 TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
   TempFolder folder;
   fs::create_directories("taken/RIZED.LOG");  // a folder where the log would be
+  fs::create_directory("fifo");
+  ASSERT_EQ(mkfifo("fifo/RIZED.LOG", 0600), 0);  // nobody reads it: opening it to write would wait
   TmpfsMount ro(folder.path() + "/read-only", MS_RDONLY, "16k");
-  for (const std::string dir : {"taken", "read-only"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"taken", "Is a directory"},
+      {"fifo", "not a regular file (a FIFO)"},
+      {"read-only", "Read-only file system"},
+  };
+  for (const auto& [dir, reason] : cases) {
     if (dir == "read-only" && !ro.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const ProcessResult r = run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
+    const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir + " ");
     EXPECT_EQ(r.status, 0) << dir;
+    EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + reason + "\n"),
+              std::string::npos)
+        << dir << r.output;
     EXPECT_NE(r.output.find(write_errors(1) + summary), std::string::npos) << dir << r.output;  // the failed open
   }
   EXPECT_TRUE(fs::is_empty("taken/RIZED.LOG"));
 }
 
+TEST(RobustLog, ACaptureNamingTheLogIsRefusedAndTheLogKept) {
+  TempFolder folder;
+  fs::copy_file(thunderbolt(), "replayed.bin");
+  fs::create_directory("sub");
+  const std::string kept = "#\n#  kept\n";
+  { std::ofstream("RIZED.LOG") << kept; }
+  fs::create_symlink("RIZED.LOG", "link.log");
+  fs::create_hard_link("RIZED.LOG", "sub/hard.log");
+  const std::string names[] = {"RIZED.LOG", "./RIZED.LOG", "sub/../RIZED.LOG", folder.path() + "/RIZED.LOG",
+                               "link.log", "sub/hard.log"};
+  for (const std::string& name : names) {
+    for (const char* log : {"/l", "/p"}) {  // with and without the log open from the start
+      const RunResult r = run_vdoc({"/y=replayed.bin", "/b", log, "/w=" + name});
+      expect_ended(r, name + " ");
+      EXPECT_EQ(r.status, 1) << name;
+      EXPECT_NE(r.output.find("*** ERROR: " + name + ": cannot capture into the log file RIZED.LOG\n"),
+                std::string::npos)
+          << name << r.output;
+      EXPECT_EQ(read_file("RIZED.LOG"), Bytes(kept.begin(), kept.end())) << name;
+    }
+  }
+  // A log not made yet is guarded too: a key could open it later.
+  fs::remove("RIZED.LOG");
+  const RunResult r = run_vdoc({"/y=replayed.bin", "/b", "/w=RIZED.LOG"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_FALSE(fs::exists("RIZED.LOG"));
+}
+
+TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
+  TempFolder folder;
+  fs::copy_file(thunderbolt(), "replayed.bin");
+  const std::string precious = "someone else's file\n";
+  { std::ofstream("precious") << precious; }
+  for (const char* dir : {"sticky", "open"}) {
+    fs::create_directory(dir);
+    fs::permissions(dir, std::strcmp(dir, "sticky") == 0 ? fs::perms::all | fs::perms::sticky_bit : fs::perms::all);
+    fs::create_symlink("../precious", std::string(dir) + "/RIZED.LOG");
+    fs::create_symlink("../precious", std::string(dir) + "/capture.bin");
+    const std::string link_refused = "a symbolic link in a folder that other users may write to";
+
+    RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/" + dir});
+    expect_ended(r, dir);
+    EXPECT_EQ(r.status, 0) << dir;
+    EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + link_refused),
+              std::string::npos)
+        << dir << r.output;
+
+    r = run_vdoc({"/y=replayed.bin", "/b", "/w=" + std::string(dir) + "/capture.bin"});
+    expect_ended(r, dir);
+    EXPECT_EQ(r.status, 1) << dir;
+    EXPECT_NE(r.output.find("*** ERROR: " + std::string(dir) + "/capture.bin: cannot write the capture file: " +
+                            link_refused + "\n"),
+              std::string::npos)
+        << dir << r.output;
+    EXPECT_EQ(read_file("precious"), Bytes(precious.begin(), precious.end())) << dir;
+  }
+
+  // In the user's own folder a link is the user's choice, and is followed.
+  fs::create_directory("own");
+  fs::create_symlink("../precious", "own/RIZED.LOG");
+  const RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/own"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos) << r.output;
+  EXPECT_GT(fs::file_size("precious"), precious.size());
+}
+
 TEST(RobustLog, AFullDiskKeepsEveryLineLoggedBeforeWholeAndCountsTheRest) {
   TempFolder folder;
-  ASSERT_EQ(run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/good"}).status, 0);
+  ASSERT_EQ(run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/good"}).status, 0);
   fs::current_path(folder.path() + "/good");
   const std::vector<std::string> all = log_lines();
 
   // One page of 4096 bytes takes about half of the lines.
   TmpfsMount small(folder.path() + "/small", 0, "4k");
   if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  const ProcessResult r = run_bounded(batch_args({"/l"}), {.dir = folder.path() + "/small"});
+  const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/small"});
   expect_ended(r, "full disk ");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
@@ -419,8 +493,19 @@ TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
   };
   while (log_write_errors == 0 && p.tow < 302400 + 200) one_second();
   ASSERT_GT(log_write_errors, 0u) << "the disk did not fill";
+  // Shown at once, and for as long as it lasts.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(log_failing);
+    EXPECT_STREQ(log_fail_reason, "No space left on device");
+    EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
+    EXPECT_EQ(screen_colour(4, 38), 12);
+    one_second();
+  }
   fs::remove("filler");
   for (int i = 0; i < 5; ++i) one_second();
+  EXPECT_FALSE(log_failing);
+  EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
+  EXPECT_EQ(screen_colour(4, 38), 7);
   log_close();
 
   const std::vector<std::string> lines = log_lines();
@@ -442,6 +527,10 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
   const std::string opened = "opened adev file\n";
   const std::string nothing_read = " min=1e+50  max=-1e+50 trend=0\n" + opened + "\a";
   const std::string three_read = " min=2e-08  max=4e-08 trend=3\n";
+  auto cannot = [](const std::string& name, const std::string& reason) {
+    return "opening adev file: " + name + "\ncannot open adev file " + name + ": " + reason + "\n";
+  };
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
 
   struct Case {
     std::string name;
@@ -451,10 +540,12 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
     const char* arg = nullptr;          // the option, when it is not /x=name
   };
   const Case cases[] = {
-      {"absent", "", false, {"opening adev file: absent\n" + summary}},
-      {"", "", false, {"opening adev file: \n" + summary}},
-      {"DADOVUV4.", "", false, {"opening adev file: DADOVUV4.\n" + summary}, "/x"},
-      {".", "", false, {"opening adev file: .\n" + summary}},
+      {"absent", "", false, {cannot("absent", "No such file or directory") + summary}},
+      {"", "", false, {cannot("", "No such file or directory") + summary}},
+      {"DADOVUV4.", "", false, {cannot("DADOVUV4.", "No such file or directory") + summary}, "/x"},
+      {".", "", false, {cannot(".", "not a regular file (a directory)") + summary}},
+      // A FIFO nobody writes to would wait for ever.
+      {"fifo", "", false, {cannot("fifo", "not a regular file (a FIFO)") + summary}},
       {"empty", "", true, {"opening adev file: empty\n" + nothing_read + summary}},
       {"nul", std::string(5000, '\0') + "\n" + std::string(200, '\0'), true, {nothing_read + summary}},
       {"noise", noise, true, {opened, "\a" + summary}},
@@ -463,7 +554,7 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       {"long number", std::string(100000, '9') + "\n", true, {" min=1e+50  max=1e+99 trend=1\n"}},
       {"no numbers", "abc\nfoo 2e-08\n-\n\n   \n1e400\nnan\n2e-08\n3e-08\n4e-08\n", true,
        {three_read + " 5 lines without a reading ignored\n" + opened}},
-      {"unreadable", "2e-08\n", true, {"opening adev file: unreadable\n" + summary}},
+      {"unreadable", "2e-08\n", true, {cannot("unreadable", "Permission denied") + summary}},
       {"readings with blanks\t.txt", "2e-08\n3e-08\n4e-08\n", true,
        {"opening adev file: readings with blanks\t.txt\n" + three_read + opened}},
   };
@@ -474,15 +565,15 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
   for (const Case& c : cases) {
     const std::string path = folder.path() + "/" + c.name;
     if (c.write) std::ofstream(path, std::ios::binary) << c.content;
-    ProcessOptions how;
-    how.dir = folder.path();
+    RunOptions how{.dir = folder.path()};
+    std::string binary = vdoc_binary();
     if (c.name == "unreadable") {
       if (geteuid() == 0 && other_user == -1) continue;
       fs::permissions(path, fs::perms::none);
       how.uid = other_user;
-      how.binary = own_binary;
+      binary = own_binary;
     }
-    const ProcessResult r = run_bounded({"/y=" + own_capture, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
+    const RunResult r = run_program({binary, "/y=" + own_capture, "/b", c.arg ? c.arg : "/x=" + c.name}, how);
     expect_ended(r, c.name + " ");
     EXPECT_EQ(r.status, 0) << c.name;
     size_t at = 0;

@@ -11,6 +11,7 @@
 #include "support/harness.h"
 #include "support/report_stream.h"
 #include "support/sat_packets.h"
+#include "support/timing_reports.h"
 #include "tsip/reader.h"
 
 using namespace vdoc;
@@ -92,6 +93,17 @@ TEST(SatTable, TwelveRowLayoutIsRaisedOnTheSmallScreen) {
   EXPECT_EQ(text_at(10, 0, 50), heading_12ch);
   EXPECT_EQ(text_at(11, 0, 52), " 07    0.0  0.0        0.00      0.00   44.0  0.00  ");
   for (int row = 12; row <= 22; ++row) expect_empty_row(row);
+}
+
+TEST(SatTable, RaisedHeadingCoversTheStatusRowItReplaces) {
+  options.screen_size = 's';
+  prepare_program();
+  // The status blocks fill rows 7 to 10 until the receiver turns out to
+  // have 12 channels; then the heading takes row 10.
+  feed({supplemental(Supplemental{}), signal_levels({{7, 44.0f}})});
+  ASSERT_EQ(text_at(10, 40, 11), "Doing fixes");
+  feed({frame(0x46, Bytes{0, 0}), all_in_view({7})});
+  EXPECT_EQ(text_at(10, 0, 66), heading_12ch + std::string(16, ' '));
 }
 
 TEST(SatTable, CountZeroEmptiesThePanel) {

@@ -13,6 +13,7 @@
 #include "screen/font.h"
 #include "screen/layout.h"
 #include "screen/video.h"
+#include "support/child_process.h"
 #include "support/harness.h"
 
 using namespace vdoc;
@@ -168,13 +169,10 @@ TEST(ScreenText, GlyphsAreTheConsoleFontsInCodePage437Order) {
 
 TEST(ScreenText, DrawnTextMatchesTheFontFilesGlyphBits) {
   // The glyph bits straight from the font file the build converted.
-  const std::string command = std::string("gzip -dc '") + font_source_path + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::vector<uint8_t> psf(4 + 256 * 16);
-  const size_t got = std::fread(psf.data(), 1, psf.size(), pipe);
-  pclose(pipe);
-  ASSERT_EQ(got, psf.size());
+  const test::RunResult gzip = test::run_program({"gzip", "-dc", font_source_path});
+  ASSERT_EQ(gzip.status, 0) << gzip.output;
+  ASSERT_GE(gzip.output.size(), 4u + 256 * 16);
+  const std::vector<uint8_t> psf(gzip.output.begin(), gzip.output.begin() + 4 + 256 * 16);
   ASSERT_EQ(psf[0], 0x36);  // PSF1, 16 rows a glyph
   ASSERT_EQ(psf[3], 16);
 

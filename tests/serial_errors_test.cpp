@@ -2,14 +2,13 @@
 // device and the reason.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/tty_device.h"
 #include "support/pty_pair.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 
 using namespace vdoc;
 using namespace vdoc::test;
@@ -36,26 +35,20 @@ TEST(SerialErrors, PermissionDeniedNamesTheDialoutGroup) {
   PtyPair pty;
   ASSERT_EQ(chmod(pty.slave_path().c_str(), 0), 0);
   // Root may open anything, so the open is tried by an unprivileged user.
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string error = "could not drop privileges";
-    if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) {
-      TtyDevice tty(pty.slave_path());
-      if (tty.open(error)) error = "opened";
-    }
-    [[maybe_unused]] ssize_t w = write(out[1], error.data(), error.size());
-    _exit(0);
-  }
-  close(out[1]);
-  std::string error;
-  char buf[512];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) error.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  waitpid(child, nullptr, 0);
-  EXPECT_EQ(error, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)");
+  const int uid = geteuid() == 0 ? unprivileged_uid() : -1;
+  if (geteuid() == 0 && uid == -1) GTEST_SKIP() << "no unprivileged user to open the device as";
+  ChildProcess child;
+  ASSERT_TRUE(child.start(
+      [&] {
+        std::string error;
+        TtyDevice tty(pty.slave_path());
+        if (tty.open(error)) error = "opened";
+        [[maybe_unused]] ssize_t w = write(1, error.data(), error.size());
+      },
+      {.uid = uid}));
+  const RunResult r = child.finish();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)");
 }
 
 TEST(SerialErrors, CaptureThatCannotBeWrittenStopsStartUp) {

@@ -12,7 +12,7 @@
 #include "platform/tty_device.h"
 #include "serial/com.h"
 #include "support/pty_pair.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 
 using namespace vdoc;
 using namespace vdoc::test;

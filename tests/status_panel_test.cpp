@@ -1,7 +1,11 @@
 // The receiver status panel: every place, its texts, colours and fallbacks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/options.h"
+#include "log/log.h"
+#include "reports/panel_text.h"
 #include "reports/rcvr_status.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
@@ -214,4 +218,32 @@ TEST_F(StatusPanel, FaultyReportIsNotDrawn) {
   s.rcvr_mode = 0;
   run_main_loop(concat({sync_end, supplemental_with_fault(s)}));
   expect_places({{7, 0, "3D positioning      ", 2}});
+}
+
+TEST(FittedNumber, NormalValuesKeepTheirFormatLargeOnesAreHeldToTheWidth) {
+  const struct {
+    double v;
+    int width, precision;
+    const char* shown;
+  } cases[] = {
+      {9.215474, 11, 6, "   9.215474"},   {1234.5, 11, 6, "1234.500000"},  {-999.999999, 11, 6, "-999.999999"},
+      {12345.6, 11, 6, ">9999.99999"},   {-1000.0, 11, 6, "<-999.99999"}, {1e30, 11, 6, ">9999.99999"},
+      {-12345.0, 8, 2, "<-9999.9"},      {99999.99, 8, 2, "99999.99"},    {1e9, 3, 0, ">99"},
+      {std::nan(""), 11, 6, "        nan"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitted_number(c.v, c.width, c.precision), c.shown) << c.v;
+}
+
+TEST_F(StatusPanel, HugeOffsetsStayInTheirFieldsClearOfTheLogLabelAndTheSerialNumber) {
+  log_close();  // draws "Log: OFF"
+  Supplemental s;
+  s.pps_offset = 3.0e12f;
+  s.osc_offset = -2.5e9f;
+  run(s);
+  expect_places({{3, 15, "Osc" + UP + "<-999.99999 ppb", 7}, {4, 15, "PPS" + UP + ">9999.99999 ns", 14}});
+  EXPECT_EQ(screen_text(3, 34, 4), "    ");
+  EXPECT_EQ(screen_text(4, 33, 19), "     Log: OFF      ");
+  s.pps_offset = 9.5f;  // a normal value after a clamped one leaves nothing behind
+  run(s);
+  expect_places({{4, 15, "PPS" + UP + "   9.500000 ns", 14}});
 }

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "core/options.h"
 #include "platform/terminal_console.h"
 #include "screen/video.h"
+#include "support/child_process.h"
 #include "support/harness.h"
 
 using namespace vdoc;
@@ -218,28 +218,27 @@ TEST(TerminalRestore, AfterACrashOrAnExit) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios before{};
     ASSERT_EQ(tcgetattr(slave, &before), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      rlimit no_core{0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);
-      close(master);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      setenv("TERM", "xterm", 1);
-      start_text_screen();
-      TerminalConsole* term = new TerminalConsole();
-      std::string error;
-      if (!term->open(error)) _exit(100);
-      set_console(term);
-      enter_video();
-      std::fflush(stdout);
-      draw_text(0, 0, 14, "about to end");
-      term->present();
-      c.end();
-      _exit(101);
-    }
+    test::ChildProcess child;
+    const bool started = child.start(
+        [&] {
+          rlimit no_core{0, 0};
+          setrlimit(RLIMIT_CORE, &no_core);
+          close(master);
+          start_text_screen();
+          TerminalConsole* term = new TerminalConsole();
+          std::string error;
+          if (!term->open(error)) _exit(100);
+          set_console(term);
+          enter_video();
+          std::fflush(stdout);
+          draw_text(0, 0, 14, "about to end");
+          term->present();
+          c.end();
+          _exit(101);
+        },
+        {.env = {"TERM=xterm"}, .terminal = slave, .timeout_ms = 20000});
     close(slave);
+    ASSERT_TRUE(started) << c.name;
     std::string out;
     char buf[4096];
     for (;;) {
@@ -249,14 +248,11 @@ TEST(TerminalRestore, AfterACrashOrAnExit) {
       if (n <= 0) break;  // the child has gone and closed its side
       out.append(buf, static_cast<size_t>(n));
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (c.signal) {
-      ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
-      EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
-    } else {
-      ASSERT_TRUE(WIFEXITED(status)) << c.name;
-      EXPECT_EQ(WEXITSTATUS(status), 3) << c.name;
+    const test::RunResult r = child.finish();
+    EXPECT_FALSE(r.timed_out) << c.name;
+    EXPECT_EQ(r.signal, c.signal) << c.name;
+    if (!c.signal) {
+      EXPECT_EQ(r.status, 3) << c.name;
     }
     EXPECT_NE(out.find("about to end"), std::string::npos) << c.name;
     const std::string restore = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";

@@ -10,7 +10,7 @@
 #include "reports/rcvr_status.h"
 #include "reports/week_rollover.h"
 #include "support/harness.h"
-#include "support/run_binary.h"
+#include "support/child_process.h"
 #include "support/timing_reports.h"
 
 using namespace vdoc;
@@ -260,7 +260,7 @@ TEST_F(PrimaryTiming, TimeReferenceChangeStartsANewHeader) {
 TEST_F(PrimaryTiming, RecordedDatesBeforeTheRolloverAreMovedForward) {
   const std::string capture = capture_path("python-tsip-thunderbolt.bin");
   // The log of the capture as it is, made by the program in a folder of its own.
-  const RunResult original = run_vdoc({"/y=" + capture, "/b", "/l"}, folder.path() + "/original");
+  const RunResult original = run_vdoc({"/y=" + capture, "/b", "/l"}, {.dir = folder.path() + "/original"});
   ASSERT_EQ(original.status, 0);
   Bytes reference = read_file(folder.path() + "/original/RIZED.LOG");
   ASSERT_FALSE(reference.empty());

@@ -70,6 +70,19 @@ TEST_F(SupplementalTiming, OutOfRangeVoltageAndTemperatureKeepTheLastAcceptedVal
   }
 }
 
+TEST_F(SupplementalTiming, NotFiniteOffsetsKeepTheLastOneAndAreCounted) {
+  auto offsets = [](float pps, float osc) {
+    Supplemental s;
+    s.pps_offset = pps;
+    s.osc_offset = osc;
+    return supplemental(s);
+  };
+  run(concat({offsets(8.25f, 0.125f), offsets(NaN, INF), offsets(-INF, 0.25f), offsets(1.5f, NaN)}));
+  EXPECT_EQ(rcvr_status.pps_offset, 1.5f);
+  EXPECT_EQ(rcvr_status.osc_offset, 0.25f);
+  EXPECT_EQ(rcvr_status.bad_offsets, 4u);
+}
+
 TEST_F(SupplementalTiming, OutOfRangeValuesOfTheFirstReportShowZero) {
   run(supplemental(measuring(10.01f, 100.5f)));
   EXPECT_EQ(screen_text(1, 15, 17), "DAC:   0.000000 V");

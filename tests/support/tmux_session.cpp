@@ -36,24 +36,28 @@ TmuxSession::TmuxSession() {
 
 TmuxSession::~TmuxSession() {
   const std::string socket_path = query("#{socket_path}");
-  tmux("kill-server");
+  tmux({"kill-server"});
   if (socket_path.find(socket_) != std::string::npos) std::remove(socket_path.c_str());
   std::remove(config_.c_str());
 }
 
-std::string TmuxSession::tmux(const std::string& args) {
-  return run_command("tmux -u -L " + socket_ + " -f " + config_ + " " + args + " 2>/dev/null");
+std::string TmuxSession::tmux(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"tmux", "-u", "-L", socket_, "-f", config_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // tmux's complaints (no server yet, no such pane) mean nothing to the tests.
+  return run_program(argv, {.error_file = "/dev/null", .timeout_ms = 15000}).output;
 }
 
 bool TmuxSession::start(const std::string& command, int cols, int rows) {
-  int status = 1;
-  run_command("tmux -u -L " + socket_ + " -f " + config_ + " new-session -d -x " + std::to_string(cols) + " -y " +
-                  std::to_string(rows) + " " + shell_quote(command),
-              &status);
-  return status == 0;
+  return run_program({"tmux", "-u", "-L", socket_, "-f", config_, "new-session", "-d", "-x", std::to_string(cols),
+                      "-y", std::to_string(rows), command},
+                     {.timeout_ms = 15000})
+             .status == 0;
 }
 
-std::string TmuxSession::capture(bool escapes) { return tmux(std::string("capture-pane -p") + (escapes ? " -e" : "")); }
+std::string TmuxSession::capture(bool escapes) {
+  return tmux(escapes ? std::vector<std::string>{"capture-pane", "-p", "-e"} : std::vector<std::string>{"capture-pane", "-p"});
+}
 
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -64,10 +68,14 @@ bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
   return true;
 }
 
-void TmuxSession::send_keys(const std::string& keys) { tmux("send-keys " + keys); }
+void TmuxSession::send_keys(const std::string& keys) {
+  std::vector<std::string> args = words(keys);
+  args.insert(args.begin(), "send-keys");
+  tmux(args);
+}
 
 std::string TmuxSession::query(const std::string& format) {
-  std::string out = tmux("display-message -p " + shell_quote(format));
+  std::string out = tmux({"display-message", "-p", format});
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

@@ -21,12 +21,14 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
   ~TmuxSession();  // stops the server
 
+  // Runs the shell command line in a new pane of the size.
   bool start(const std::string& command, int cols, int rows);
   // The pane's text, with colour sequences when escapes is set.
   std::string capture(bool escapes = false);
   // Waits until the pane shows text; false after timeout_ms.
   bool wait_for(const std::string& text, int timeout_ms);
-  // tmux send-keys arguments, for example "Left PageDown" or "-l °".
+  // tmux send-keys arguments split at blanks, for example "Left PageDown"
+  // or "-l °".
   void send_keys(const std::string& keys);
   // A tmux format about the pane, for example "#{alternate_on}".
   std::string query(const std::string& format);
@@ -34,7 +36,7 @@ class TmuxSession {
   bool wait_query(const std::string& format, const std::string& expected, int timeout_ms);
 
  private:
-  std::string tmux(const std::string& args);
+  std::string tmux(const std::vector<std::string>& args);
   std::string socket_, config_;
 };
 

@@ -50,6 +50,11 @@ Bytes read_file(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string read_text(const std::string& path) {
+  const Bytes b = read_file(path);
+  return std::string(b.begin(), b.end());
+}
+
 std::string data_path(const std::string& name) {
   const std::string path = std::string(VDOC_DATA_DIR) + "/" + name;
   if (access(path.c_str(), R_OK) != 0) throw std::runtime_error("test data file missing: " + path);

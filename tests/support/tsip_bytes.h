@@ -27,6 +27,8 @@ Bytes concat(std::initializer_list<Bytes> parts);
 
 // The whole contents of a file (empty when it cannot be read).
 Bytes read_file(const std::string& path);
+// The same as text.
+std::string read_text(const std::string& path);
 
 // The path of a file kept in tests/data ("adev-ref/nbs14-10-freq.txt"). A
 // missing file throws an error naming its path, which fails the running test.

@@ -1,8 +1,5 @@
 #include "support/xvfb_server.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,50 +7,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "support/child_process.h"
 
 namespace vdoc::test {
 
 XvfbServer::~XvfbServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  if (server_.running()) server_.stop(SIGTERM);
 }
 
 bool XvfbServer::start(std::string& error, const char* screen_size) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    error = "pipe failed";
-    return false;
-  }
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(fds[0]);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_size, "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  // Xvfb writes the display number it took once it accepts connections.
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c;
-  while (number.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1) number += c;
-  close(fds[0]);
-  if (pid_ < 0 || number.empty() || number.back() != '\n') {
+  // Xvfb prints the display number it took once it accepts connections.
+  const bool up = server_.start({"Xvfb", "-displayfd", "1", "-screen", "0", screen_size, "-nolisten", "tcp", "-noreset"},
+                                {.error_file = "/dev/null", .timeout_ms = 30 * 60 * 1000}) &&
+                  server_.wait_for_output("\n", 20000);
+  if (!up) {
     error = "Xvfb did not start (is the xvfb package installed? scripts/setup.sh installs it)";
     return false;
   }
-  number.pop_back();
-  display_ = ":" + number;
+  const std::string& number = server_.output();
+  display_ = ":" + number.substr(0, number.find('\n'));
   setenv("DISPLAY", display_.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
@@ -61,7 +34,11 @@ bool XvfbServer::start(std::string& error, const char* screen_size) {
 }
 
 std::string xwin(const std::string& args, int* status) {
-  return run_command(binary_dir() + "/tools/xwin " + args, status);
+  std::vector<std::string> argv = words(args);
+  argv.insert(argv.begin(), binary_dir() + "/tools/xwin");
+  const RunResult r = run_program(argv, {.error_file = "/dev/null"});
+  if (status) *status = r.status;
+  return r.output;
 }
 
 unsigned RgbImage::pixel(int x, int y) const {

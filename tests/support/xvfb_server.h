@@ -1,9 +1,9 @@
 // A private X server (Xvfb) for the window tests, on a display number it
 // finds free itself; DISPLAY names it for this process and its children.
 #pragma once
-#include <sys/types.h>
-
 #include <string>
+
+#include "support/child_process.h"
 
 namespace vdoc::test {
 
@@ -17,11 +17,12 @@ class XvfbServer {
   const std::string& display() const { return display_; }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess server_;
   std::string display_;
 };
 
-// Runs the X helper (tools/xwin) with the arguments; returns what it prints
+// Runs the X helper (tools/xwin) with the arguments (split at blanks);
+// returns what it prints
 // (the helper's exit status in status).
 std::string xwin(const std::string& args, int* status = nullptr);
 
