@@ -17,7 +17,6 @@
 #include "support/http_client.h"
 #include "support/log_lines.h"
 #include "support/metrics_text.h"
-#include "support/run_binary.h"
 
 using namespace vdoc::test;
 using nlohmann::json;
@@ -52,17 +51,12 @@ struct Served {
   explicit Served(const std::string& name, std::vector<std::string> args) {
     dir = testing::TempDir() + "/" + name;
     std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);  // where /l puts the log
-    args.insert(args.begin(), vdoc_binary());
     args.push_back("/n=" + std::to_string(port));
-    EXPECT_TRUE(vdoc.start(args));
+    // The folder is where /l puts the log.
+    EXPECT_TRUE(vdoc.start(vdoc_command(args), {.dir = dir, .timeout_ms = 90000}));
     EXPECT_TRUE(wait_for_server(port, 10000)) << vdoc.output();
   }
-  ~Served() {
-    vdoc.signal(SIGTERM);
-    vdoc.wait_exit(10000);
-  }
+  ~Served() { vdoc.stop(SIGTERM); }
 };
 
 bool antenna_open(const json& doc) {
@@ -91,15 +85,9 @@ TEST(E2eStatusServer, TheMetricsPassPromtoolAndAgreeWithTheJson) {
   const HttpReply r = http_get(s.port, "/metrics");
   ASSERT_EQ(r.status, 200);
   EXPECT_NE(r.headers.find("content-type: text/plain; version=0.0.4"), std::string::npos);
-  const std::string file = s.dir + "/metrics.txt";
-  {
-    FILE* f = std::fopen(file.c_str(), "w");
-    std::fwrite(r.body.data(), 1, r.body.size(), f);
-    std::fclose(f);
-  }
-  std::string output;
-  EXPECT_EQ(run_command("promtool check metrics < " + file, output), 0) << output;
-  EXPECT_EQ(output, "") << r.body;
+  const RunResult check = run_program({"promtool", "check", "metrics"}, {.input = r.body});
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, "") << r.body;
 
   const json doc = status_json(s.port);
   const Metrics m = metrics(s.port);

@@ -178,7 +178,10 @@ TEST_P(StatusFaults, AlarmsShowWhileTheFaultLasts) {
   EXPECT_EQ(p.doc["status"]["critical_alarms"]["rows"][4]["colour"], GetParam().during ? "lightred" : "green");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sim, StatusFaults, testing::Values(FaultCase{140, true}, FaultCase{220, false}));
+INSTANTIATE_TEST_SUITE_P(Sim, StatusFaults, testing::Values(FaultCase{140, true}, FaultCase{220, false}),
+                         [](const testing::TestParamInfo<FaultCase>& i) {
+                           return i.param.during ? std::string("During") : std::string("After");
+                         });
 
 TEST(StatusSnapshot, ReadersOnOtherThreadsSeeWholeSnapshots) {
   std::atomic<bool> done{false};

@@ -2,26 +2,20 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "support/child_process.h"
+
 namespace vdoc::test {
 
 namespace {
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,30 +26,23 @@ std::string read_file(const std::string& path) {
 
 }  // namespace
 
-int run_command(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 HttpReply http_request(const std::string& url, const std::string& method, const std::vector<std::string>& extra) {
   static int serial = 0;
   const std::string base = std::filesystem::temp_directory_path().string() + "/vdoc_http_" +
                            std::to_string(getpid()) + "_" + std::to_string(++serial);
-  std::string command = "curl -s --max-time 10 -o " + quoted(base + ".body") + " -D " + quoted(base + ".head") +
-                        " -w '%{http_code}'";
-  command += method == "HEAD" ? " -I" : " -X " + quoted(method);
-  for (const std::string& e : extra) command += " " + quoted(e);
-  command += " " + quoted(url);
-  std::string output;
-  run_command(command, output);
+  std::vector<std::string> argv = {"curl", "-s", "--max-time", "10", "-o", base + ".body", "-D", base + ".head",
+                                   "-w", "%{http_code}"};
+  if (method == "HEAD") {
+    argv.push_back("-I");
+  } else {
+    argv.push_back("-X");
+    argv.push_back(method);
+  }
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back(url);
+  const RunResult run = run_program(argv, {.timeout_ms = 15000});
   HttpReply r;
-  r.status = std::atoi(output.c_str());
+  r.status = std::atoi(run.output.c_str());
   r.headers = read_file(base + ".head");
   std::transform(r.headers.begin(), r.headers.end(), r.headers.begin(), [](unsigned char c) { return std::tolower(c); });
   r.body = read_file(base + ".body");

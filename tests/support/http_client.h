@@ -23,7 +23,4 @@ bool wait_for_server(int port, int timeout_ms);
 // A TCP port on 127.0.0.1 that nothing listens on now.
 int free_port();
 
-// Runs a shell command; its exit status and what it printed (both streams).
-int run_command(const std::string& command, std::string& output);
-
 }  // namespace vdoc::test
