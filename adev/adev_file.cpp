@@ -9,15 +9,13 @@
 #include <string>
 
 #include "adev/adev_q.h"
-#include "core/options.h"
 #include "platform/file_open.h"
+#include "state/options.h"
 #include "platform/terminal_key.h"
-#include "reports/rcvr_status.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
-
-bool adev_from_file = false;
-std::string adev_file_name = "DADOVUV4.";
 
 namespace {
 

@@ -2,10 +2,9 @@
 #pragma once
 #include <string>
 
-namespace vdoc {
+#include "state/adev_mode.h"
 
-extern bool adev_from_file;
-extern std::string adev_file_name;
+namespace vdoc {
 
 void adev_read_file(const std::string& name);
 

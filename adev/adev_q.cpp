@@ -6,9 +6,9 @@
 #include "adev/adev_file.h"
 #include "adev/adev_phase.h"
 #include "adev/adev_table.h"
-#include "reports/rcvr_status.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 
@@ -19,12 +19,22 @@ int32_t adev_q_count = 0;
 
 AdevTable pps_adev_table;
 AdevTable osc_adev_table;
-int32_t adev_period = 1;
-int adev_type = ADEV_TYPE_OADEV;
 int16_t adev_tick = 0;
 int adev_max_rows = 0;
 uint8_t adev_pps_refresh = 0;
 uint8_t adev_osc_refresh = 0;
+
+void reset_adev() {
+  adev_q_in = adev_q_out = adev_q_count = 0;
+  if (adev_q)
+    for (int i = 0; i < ADEV_Q_SLOTS; ++i) adev_q[i] = AdevEntry{0.0f, 0.0f};
+  adev_blocks_forget();
+  pps_adev_table = AdevTable{};
+  osc_adev_table = AdevTable{};
+  adev_tick = 0;
+  adev_max_rows = 0;
+  adev_pps_refresh = adev_osc_refresh = 0;
+}
 
 namespace {
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/adev_mode.h"
+
 namespace vdoc {
 
 struct AdevEntry {
@@ -18,8 +20,6 @@ constexpr int ADEV_Q_MAX_COUNT = ADEV_Q_SLOTS - 1;
 
 constexpr int ADEV_KIND_OSC = 0;
 constexpr int ADEV_KIND_PPS = 1;
-constexpr int ADEV_TYPE_ADEV = 0;
-constexpr int ADEV_TYPE_OADEV = 1;
 constexpr int ADEV_MAX_TABLE_ROWS = 20;
 constexpr int ADEV_MIN_TERMS = 4;     // no table row rests on fewer second differences
 constexpr uint8_t ADEV_REFRESH_REPORTS = 10;
@@ -45,10 +45,11 @@ extern int32_t adev_q_in;
 extern int32_t adev_q_out;
 extern int32_t adev_q_count;
 
+// Empty ring and tables, as before the first sample; keeps the allocation.
+void reset_adev();
+
 extern AdevTable pps_adev_table;  // upper table on screen
 extern AdevTable osc_adev_table;  // lower table on screen
-extern int32_t adev_period;   // s per sample: 1 live, 10 from a file
-extern int adev_type;         // type the live tables show, toggled by key a
 extern int16_t adev_tick;     // supplemental reports counted toward the next sample
 extern int adev_max_rows;     // largest row count adev_update has shown
 extern uint8_t adev_pps_refresh;  // reports since the last refresh of each table

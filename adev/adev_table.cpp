@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "adev/adev_file.h"
-#include "core/options.h"
-#include "keys/keys.h"
+#include "display/video.h"
 #include "log/log.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/pending_key.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 

@@ -9,9 +9,9 @@
 #include "adev/adev_q.h"
 #include "core/options.h"
 #include "core/startup.h"
-#include "reports/rcvr_status.h"
+#include "display/video.h"
 #include "screen/layout.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
 
 namespace {
 

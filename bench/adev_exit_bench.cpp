@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "adev/adev_q.h"
-#include "core/options.h"
 #include "core/startup.h"
-#include "reports/rcvr_status.h"
 #include "screen/layout.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 
 namespace {
 

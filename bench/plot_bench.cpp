@@ -5,12 +5,12 @@
 
 #include "core/options.h"
 #include "core/startup.h"
-#include "reports/rcvr_status.h"
+#include "display/video.h"
 #include "reports/satellites.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
 
 using namespace vdoc;
 

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/options.h"
+#include "display/video.h"
 #include "reports/satellites.h"
 #include "screen/layout.h"
-#include "screen/video.h"
 
 using namespace vdoc;
 

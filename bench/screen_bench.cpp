@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/options.h"
+#include "display/video.h"
 #include "platform/terminal_console.h"
 #include "screen/layout.h"
-#include "screen/video.h"
 
 using namespace vdoc;
 

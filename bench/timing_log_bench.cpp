@@ -11,9 +11,9 @@
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/startup.h"
+#include "display/video.h"
 #include "log/log.h"
 #include "screen/layout.h"
-#include "screen/video.h"
 #include "serial/com.h"
 #include "tsip/reader.h"
 

@@ -1,6 +1,9 @@
 # What `cmake --install` puts on a system, and the Debian package of the
 # same files (cpack -G DEB in the build folder).
 include(GNUInstallDirs)
+# Installing and packaging take what is built (build first, as the scripts
+# do): a package made while the tests run must not rebuild the tree under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # The manual page, from its scdoc source, compressed as Debian keeps them.
 find_program(VDOC_SCDOC scdoc REQUIRED)
@@ -24,6 +27,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/contrib/udev/60-vdoc-thunderbolt.rules
 if(EXISTS ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml)
   install(FILES ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
+
+# The systemd unit names the program by its installed path, which is known
+# only when installing: the Debian package installs under /usr, not under
+# the prefix that was configured.
+set(VDOC_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Folder of the systemd unit, under the prefix")
+install(CODE "
+  file(READ \"${PROJECT_SOURCE_DIR}/contrib/systemd/vdoc@.service\" unit)
+  string(REPLACE \"@VDOC_BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" unit \"\${unit}\")
+  set(unit_path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VDOC_SYSTEMD_UNIT_DIR}/vdoc@.service\")
+  message(STATUS \"Installing: \${unit_path}\")
+  file(WRITE \"\${unit_path}\" \"\${unit}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit_path}\")
+")
 
 set(VDOC_PACKAGE_MAINTAINER "vdoc maintainers <vdoc@localhost>" CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)

@@ -1,12 +1,16 @@
 #include "core/main_loop.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/no_data.h"
 #include "core/options.h"
 #include "core/status_builder.h"
+#include "core/service_status.h"
 #include "keys/keys.h"
+#include "log/log.h"
 #include "platform/console.h"
+#include "platform/service_notify.h"
 #include "reports/decoders.h"
 #include "serial/com.h"
 #include "serial/math_faults.h"
@@ -14,8 +18,6 @@
 #include "tsip/reader.h"
 
 namespace vdoc {
-
-uint32_t packet_count = 0;
 
 namespace {
 
@@ -69,6 +71,17 @@ constexpr std::array<Decoder, 256> make_table(const Route (&routes)[N]) {
 constexpr std::array<Decoder, 256> report_table = make_table(report_routes);
 constexpr std::array<Decoder, 256> sub_code_table = make_table(sub_code_routes);
 
+// Before each wait of the program thread: the checks that keep time on a
+// silent line.
+int wait_check() {
+  const int data_ms = no_data_check();
+  const int watchdog_ms = service_watchdog();
+  if (data_ms < 0) return watchdog_ms;
+  return watchdog_ms < 0 ? data_ms : std::min(data_ms, watchdog_ms);
+}
+
+void status_compared() { service_status_update(true); }
+
 }  // namespace
 
 void skip_packet() {
@@ -88,10 +101,12 @@ void dispatch_8f() {
 void main_loop() {
   startup_requests();
   no_data_start();
-  com_set_wait_check(no_data_check);
+  com_set_wait_check(wait_check);
+  set_change_handlers(nullptr, status_compared);
   check_packet_end();  // discard whatever precedes the first packet end
   for (;;) {
     math_faults_count();  // once a pass: the faults of the last packet or key
+    service_watchdog();   // also while the line keeps the loop from waiting
     if (break_flag.load()) return;
     const bool byte_waiting = !com_q_empty();
     if (byte_waiting) {

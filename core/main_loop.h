@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-namespace vdoc {
+#include "state/counters.h"
 
-extern uint32_t packet_count;  // packet starts seen where a packet was expected
+namespace vdoc {
 
 void main_loop();
 void dispatch_8f();

@@ -2,9 +2,10 @@
 
 #include <chrono>
 
+#include "core/service_status.h"
+#include "display/video.h"
 #include "platform/events.h"
 #include "reports/identity.h"
-#include "screen/video.h"
 
 namespace vdoc {
 
@@ -25,6 +26,12 @@ bool report_since_check = false;
 
 }  // namespace
 
+void reset_no_data() {
+  last_report = Clock::time_point{};
+  report_since_check = false;
+  no_receiver_data = false;
+}
+
 void no_data_start() {
   last_report = Clock::now();
   report_since_check = false;
@@ -38,6 +45,7 @@ void no_data_report_seen() {
   // The hint is what this place shows once the receiver has answered.
   draw_text(NOTICE_ROW, IDENTITY_COL, HINT_COLOUR, "Press SPACE for help     ");
   event_line("data from the receiver again");
+  service_status_update(false);
 }
 
 int no_data_check() {
@@ -52,6 +60,7 @@ int no_data_check() {
   no_receiver_data = true;
   draw_text(NOTICE_ROW, IDENTITY_COL, NOTICE_COLOUR, "No data from the receiver");
   event_line("no data from the receiver for %d s", NO_DATA_MS / 1000);
+  service_status_update(false);
   return -1;
 }
 

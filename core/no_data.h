@@ -9,6 +9,8 @@ constexpr int NO_DATA_MS = 5000;
 
 extern bool no_receiver_data;  // no clean report for NO_DATA_MS; cleared by the next one
 
+// Back to the start value, before any listening.
+void reset_no_data();
 // The program starts listening: the time runs from now.
 void no_data_start();
 // A clean report came.

@@ -12,17 +12,20 @@
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/status_builder.h"
+#include "core/service_status.h"
+#include "display/video.h"
 #include "log/log.h"
 #include "net/status_server.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
-#include "reports/rcvr_status.h"
+#include "platform/service_notify.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "screen/video_mode.h"
 #include "serial/capture.h"
 #include "serial/com.h"
+#include "state/rcvr_status.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
@@ -58,6 +61,7 @@ bool init_queues() {
 }
 
 void shutdown() {
+  service_stopping();
   // The final stability tables, in their fixed order.
   adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, pps_adev_table);
   adev_log_table(pps_adev_table);
@@ -136,7 +140,6 @@ int vdoc_main(int argc, char** argv) {
   com_q_in = 0;
   com_q_out = 0;
   com_errors = 0;
-  com_base = 0;
   fill_blank_line();
   if (!init_queues()) return 1;
   if (adev_from_file) adev_read_file(adev_file_name);
@@ -167,6 +170,8 @@ int vdoc_main(int argc, char** argv) {
   if (open_console(options.batch, options.text_mode != 0) == CONSOLE_TERMINAL) options.text_mode = 2;
   enter_video();
   com_open();
+  service_ready();
+  service_status_update(false);
   draw_axes();
   if (!log_file) log_close();
   main_loop();

@@ -1,10 +1,10 @@
 // The settings that the prompt and help texts read.
-#include "core/options.h"
 #include "keys/choice_text.h"
 #include "keys/keys.h"
 #include "log/log.h"
-#include "reports/rcvr_status.h"
 #include "screen/graph.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "keys/choice_text.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 

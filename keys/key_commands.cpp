@@ -1,13 +1,13 @@
 #include "keys/key_commands.h"
 
 #include "adev/adev_q.h"
-#include "core/options.h"
 #include "keys/keys.h"
 #include "log/log.h"
 #include "reports/position.h"
-#include "reports/rcvr_status.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 #include "tsip/commands.h"
 
 namespace vdoc {

@@ -2,19 +2,20 @@
 
 #include <cstdio>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "keys/help.h"
 #include "keys/key_commands.h"
 #include "platform/console.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 
-int16_t pending_key = 0;
 bool manual_holdover = false;
+
+void reset_keys() { manual_holdover = false; }
 
 namespace {
 

@@ -6,29 +6,26 @@
 #include <cstring>
 #include <string>
 
-#include "core/options.h"
+#include "display/format_text.h"
+#include "display/panel_text.h"
+#include "display/video.h"
 #include "platform/events.h"
 #include "platform/file_open.h"
 #include "platform/file_sync.h"
-#include "reports/format_text.h"
-#include "reports/panel_text.h"
-#include "reports/rcvr_status.h"
-#include "reports/satellites.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
+#include "state/satellites.h"
 
 namespace vdoc {
 
 std::FILE* log_file = nullptr;
 uint32_t log_elapsed = 0;
-bool log_header_done = false;
-uint8_t log_hour = 99;
 uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
-uint32_t log_write_errors = 0;
-bool log_failing = false;
-char log_fail_reason[128] = "";
 
 namespace {
 
+bool log_header_done = false;  // the header block follows the last open
+uint8_t log_hour = 99;        // hour of the last data row; 99 before the first
 uint32_t unflushed_lines = 0;  // written into the stream's buffer, not yet to the file
 long unflushed_bytes = 0;     // their length
 bool line_failed = false;      // a line since the last flush could not be written
@@ -138,6 +135,20 @@ void log_flush() {
   unflushed_lines = 0;
   unflushed_bytes = 0;
   line_failed = false;
+}
+
+void reset_log() {
+  if (log_file) std::fclose(log_file);
+  log_file = nullptr;
+  log_elapsed = 0;
+  log_header_done = false;
+  log_hour = 99;
+  logged_rcvr_mode = 7;
+  logged_gps_status = logged_disc_mode = logged_disc_activity = 0;
+  unflushed_lines = 0;
+  unflushed_bytes = 0;
+  line_failed = false;
+  whole_size = -1;
 }
 
 void log_open() {

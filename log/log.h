@@ -5,19 +5,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "state/counters.h"
+#include "state/log_health.h"
+
 namespace vdoc {
 
 extern std::FILE* log_file;      // null while logging is off
 extern uint32_t log_elapsed;     // supplemental reports since the last data row; wider than
                                  // the interval, so that interval + 1 does not wrap
-extern bool log_header_done;     // the header block follows the last open
-extern uint8_t log_hour;         // hour of the last data row; 99 before the first
 extern uint8_t logged_rcvr_mode, logged_gps_status, logged_disc_mode, logged_disc_activity;
-extern uint32_t log_write_errors;  // log lines lost to failed writes, and failed opens
-// True while the log cannot be written (a refused or failed open, a failed
-// write), with the reason; the label reads "Log: ERROR" meanwhile.
-extern bool log_failing;
-extern char log_fail_reason[128];
+
+// Drops an open log without writing to it and forgets what was logged.
+void reset_log();
 
 void log_open();
 void log_close();
@@ -27,6 +26,14 @@ void log_write_row();
 void log_leap_second();
 void log_utc_offset(int16_t new_offset);
 void log_status_changes();
+
+// Told of each status or alarm change as log_status_changes finds it, with
+// the text of its "#!" line (without "#! "), and after each accepted
+// supplemental report once its status has been compared. Registered by the
+// program above this library.
+using ChangeHandler = void (*)(bool alarm, const char* text);
+using StatusHandler = void (*)();
+void set_change_handlers(ChangeHandler on_change, StatusHandler on_status);
 
 // Appends one line (format ends with "\n") to the open log; does nothing
 // while logging is off. A line that cannot be written is counted.

@@ -8,7 +8,7 @@
 #include "log/log.h"
 #include "log/log_texts.h"
 #include "platform/events.h"
-#include "reports/rcvr_status.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 
@@ -43,6 +43,9 @@ const AlarmWord alarm_words[] = {
      log_minor_alarms},
 };
 
+ChangeHandler change_handler = nullptr;
+StatusHandler status_handler = nullptr;
+
 std::string format_code(const char* format, unsigned code) {
   char text[64];
   std::snprintf(text, sizeof text, format, code);
@@ -51,19 +54,21 @@ std::string format_code(const char* format, unsigned code) {
 
 // A changed status field or alarm word: an event on standard error, and a
 // "#!" line in the log while it is open.
-void report_change(std::string line) {
+void report_change(std::string line, bool alarm) {
   char tail[32];
   std::snprintf(tail, sizeof tail, ": at tow %lu", static_cast<unsigned long>(rcvr_status.tow));
   line += tail;
-  event_line("%s", line.c_str() + 3);  // without the "#! "
+  const char* text = line.c_str() + 3;  // without the "#! "
+  event_line("%s", text);
   log_line("%s\n", line.c_str());
+  if (change_handler) change_handler(alarm, text);
 }
 
 void compare_field(const StatusField& f) {
   const uint8_t now = rcvr_status.*f.current;
   if (now != *f.logged) {
     const CodeText* entry = find_code(f.texts, now);
-    report_change(f.lead_in + (entry ? std::string(entry->text) : format_code(f.other, now)));
+    report_change(f.lead_in + (entry ? std::string(entry->text) : format_code(f.other, now)), false);
   }
   *f.logged = now;
 }
@@ -77,7 +82,7 @@ void compare_alarms(const AlarmWord& w) {
       uint8_t colour;
       if ((now ^ logged) & a.mask) line += alarm_text(a, now, colour);
     }
-    report_change(line);
+    report_change(line, true);
   }
   logged = now;
 }
@@ -88,6 +93,12 @@ void log_status_changes() {
   for (const StatusField& f : status_fields) compare_field(f);
   for (const AlarmWord& w : alarm_words) compare_alarms(w);
   log_flush();
+  if (status_handler) status_handler();
+}
+
+void set_change_handlers(ChangeHandler on_change, StatusHandler on_status) {
+  change_handler = on_change;
+  status_handler = on_status;
 }
 
 }  // namespace vdoc

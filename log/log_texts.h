@@ -1,6 +1,6 @@
 // Texts of the log's status-change lines, by receiver code and alarm bit.
 #pragma once
-#include "reports/code_text.h"
+#include "display/code_text.h"
 
 namespace vdoc {
 

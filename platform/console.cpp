@@ -47,4 +47,10 @@ void ignore_write_signals() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+void reset_console() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
+  break_request = nullptr;
+  current.store(nullptr);
+}
+
 }  // namespace vdoc

@@ -1,6 +1,6 @@
 #include "platform/cp437_text.h"
 
-#include "screen/cp437.h"
+#include "display/cp437.h"
 
 namespace vdoc {
 

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "core/options.h"
 #include "platform/replay_device.h"
-#include "platform/tty_device.h"
 #include "platform/sim_device.h"
+#include "platform/tty_device.h"
+#include "state/options.h"
 
 namespace vdoc {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/palette.h"
+#include "display/palette.h"
 
 namespace vdoc {
 

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "screen/video.h"
+#include "display/video.h"
 
 namespace vdoc {
 

@@ -9,11 +9,11 @@
 #include <array>
 #include <cstdio>
 
+#include "display/palette.h"
+#include "display/video.h"
 #include "platform/cp437_text.h"
 #include "platform/pc_keys.h"
 #include "platform/screenshot.h"
-#include "screen/palette.h"
-#include "screen/video.h"
 
 namespace vdoc {
 

@@ -9,9 +9,9 @@
 #include <deque>
 #include <string>
 
+#include "display/video.h"
 #include "platform/console.h"
 #include "platform/present_pacer.h"
-#include "screen/video.h"
 
 namespace vdoc {
 

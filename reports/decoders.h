@@ -5,6 +5,10 @@
 
 namespace vdoc {
 
+// What the timing decoders remember between reports, back to its start.
+void reset_primary_timing();
+void reset_supplemental_timing();
+
 // 0x8F sub-codes.
 void decode_primary_timing();       // 0xAB
 void decode_supplemental_timing();  // 0xAC

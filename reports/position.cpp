@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/panel_text.h"
+#include "display/video.h"
 #include "reports/decoders.h"
-#include "reports/panel_text.h"
-#include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
@@ -19,6 +19,11 @@ uint8_t pv_filter = 1;
 uint8_t static_filter = 1;
 uint8_t alt_filter = 1;
 uint8_t kalman_filter = 0;
+
+void reset_filters() {
+  pv_filter = static_filter = alt_filter = 1;
+  kalman_filter = 0;
+}
 
 namespace {
 

@@ -12,6 +12,8 @@ extern uint8_t static_filter;
 extern uint8_t alt_filter;
 extern uint8_t kalman_filter;
 
+void reset_filters();
+
 // Latitude, longitude and altitude under the receiver mode line.
 void draw_position();
 // The filter block at filter_row, filter_col.

@@ -2,14 +2,14 @@
 // flags and calendar time; the time panel; the log's time comments.
 #include <chrono>
 
+#include "display/panel_text.h"
+#include "display/video.h"
 #include "log/log.h"
 #include "reports/decoders.h"
-#include "reports/panel_text.h"
-#include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/week_rollover.h"
 #include "serial/com.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
@@ -76,6 +76,11 @@ void draw_time_panel(const PrimaryReport& p) {
 }
 
 }  // namespace
+
+void reset_primary_timing() {
+  previous_flags = 0;
+  previous_seconds = 99;
+}
 
 void decode_primary_timing() {
   PrimaryReport p;

@@ -1,31 +1,23 @@
-// The satellite table's state and the satellite panel: one row per listed
+// The satellite panel: one row per listed
 // satellite, green when it is used in the fix, yellow otherwise.
 #include "reports/satellites.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/options.h"
-#include "reports/panel_text.h"
+#include "display/panel_text.h"
+#include "display/video.h"
 #include "screen/layout.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
-
-SatInfo sat_info[MAX_PRN + 1];
-int16_t used_sat_count = 0;
-uint32_t used_sat_mask = 0;
-uint8_t pending_sat_change = 0;
-int16_t sat_rows = 8;
-bool rcvr_12ch = false;
-char signal_units[4] = "   ";
 
 namespace {
 
 constexpr int PANEL_WIDTH = 66;  // the widest row, with the CLOCK BIAS column
 constexpr int HEADING_ROW = 12;
 constexpr int RAISED_HEADING_ROW = 10;  // 12-channel layout on a 600-pixel screen
-constexpr int ROWS_8CH = 8;
 constexpr int ROWS_12CH = 12;
 
 constexpr const char heading_8ch[] = "PRN  AZ     EL     DOPPLER   CARRIER    %s   CLOCK BIAS    ACCU";
@@ -106,7 +98,7 @@ void select_12ch_layout() {
   if (!rcvr_12ch) {
     // The 12-channel rows are narrower than the 8-channel ones they replace:
     // clear the old panel so no CLOCK BIAS text is left beside them.
-    for (int row = HEADING_ROW; row <= HEADING_ROW + ROWS_8CH; ++row) draw_text(row, 0, 7, panel_blank());
+    for (int row = HEADING_ROW; row <= HEADING_ROW + SAT_ROWS_8CH; ++row) draw_text(row, 0, 7, panel_blank());
   }
   rcvr_12ch = true;
   sat_rows = ROWS_12CH;

@@ -2,18 +2,23 @@
 
 #include <cstdio>
 
-#include "reports/panel_text.h"
+#include "display/panel_text.h"
+#include "display/video.h"
 #include "reports/position.h"
-#include "reports/rcvr_status.h"
 #include "reports/satellites.h"
 #include "reports/status_panel_texts.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 
 bool holdover_seen = false;
 int16_t status_row = 7;
+
+void reset_status_panel() {
+  holdover_seen = false;
+  status_row = 7;
+}
 
 namespace {
 

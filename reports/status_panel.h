@@ -12,6 +12,7 @@ extern int16_t status_row;  // first text row of the status blocks
 // Works out status_row: 6 on a screen at most 600 pixels high once the
 // receiver is known to have 12 channels, else 7.
 void update_status_row();
+void reset_status_panel();
 
 // survey_progress: percent, from the report being drawn.
 void draw_status_panel(uint8_t survey_progress);

@@ -1,7 +1,7 @@
 // Texts and colours of the status panel, by receiver code and alarm bit.
 // The texts of one place share one length, so each overwrites the last.
 #pragma once
-#include "reports/code_text.h"
+#include "display/code_text.h"
 
 namespace vdoc {
 

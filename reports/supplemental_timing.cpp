@@ -4,15 +4,15 @@
 
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
-#include "core/options.h"
 #include "log/log.h"
 #include "reports/decoders.h"
-#include "reports/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/status_panel.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
 #include "screen/plot_q.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
@@ -103,6 +103,11 @@ void advance_counters() {
 }
 
 }  // namespace
+
+void reset_supplemental_timing() {
+  alarms_taken = false;
+  first_draw = true;
+}
 
 void decode_supplemental_timing() {
   const SupplementalReport s = read_report();

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <iterator>
 
+#include "display/video.h"
 #include "reports/decoders.h"
 #include "reports/identity.h"
-#include "reports/panel_text.h"
-#include "reports/rcvr_status.h"
+#include "display/panel_text.h"
+#include "state/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
-#include "screen/video.h"
 #include "state/rcvr_identity.h"
 
 namespace vdoc {

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "adev/adev_file.h"
-#include "core/options.h"
-#include "keys/keys.h"
-#include "reports/rcvr_status.h"
-#include "screen/layout.h"
+#include "display/video.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "state/adev_mode.h"
+#include "state/options.h"
+#include "state/pending_key.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 
@@ -19,6 +19,14 @@ float dac_zero_ref = 0;
 float temp_zero_ref = 0;
 
 int16_t last_osc_y = 0, last_pps_y = 0, last_dac_y = 0, last_temp_y = 0, last_sats_y = 0;
+
+void reset_graph() {
+  show_osc_graph = false;
+  show_sat_graph = true;
+  float_zero_ref = true;
+  dac_zero_ref = temp_zero_ref = 0;
+  last_osc_y = last_pps_y = last_dac_y = last_temp_y = last_sats_y = 0;
+}
 
 namespace {
 

@@ -1,12 +1,10 @@
 #include "screen/layout.h"
 
-#include "core/options.h"
+#include "display/video.h"
 #include "screen/graph.h"
-#include "screen/video.h"
+#include "state/options.h"
 
 namespace vdoc {
-
-ScreenLayout screen_layout;
 
 namespace {
 

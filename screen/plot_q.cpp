@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "platform/console.h"
-#include "reports/rcvr_status.h"
-#include "reports/satellites.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
+#include "state/satellites.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 
@@ -98,6 +98,18 @@ void add_plot_sample() {
     plot_start = live_start();
     redraw_plot();
   }
+}
+
+void reset_plot_state() {
+  plot_q_out = plot_q_in = 0;
+  plot_q_count = 0;
+  plot_q_wrapped = false;
+  plot_q_samples = 0;
+  plot_start = plot_column = 0;
+  plot_scrolled = false;
+  plot_scroll_pos = 0;
+  if (plot_q)
+    for (int i = 0; i < PLOT_Q_SIZE; ++i) plot_q[i] = PlotEntry{};
 }
 
 void reset_plot_q() {

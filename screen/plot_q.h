@@ -37,6 +37,8 @@ extern int32_t plot_scroll_pos; // the held position; 0 while live
 void add_plot_sample();
 // Empties the history (the view mode stays) and redraws.
 void reset_plot_q();
+// Back to the start: empty history, live view; keeps the allocation, without drawing.
+void reset_plot_state();
 // Holds the view at pos, clamped with a bell, and redraws.
 void plot_scroll_to(int32_t pos);
 // Follows the newest entries again and redraws.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds without warnings and runs every test.
+# Sets up, checks the library layers, builds without warnings and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-layers.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
-#include "core/options.h"
 #include "platform/file_open.h"
+#include "state/options.h"
 
 namespace vdoc {
-
-std::atomic<uint32_t> capture_write_errors{0};
 
 namespace {
 std::FILE* capture_file = nullptr;

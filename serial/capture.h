@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace vdoc {
+#include "state/counters.h"
 
-extern std::atomic<uint32_t> capture_write_errors;  // writes that failed (disk full, ...)
+namespace vdoc {
 
 // Creates (or empties) the file named by /w; nothing to do without /w.
 // Fills error with one line and returns false when it cannot be written.

@@ -7,24 +7,20 @@
 #include <mutex>
 #include <thread>
 
-#include "core/options.h"
 #include "platform/console.h"
 #include "platform/device_factory.h"
 #include "platform/events.h"
 #include "platform/serial_device.h"
 #include "serial/capture.h"
 #include "serial/math_faults.h"
+#include "state/options.h"
 
 namespace vdoc {
 
 uint8_t com_q[COM_Q_SIZE];
 std::atomic<int16_t> com_q_in{0};
 std::atomic<int16_t> com_q_out{0};
-std::atomic<uint32_t> com_errors{0};
-std::atomic<uint32_t> math_errors{0};
 std::atomic<bool> break_flag{false};
-uint16_t com_base = 0;
-std::atomic<uint32_t> com_reconnects{0};
 bool com_starved = false;
 std::atomic<bool> com_input_ended{false};
 
@@ -226,19 +222,19 @@ uint16_t com_find(std::string& error) {
       if (options.com_port < 1 || options.com_port > 4) {
         error = "COM port " + std::to_string(options.com_port) +
                 " does not exist: use 1 to 4, or /y=PATH to name a serial device.";
-        return com_base = 0;
+        return 0;
       }
       path = "/dev/ttyS" + std::to_string(options.com_port - 1);
     }
     device = make_serial_device(path, options.batch, error);
-    if (!device) return com_base = 0;
+    if (!device) return 0;
   }
   if (!device->open(error)) {
     error = device->name() + ": " + error;
     device.reset();
-    return com_base = 0;
+    return 0;
   }
-  return com_base = 1;
+  return 1;
 }
 
 void com_open() {
@@ -268,6 +264,21 @@ void com_close() {
   capture_close();
   if (device) device->close();
   math_faults_count();  // the final tables are computed just before
+}
+
+void reset_com() {
+  com_close();
+  device.reset();
+  pulling = false;
+  com_q_in = 0;
+  com_q_out = 0;
+  std::memset(com_q, 0, sizeof com_q);
+  break_flag = false;
+  com_starved = false;
+  com_input_ended = false;
+  consumer_sleeping = false;
+  producer_waiting = false;
+  math_faults_reset();
 }
 
 }  // namespace vdoc

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "state/counters.h"
+
 namespace vdoc {
 
 class SerialDevice;
@@ -17,11 +19,7 @@ constexpr int COM_Q_SIZE = 4096;
 extern uint8_t com_q[COM_Q_SIZE];
 extern std::atomic<int16_t> com_q_in;   // next slot to fill; written by the producer only
 extern std::atomic<int16_t> com_q_out;  // next slot to read; written by the consumer only
-extern std::atomic<uint32_t> com_errors;   // bytes lost (overruns the device reports)
-extern std::atomic<uint32_t> math_errors;  // arithmetic faults
 extern std::atomic<bool> break_flag;       // stop request (Ctrl-C, SIGTERM, window closed)
-extern uint16_t com_base;                  // 0 = no port found; else the port is usable
-extern std::atomic<uint32_t> com_reconnects;  // times a lost device came back
 
 // The last com_get_byte found the ring empty and gave 0 without a byte
 // (a key was waiting, a stop was asked for, or the input has ended).
@@ -31,14 +29,16 @@ extern bool com_starved;
 extern std::atomic<bool> com_input_ended;
 
 // Chooses the byte source from the options: "sim", a regular file, a device
-// path given with /y, or /dev/ttyS(com_port-1). Returns the com_base value
-// (0 when there is no usable port) and fills error with two lines of text
+// path given with /y, or /dev/ttyS(com_port-1). Returns 1 when the port is
+// usable, 0 when there is none, and fills error with two lines of text
 // naming the device and the reason when it fails.
 uint16_t com_find(std::string& error);
 // Starts deliveries into com_q from the device found (or attached).
 void com_open();
 // Stops deliveries and restores the line.
 void com_close();
+// Closes the port, drops the device, empties the ring and clears the flags.
+void reset_com();
 
 // Uses this device instead of the one com_find would choose (tests, tools).
 void com_attach(std::unique_ptr<SerialDevice> device);

@@ -14,7 +14,7 @@
 
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
-#include "core/options.h"
+#include "state/options.h"
 #include "support/adev_samples.h"
 #include "support/child_process.h"
 

@@ -8,7 +8,7 @@
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "core/startup.h"
-#include "screen/layout.h"
+#include "state/screen_layout.h"
 #include "support/adev_samples.h"
 
 using namespace vdoc;

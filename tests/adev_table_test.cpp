@@ -7,12 +7,12 @@
 
 #include "adev/adev_q.h"
 #include "adev/adev_table.h"
-#include "core/options.h"
 #include "core/startup.h"
+#include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 #include "support/adev_samples.h"
 #include "support/tsip_bytes.h"
 

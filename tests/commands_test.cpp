@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/options.h"
+#include "state/options.h"
 #include "support/command_capture.h"
 #include "tsip/commands.h"
 #include "tsip/writer.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "screen/cp437.h"
+#include "display/cp437.h"
 #include "support/child_process.h"
 
 using namespace vdoc;

@@ -1,7 +1,7 @@
 // format_text against the C library's vsnprintf, byte for byte: every format
 // the panels and the log use, and the flags around them, over values that
 // stress the digit conversion.
-#include "reports/format_text.h"
+#include "display/format_text.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <limits>
 #include <string>
 
+#include "display/video.h"
 #include "platform/png_file.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
-#include "screen/video.h"
+#include "state/screen_layout.h"
 #include "support/plot_support.h"
 
 using namespace vdoc;

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "adev/adev_file.h"
-#include "core/options.h"
+#include "display/video.h"
 #include "keys/keys.h"
-#include "reports/rcvr_status.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 #include "support/harness.h"
 #include "support/plot_support.h"
 

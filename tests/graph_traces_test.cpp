@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 #include "support/plot_support.h"
 
 using namespace vdoc;

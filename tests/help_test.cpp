@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
-#include "reports/rcvr_status.h"
 #include "screen/graph.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 #include "support/key_session.h"
 
 using namespace vdoc;

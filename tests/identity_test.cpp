@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "display/video.h"
 #include "reports/satellites.h"
-#include "screen/video.h"
 #include "support/harness.h"
 #include "support/report_stream.h"
 #include "tsip/reader.h"

@@ -8,13 +8,13 @@
 
 #include "adev/adev_q.h"
 #include "core/options.h"
+#include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
 #include "reports/position.h"
-#include "reports/rcvr_status.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
 #include "support/key_session.h"
 
 using namespace vdoc;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/options.h"
 #include "log/log.h"
+#include "state/options.h"
 #include "support/harness.h"
 #include "support/child_process.h"
 #include "support/timing_reports.h"

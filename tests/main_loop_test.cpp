@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "core/main_loop.h"
-#include "core/options.h"
 #include "platform/scripted_console.h"
 #include "serial/com.h"
+#include "state/options.h"
 #include "support/harness.h"
 #include "tsip/reader.h"
 

@@ -25,7 +25,8 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
   ASSERT_EQ(listed.status, 0) << listed.output;
   const std::string& files = listed.output;
   for (const char* path : {"./usr/bin/vdoc", "./usr/bin/tbsim", "./usr/share/man/man1/vdoc.1.gz",
-                           "./usr/share/doc/vdoc/README.md", "./usr/share/doc/vdoc/examples/60-vdoc-thunderbolt.rules"})
+                           "./usr/share/doc/vdoc/README.md", "./usr/share/doc/vdoc/examples/60-vdoc-thunderbolt.rules",
+                           "./usr/lib/systemd/system/vdoc@.service"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path << "\n" << files;
   const std::string fields = run_program({"dpkg-deb", "-f", package, "Package", "Version", "Depends"}).output;
   EXPECT_NE(fields.find("Package: vdoc\nVersion: 0.05\n"), std::string::npos) << fields;
@@ -37,6 +38,9 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
   EXPECT_EQ(run.status, 0);
   const std::string& version = run.output;
   EXPECT_EQ(version.rfind("vdoc 0.05 - 27 Jan 2009\n", 0), 0u) << version;
+  // The unit starts the program where the package puts it.
+  const std::string unit = run_program({"grep", "^ExecStart=", root + "/usr/lib/systemd/system/vdoc@.service"}).output;
+  EXPECT_EQ(unit, "ExecStart=/usr/bin/vdoc /y=/dev/%I $VDOC_OPTIONS\n");
   // The page is roff with every section a reader looks for.
   const std::string page = run_program({"gzip", "-dc", root + "/usr/share/man/man1/vdoc.1.gz"}).output;
   for (const char* section : {"NAME", "SYNOPSIS", "OPTIONS", "KEYS", "FILES", "SIGNALS", "EXIT STATUS", "EXAMPLES"})

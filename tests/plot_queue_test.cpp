@@ -2,12 +2,12 @@
 // marks, the debug line, and the held and live views.
 #include <gtest/gtest.h>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "platform/scripted_console.h"
 #include "screen/graph.h"
-#include "screen/layout.h"
 #include "screen/plot_q.h"
-#include "screen/video.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 #include "support/plot_support.h"
 
 using namespace vdoc;

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "core/options.h"
 #include "reports/position.h"
-#include "reports/rcvr_status.h"
 #include "reports/satellites.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/sat_packets.h"
 #include "support/timing_reports.h"

@@ -19,8 +19,8 @@
 #include <random>
 #include <thread>
 
-#include "core/options.h"
 #include "log/log.h"
+#include "state/options.h"
 #include "support/harness.h"
 #include "support/pty_pair.h"
 #include "support/child_process.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/main_loop.h"
-#include "reports/rcvr_status.h"
 #include "reports/satellites.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/report_stream.h"
 #include "tsip/reader.h"

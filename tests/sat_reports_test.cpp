@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "reports/rcvr_status.h"
+#include "display/video.h"
 #include "reports/satellites.h"
-#include "screen/video.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/report_stream.h"
 #include "support/sat_packets.h"

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "core/options.h"
 #include "reports/satellites.h"
+#include "state/options.h"
 #include "support/harness.h"
 #include "support/report_stream.h"
 #include "support/sat_packets.h"

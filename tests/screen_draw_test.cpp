@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/options.h"
+#include "display/font.h"
+#include "display/video.h"
 #include "platform/screenshot.h"
-#include "screen/font.h"
 #include "screen/layout.h"
-#include "screen/video.h"
+#include "screen/video_mode.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 #include "support/child_process.h"
 #include "support/harness.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/options.h"
+#include "display/video.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
-#include "screen/video.h"
 
 using namespace vdoc;
 

@@ -11,14 +11,15 @@
 #include <set>
 #include <thread>
 
-#include "core/options.h"
+#include "display/palette.h"
+#include "display/video.h"
 #include "platform/console.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_console.h"
-#include "screen/palette.h"
-#include "screen/video.h"
+#include "screen/video_mode.h"
 #include "serial/com.h"
+#include "state/options.h"
 #include "support/harness.h"
 #include "support/xvfb_server.h"
 

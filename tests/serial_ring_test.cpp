@@ -7,9 +7,9 @@
 #include <fstream>
 #include <thread>
 
-#include "core/options.h"
 #include "serial/capture.h"
 #include "serial/com.h"
+#include "state/options.h"
 #include "support/pty_pair.h"
 
 using namespace vdoc;

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/options.h"
 #include "platform/tty_device.h"
 #include "serial/com.h"
+#include "state/options.h"
 #include "support/pty_pair.h"
 #include "support/child_process.h"
 

@@ -6,14 +6,14 @@
 #include <thread>
 
 #include "core/main_loop.h"
-#include "core/options.h"
+#include "display/video.h"
 #include "platform/offscreen_console.h"
 #include "platform/png_file.h"
 #include "platform/sim_device.h"
-#include "reports/rcvr_status.h"
-#include "screen/layout.h"
-#include "screen/video.h"
 #include "serial/com.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
+#include "state/screen_layout.h"
 #include "support/harness.h"
 #include "support/tsip_packets.h"
 #include "tsip/reader.h"

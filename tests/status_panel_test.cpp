@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "core/options.h"
+#include "display/panel_text.h"
 #include "log/log.h"
-#include "reports/panel_text.h"
-#include "reports/rcvr_status.h"
+#include "state/rcvr_status.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/timing_reports.h"
 

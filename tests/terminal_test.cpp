@@ -11,9 +11,10 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "platform/terminal_console.h"
-#include "screen/video.h"
+#include "screen/video_mode.h"
+#include "state/options.h"
 #include "support/child_process.h"
 #include "support/harness.h"
 

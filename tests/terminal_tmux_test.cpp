@@ -11,11 +11,12 @@
 #include <sstream>
 #include <thread>
 
-#include "core/options.h"
+#include "display/video.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
-#include "screen/video.h"
+#include "screen/video_mode.h"
 #include "serial/com.h"
+#include "state/options.h"
 #include "support/child_process.h"
 #include "support/harness.h"
 #include "support/tmux_session.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "reports/rcvr_status.h"
 #include "reports/satellites.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/report_stream.h"
 #include "tsip/reader.h"

@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "log/log.h"
-#include "reports/rcvr_status.h"
 #include "reports/week_rollover.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/child_process.h"
 #include "support/timing_reports.h"

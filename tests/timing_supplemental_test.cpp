@@ -7,9 +7,9 @@
 
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
-#include "core/options.h"
 #include "log/log.h"
-#include "reports/rcvr_status.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/timing_reports.h"
 

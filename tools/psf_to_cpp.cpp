@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "display/cp437.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   }
 
   std::string out = "// Generated at build time by vdoc_psf2cpp from " + escaped(in) +
-                    "; do not edit.\n#include \"screen/font.h\"\n\nnamespace vdoc {\n\n"
+                    "; do not edit.\n#include \"display/font.h\"\n\nnamespace vdoc {\n\n"
                     "const char font_source_path[] = \"" + escaped(in) + "\";\n\n"
                     "const uint8_t font_8x16[256][16] = {\n";
   char line[160];

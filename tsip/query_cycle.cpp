@@ -1,11 +1,13 @@
 #include "tsip/query_cycle.h"
 
-#include "core/options.h"
+#include "state/options.h"
 #include "tsip/commands.h"
 
 namespace vdoc {
 
 int16_t query_step = 0;
+
+void reset_query_cycle() { query_step = 0; }
 
 namespace {
 

@@ -7,6 +7,8 @@ namespace vdoc {
 
 extern int16_t query_step;  // last step of the cycle that ran; 0 after a wrap
 
+void reset_query_cycle();
+
 void startup_requests();
 void query_cycle_step();
 

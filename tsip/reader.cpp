@@ -2,13 +2,14 @@
 
 #include <cstring>
 
-#include "core/options.h"
 #include "serial/com.h"
+#include "state/options.h"
 
 namespace vdoc {
 
 uint8_t pkt_flags = 0;
-uint32_t bad_packet_count = 0;
+
+void reset_packet_reader() { pkt_flags = 0; }
 
 uint16_t read_code() {
   const uint8_t b = com_get_byte();

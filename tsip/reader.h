@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/counters.h"
+
 namespace vdoc {
 
 constexpr uint16_t PKT_START = 0x100;  // 0x100 + identifier
@@ -16,7 +18,8 @@ constexpr uint8_t PKT_FLAG_START = 0x02;  // a packet start where payload was ex
 constexpr uint8_t PKT_FLAG_SKIP = 0x04;   // check_packet_end skipped codes
 
 extern uint8_t pkt_flags;
-extern uint32_t bad_packet_count;
+
+void reset_packet_reader();
 
 uint16_t read_code();
 uint16_t read_word();

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/options.h"
 #include "serial/com.h"
+#include "state/options.h"
 
 namespace vdoc {
 

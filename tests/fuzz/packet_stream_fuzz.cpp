@@ -10,10 +10,11 @@
 #include "adev/adev_q.h"
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/program_state.h"
 #include "core/startup.h"
+#include "display/video.h"
 #include "log/log.h"
 #include "screen/layout.h"
-#include "screen/video.h"
 #include "serial/com.h"
 #include "tsip/reader.h"
 
@@ -28,8 +29,12 @@ void set_up_once() {
   const std::string dir = std::filesystem::temp_directory_path().string() + "/vdoc-fuzz-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  options.batch = true;
   std::freopen("/dev/null", "w", stdout);  // start-up and bell chatter
+}
+
+// What start-up sets before the main loop, on the reset state.
+void prepare() {
+  options.batch = true;
   compute_layout();
   fill_blank_line();
   init_queues();
@@ -41,22 +46,17 @@ void set_up_once() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_up_once();
-  if (size >= COM_Q_SIZE) size = COM_Q_SIZE - 1;  // the ring holds the whole input
-  // A fresh log each run keeps the file small; the writers still run.
-  log_close();
+  // Each input starts from the start state, so what it does never depends
+  // on the inputs before it; a fresh log also keeps the file small.
+  reset_program_state();
   std::remove("RIZED.LOG");
+  prepare();
   log_open();
 
-  // The stability tables start empty each run: a ring grown over thousands
-  // of runs would spend the time in ADEV sums instead of the decoders.
-  adev_q_in = adev_q_out = adev_q_count = 0;
-
-  com_q_out = 0;
+  if (size >= COM_Q_SIZE) size = COM_Q_SIZE - 1;  // the ring holds the whole input
   for (size_t i = 0; i < size; ++i) com_q[i] = data[i];
   com_q_in = static_cast<int16_t>(size);
   com_input_ended = true;
-  break_flag = false;
-  pkt_flags = 0;
   main_loop();
   return 0;
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <fstream>
 
-#include "core/options.h"
 #include "adev/adev_q.h"
-#include "reports/rcvr_status.h"
-#include "screen/video.h"
+#include "display/video.h"
+#include "state/options.h"
+#include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/tsip_bytes.h"
 

@@ -6,8 +6,8 @@
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/startup.h"
+#include "display/video.h"
 #include "screen/layout.h"
-#include "screen/video.h"
 #include "serial/com.h"
 
 namespace vdoc::test {

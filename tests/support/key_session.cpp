@@ -1,7 +1,7 @@
 #include "support/key_session.h"
 
+#include "display/video.h"
 #include "keys/keys.h"
-#include "screen/video.h"
 #include "support/harness.h"
 
 namespace vdoc::test {

@@ -1,6 +1,6 @@
 #include "support/report_stream.h"
 
-#include "screen/video.h"
+#include "display/video.h"
 #include "support/harness.h"
 #include "tsip/reader.h"
 

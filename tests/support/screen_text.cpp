@@ -1,6 +1,6 @@
 #include "support/screen_text.h"
 
-#include "screen/video.h"
+#include "display/video.h"
 
 namespace vdoc::test {
 

@@ -3,7 +3,9 @@
 // testing::TempDir() and std::filesystem::temp_directory_path() give, to the
 // test and to every program it starts). The folder is removed when the test
 // ends. Runs of the suite at the same time, and tests run side by side,
-// never share a file.
+// never share a file. Every test also starts from the program's start state
+// (reset_program_state), so the tests of one process do not depend on each
+// other or on their order.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "core/program_state.h"
 
 namespace {
 
@@ -53,10 +57,15 @@ class OwnFolderPerTest : public testing::EmptyTestEventListener {
   std::string folder_;  // the running test's folder
 };
 
+class FreshState : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { vdoc::reset_program_state(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new OwnFolderPerTest);
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
   return RUN_ALL_TESTS();
 }

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "core/main_loop.h"
-#include "core/options.h"
+#include "display/video.h"
 #include "platform/memory_device.h"
-#include "screen/video.h"
 #include "serial/com.h"
+#include "state/options.h"
 
 namespace vdoc::test {
 

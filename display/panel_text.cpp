@@ -1,10 +1,10 @@
-#include "reports/panel_text.h"
+#include "display/panel_text.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "reports/format_text.h"
-#include "screen/video.h"
+#include "display/format_text.h"
+#include "display/video.h"
 
 namespace vdoc {
 

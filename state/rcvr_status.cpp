@@ -1,4 +1,4 @@
-#include "reports/rcvr_status.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "reports/code_text.h"
+#include "display/code_text.h"
 
 namespace vdoc {
 

@@ -1,7 +1,7 @@
-#include "screen/picture.h"
+#include "display/picture.h"
 
-#include "screen/font.h"
-#include "screen/video.h"
+#include "display/font.h"
+#include "display/video.h"
 
 namespace vdoc {
 

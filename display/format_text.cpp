@@ -1,4 +1,4 @@
-#include "reports/format_text.h"
+#include "display/format_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -34,11 +34,12 @@ extern ScreenModel screen;
 extern uint8_t display_page;
 extern uint8_t write_page;
 
+// Empties the model: no pixel surface, blank cells, text mode, page 0.
+void reset_screen_model();
+
 // Sizes the pixel surface for the layout (once).
 void screen_allocate();
 
-void enter_video();
-void leave_video();
 void set_display_mode(int mode);
 void set_display_page(uint8_t page);
 void set_write_page(uint8_t page);

@@ -1,14 +1,13 @@
-#include "screen/video.h"
+#include "display/video.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "core/options.h"
-#include "platform/console.h"
-#include "screen/font.h"
-#include "screen/layout.h"
+#include "display/font.h"
+#include "state/options.h"
+#include "state/screen_layout.h"
 
 namespace vdoc {
 
@@ -32,6 +31,12 @@ constexpr std::array<uint64_t, 256> glyph_row_mask = make_glyph_row_masks();
 }  // namespace
 uint8_t display_page = 0;
 uint8_t write_page = 0;
+
+void reset_screen_model() {
+  screen = ScreenModel{};
+  display_page = 0;
+  write_page = 0;
+}
 
 void screen_allocate() {
   if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
@@ -58,20 +63,6 @@ void set_display_mode(int mode) {
     for (bool& p : row) p = true;
   for (int page = 0; page < 2; ++page) screen.cursor_row[page] = screen.cursor_col[page] = 0;
   ++screen.changes;
-}
-
-void enter_video() {
-  set_display_mode(options.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
-  console().enter();
-}
-
-void leave_video() {
-  if (options.text_mode) {
-    set_write_page(0);
-    set_display_page(0);
-  }
-  set_display_mode(TEXT_VIDEO_MODE);
-  console().leave();
 }
 
 void set_display_page(uint8_t page) {

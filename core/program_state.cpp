@@ -1,0 +1,46 @@
+#include "core/program_state.h"
+
+#include "adev/adev_q.h"
+#include "core/no_data.h"
+#include "core/status_builder.h"
+#include "display/video.h"
+#include "keys/keys.h"
+#include "log/log.h"
+#include "platform/console.h"
+#include "reports/decoders.h"
+#include "reports/position.h"
+#include "reports/status_panel.h"
+#include "screen/graph.h"
+#include "screen/plot_q.h"
+#include "serial/com.h"
+#include "state/reset.h"
+#include "state/screen_picture.h"
+#include "tsip/query_cycle.h"
+#include "tsip/reader.h"
+
+namespace vdoc {
+
+// From the top library down, so that what closes a port or a file runs
+// before the counters it may bump are cleared.
+void reset_program_state() {
+  reset_status_builder();
+  reset_screen_picture();
+  reset_no_data();
+  reset_keys();
+  reset_primary_timing();
+  reset_supplemental_timing();
+  reset_status_panel();
+  reset_filters();
+  reset_adev();
+  reset_log();
+  reset_graph();
+  reset_plot_state();
+  reset_query_cycle();
+  reset_packet_reader();
+  reset_com();
+  reset_console();
+  reset_screen_model();
+  reset_shared_state();
+}
+
+}  // namespace vdoc

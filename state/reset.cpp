@@ -1,0 +1,34 @@
+#include "state/reset.h"
+
+#include <cstring>
+
+#include "state/adev_mode.h"
+#include "state/counters.h"
+#include "state/log_health.h"
+#include "state/options.h"
+#include "state/pending_key.h"
+#include "state/rcvr_identity.h"
+#include "state/rcvr_status.h"
+#include "state/satellites.h"
+#include "state/screen_layout.h"
+#include "state/status_snapshot.h"
+
+namespace vdoc {
+
+void reset_shared_state() {
+  options = Options{};
+  host_big_endian = false;
+  std::memset(blank_line, 0, BLANK_LINE_SIZE);
+  rcvr_status = RcvrStatus{};
+  rcvr_identity = RcvrIdentity{};
+  reset_status_snapshot();
+  screen_layout = ScreenLayout{};
+  pending_key = 0;
+  reset_satellites();
+  reset_adev_mode();
+  reset_counters();
+  log_failing = false;
+  log_fail_reason[0] = 0;
+}
+
+}  // namespace vdoc
