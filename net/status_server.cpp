@@ -3,6 +3,7 @@
 #include <civetweb.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "net/status_json.h"
@@ -22,6 +23,24 @@ mg_context* server = nullptr;
 // program thread for a new one, so many viewers cost it one render.
 constexpr int PICTURE_MAX_AGE_MS = 500;
 constexpr int PICTURE_TIMEOUT_MS = 2000;
+
+// The PNG of the newest picture, made once however many viewers ask.
+std::mutex png_guard;
+std::shared_ptr<const ScreenPicture> png_of;
+std::shared_ptr<const std::string> png_cached;
+
+std::shared_ptr<const std::string> screen_png() {
+  const std::shared_ptr<const ScreenPicture> p = request_screen_picture(PICTURE_MAX_AGE_MS, PICTURE_TIMEOUT_MS);
+  if (!p) return nullptr;
+  std::lock_guard<std::mutex> lock(png_guard);
+  if (p != png_of) {
+    auto png = std::make_shared<std::string>();
+    if (!encode_png(p->width, p->height, p->pixels.data(), *png)) return nullptr;
+    png_of = p;
+    png_cached = std::move(png);
+  }
+  return png_cached;
+}
 
 void send(mg_connection* c, int status, const char* type, const std::string& body, bool head,
           const char* extra_name = nullptr, const char* extra_value = nullptr) {
@@ -64,13 +83,12 @@ int handle(mg_connection* c, void*) {
     return 200;
   }
   if (path == "/screen.png") {
-    const std::shared_ptr<const ScreenPicture> p = request_screen_picture(PICTURE_MAX_AGE_MS, PICTURE_TIMEOUT_MS);
-    std::string png;
-    if (!p || !encode_png(p->width, p->height, p->pixels.data(), png)) {
+    const std::shared_ptr<const std::string> png = screen_png();
+    if (!png) {
       send(c, 503, "text/plain; charset=utf-8", "The screen picture is not available now.\n", head);
       return 503;
     }
-    send(c, 200, "image/png", png, head);
+    send(c, 200, "image/png", *png, head);
     return 200;
   }
   send(c, 404, "text/plain; charset=utf-8", "Not found.\n", head);
@@ -120,6 +138,9 @@ void stop_status_server() {
   if (!server) return;
   mg_stop(server);
   server = nullptr;
+  std::lock_guard<std::mutex> lock(png_guard);
+  png_of = nullptr;
+  png_cached = nullptr;
   mg_exit_library();
 }
 

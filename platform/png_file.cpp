@@ -1,6 +1,7 @@
 #include "platform/png_file.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +24,13 @@ struct File {
 bool write_png(png_structp png, png_infop info, int width, int height, const uint8_t* pixels, int level) {
   std::vector<uint8_t> row(width);  // before setjmp: a libpng error still frees it
   if (setjmp(png_jmpbuf(png))) return false;
-  if (level >= 0) png_set_compression_level(png, level);
+  if (level >= 0) {
+    // For pictures sent while the program runs: no row filters and
+    // run-length matching, which suit a screen of flat colours.
+    png_set_compression_level(png, level);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
+  }
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
@@ -76,7 +83,6 @@ bool encode_png(int width, int height, const uint8_t* pixels, std::string& out) 
   bool written = false;
   if (info) {
     png_set_write_fn(png, &out, append_to_string, nullptr);
-    // The fastest compression: a flat-coloured screen shrinks well anyway.
     written = write_png(png, info, width, height, pixels, 1);
   }
   png_destroy_write_struct(&png, &info);
