@@ -10,7 +10,6 @@
 
 #include "adev/adev_q.h"
 #include "platform/file_open.h"
-#include "state/options.h"
 #include "platform/terminal_key.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"

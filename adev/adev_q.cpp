@@ -6,6 +6,7 @@
 #include "adev/adev_file.h"
 #include "adev/adev_phase.h"
 #include "adev/adev_table.h"
+#include "display/colour.h"
 #include "screen/graph.h"
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
@@ -242,12 +243,12 @@ int adev_fill_table(int kind, int type, AdevTable& table) {
 }
 
 void adev_update() {
-  refresh_table(adev_pps_refresh, pps_adev_table, ADEV_KIND_PPS, adev_type, 0, 9);
+  refresh_table(adev_pps_refresh, pps_adev_table, ADEV_KIND_PPS, adev_type, 0, LIGHT_BLUE);
   // From a file both tables show the same series, the lower one in the other type.
   if (adev_from_file) {
-    refresh_table(adev_osc_refresh, osc_adev_table, ADEV_KIND_PPS, 1 - adev_type, 14, 6);
+    refresh_table(adev_osc_refresh, osc_adev_table, ADEV_KIND_PPS, 1 - adev_type, 14, BROWN);
   } else {
-    refresh_table(adev_osc_refresh, osc_adev_table, ADEV_KIND_OSC, adev_type, 14, 6);
+    refresh_table(adev_osc_refresh, osc_adev_table, ADEV_KIND_OSC, adev_type, 14, BROWN);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/hook_events.h"
 #include "core/no_data.h"
 #include "core/options.h"
 #include "core/status_builder.h"
@@ -102,7 +103,7 @@ void main_loop() {
   startup_requests();
   no_data_start();
   com_set_wait_check(wait_check);
-  set_change_handlers(nullptr, status_compared);
+  set_change_handlers(hook_events_tell, status_compared);
   check_packet_end();  // discard whatever precedes the first packet end
   for (;;) {
     math_faults_count();  // once a pass: the faults of the last packet or key

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/hook_events.h"
 #include "core/service_status.h"
 #include "display/video.h"
 #include "platform/events.h"
@@ -16,8 +17,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int NOTICE_ROW = 5;  // beside the firmware block, where the help hint goes
-constexpr uint8_t NOTICE_COLOUR = 12;
-constexpr uint8_t HINT_COLOUR = 9;
+constexpr uint8_t NOTICE_COLOUR = LIGHT_RED;
+constexpr uint8_t HINT_COLOUR = LIGHT_BLUE;
 
 Clock::time_point last_report;
 // A report came since the last check: the clock is read at the checks only,
@@ -45,6 +46,7 @@ void no_data_report_seen() {
   // The hint is what this place shows once the receiver has answered.
   draw_text(NOTICE_ROW, IDENTITY_COL, HINT_COLOUR, "Press SPACE for help     ");
   event_line("data from the receiver again");
+  hook_events_tell(false, "data from the receiver again");
   service_status_update(false);
 }
 
@@ -60,6 +62,7 @@ int no_data_check() {
   no_receiver_data = true;
   draw_text(NOTICE_ROW, IDENTITY_COL, NOTICE_COLOUR, "No data from the receiver");
   event_line("no data from the receiver for %d s", NO_DATA_MS / 1000);
+  hook_events_tell(false, "no data from the receiver for 5 s");
   service_status_update(false);
   return -1;
 }

@@ -102,6 +102,10 @@ char parse_option(const char* arg) {
       if (!has_value || *value == 0) return c;
       options.capture_path = value;
       return 0;
+    case 'e':
+      if (!has_value || *value == 0) return c;
+      options.hook_program = value;
+      return 0;
     case 'n':
       options.status_server = true;
       options.status_listen = has_value ? value : "";
@@ -146,6 +150,7 @@ void print_usage(char rejected) {
   std::printf("   /y=#   - receiver on serial device # (or a capture file to replay, or sim)\n");
   std::printf("   /w=#   - write every received byte to file # (a capture to replay)\n");
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
+  std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
   std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
   std::fflush(stdout);
 }

@@ -2,11 +2,13 @@
 
 #include "adev/adev_q.h"
 #include "core/no_data.h"
+#include "core/service_status.h"
 #include "core/status_builder.h"
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
 #include "platform/console.h"
+#include "platform/hook_runner.h"
 #include "reports/decoders.h"
 #include "reports/position.h"
 #include "reports/status_panel.h"
@@ -26,6 +28,8 @@ void reset_program_state() {
   reset_status_builder();
   reset_screen_picture();
   reset_no_data();
+  reset_service_status();
+  reset_hook_runner();
   reset_keys();
   reset_primary_timing();
   reset_supplemental_timing();

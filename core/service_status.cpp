@@ -13,13 +13,6 @@ namespace {
 
 bool status_known = false;  // a status report has been accepted
 
-std::string code_text(std::span<const CodeText> table, uint8_t code) {
-  if (const CodeText* e = find_code(table, code)) return e->text;
-  char text[16];
-  std::snprintf(text, sizeof text, "code %02X", code);
-  return text;
-}
-
 }  // namespace
 
 std::string lock_state_text() {
@@ -34,6 +27,11 @@ std::string lock_state_text() {
     text += alarms;
   }
   return text;
+}
+
+void reset_service_status() {
+  status_known = false;
+  reset_service_notify();
 }
 
 void service_status_update(bool after_report) {

@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "adev/adev_table.h"
+#include "core/hook_events.h"
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/status_builder.h"
@@ -18,6 +20,7 @@
 #include "net/status_server.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
+#include "platform/hook_runner.h"
 #include "platform/service_notify.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
@@ -75,6 +78,7 @@ void shutdown() {
   log_close();
   com_close();
   leave_video();
+  hook_stop(std::chrono::milliseconds(HOOK_GRACE_MS));
 
   if (com_errors != 0) std::printf("*** %lu COM PORT ERRORS!!!\n", static_cast<unsigned long>(com_errors.load()));
   if (math_errors != 0) std::printf("*** %lu MATH ERRORS!!!\n", static_cast<unsigned long>(math_errors.load()));
@@ -85,6 +89,8 @@ void shutdown() {
     std::printf("*** %lu LOG WRITE ERRORS!!!\n", static_cast<unsigned long>(log_write_errors));
   if (capture_write_errors != 0)
     std::printf("*** %lu CAPTURE WRITE ERRORS!!!\n", static_cast<unsigned long>(capture_write_errors.load()));
+  if (hook_failures() != 0)
+    std::printf("*** %lu HOOK FAILURES (see standard error)\n", static_cast<unsigned long>(hook_failures()));
   if (com_reconnects != 0)
     std::printf("*** %lu serial reconnects\n", static_cast<unsigned long>(com_reconnects.load()));
   std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
@@ -154,6 +160,12 @@ int vdoc_main(int argc, char** argv) {
   }
   if (!capture_open(why)) {
     std::printf("*** ERROR: %s\n", why.c_str());
+    com_close();
+    log_close();
+    return 1;
+  }
+  if (!hook_events_start(why)) {
+    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
     com_close();
     log_close();
     return 1;

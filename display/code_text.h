@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "display/colour.h"
+
 namespace vdoc {
 
 // One code with its text; colour is unused where the text goes to the log.

@@ -203,11 +203,11 @@ void clear_plot_text() {
   const int col0 = l.plot_left / l.char_width;
   const int col1 = (l.plot_left + l.plot_width) / l.char_width;
   for (int row = row0; row <= row1; ++row)
-    for (int col = col0; col <= col1; ++col) draw_text(row, col, 7, " ");
+    for (int col = col0; col <= col1; ++col) draw_text(row, col, GREY, " ");
 }
 
 void clear_screen_text() {
-  for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, 7, blank_line);
+  for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, GREY, blank_line);
 }
 
 const Cell& cell_at(int page, int row, int col) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/colour.h"
+
 namespace vdoc {
 
 constexpr int MAX_TEXT_COLS = 160;
@@ -15,7 +17,7 @@ constexpr int TEXT_VIDEO_MODE = 2;
 
 struct Cell {
   uint8_t glyph = ' ';
-  uint8_t colour = 7;
+  uint8_t colour = GREY;
 };
 
 struct ScreenModel {

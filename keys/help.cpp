@@ -11,7 +11,7 @@ namespace vdoc {
 
 namespace {
 
-constexpr uint8_t HELP_COLOUR = 9;
+constexpr uint8_t HELP_COLOUR = LIGHT_BLUE;
 constexpr int HELP_LINES = 11;
 constexpr int SCROLL_LINES = 6;
 

@@ -19,7 +19,7 @@ void reset_keys() { manual_holdover = false; }
 
 namespace {
 
-constexpr uint8_t PROMPT_COLOUR = 12;
+constexpr uint8_t PROMPT_COLOUR = LIGHT_RED;
 constexpr int HELP_KEY = '?';
 constexpr int FILTER_MENU_KEY = 'f';
 constexpr int INERT_KEY = '1';  // has no command, and does not call up the help

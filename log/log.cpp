@@ -38,11 +38,11 @@ constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a
 
 void draw_log_label() {
   if (log_failing)
-    draw_text(LABEL_ROW, LABEL_COL, 12, "Log: ERROR    ");
+    draw_text(LABEL_ROW, LABEL_COL, LIGHT_RED, "Log: ERROR    ");
   else if (log_file)
-    draw_textf(LABEL_ROW, LABEL_COL, 7, "Log: %5u sec", static_cast<unsigned>(options.log_interval));
+    draw_textf(LABEL_ROW, LABEL_COL, GREY, "Log: %5u sec", static_cast<unsigned>(options.log_interval));
   else
-    draw_text(LABEL_ROW, LABEL_COL, 7, "Log: OFF      ");
+    draw_text(LABEL_ROW, LABEL_COL, GREY, "Log: OFF      ");
 }
 
 // The log cannot be written: said once on standard error, shown on the
@@ -149,6 +149,7 @@ void reset_log() {
   unflushed_bytes = 0;
   line_failed = false;
   whole_size = -1;
+  reset_change_handlers();
 }
 
 void log_open() {

@@ -34,6 +34,7 @@ void log_status_changes();
 using ChangeHandler = void (*)(bool alarm, const char* text);
 using StatusHandler = void (*)();
 void set_change_handlers(ChangeHandler on_change, StatusHandler on_status);
+void reset_change_handlers();
 
 // Appends one line (format ends with "\n") to the open log; does nothing
 // while logging is off. A line that cannot be written is counted.

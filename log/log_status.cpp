@@ -96,6 +96,8 @@ void log_status_changes() {
   if (status_handler) status_handler();
 }
 
+void reset_change_handlers() { set_change_handlers(nullptr, nullptr); }
+
 void set_change_handlers(ChangeHandler on_change, StatusHandler on_status) {
   change_handler = on_change;
   status_handler = on_status;

@@ -1,5 +1,9 @@
 // Texts of the log's status-change lines, by receiver code and alarm bit.
 #pragma once
+#include <cstdio>
+#include <span>
+#include <string>
+
 #include "display/code_text.h"
 
 namespace vdoc {
@@ -49,5 +53,14 @@ inline constexpr AlarmText log_minor_alarms[] = {
     {0x0400, 0x0400, "EEPROM corrupt   ", 0, 0, nullptr, 0, "EEPROM data OK   ", 0},
     {0x0800, 0x0800, "No almanac    ", 0, 0, nullptr, 0, "Almanac OK    ", 0},
 };
+
+// The text of a code, or "code 4F" for one the table lacks (for messages
+// outside the log, which keeps its own fallback formats).
+inline std::string code_text(std::span<const CodeText> table, uint8_t code) {
+  if (const CodeText* e = find_code(table, code)) return e->text;
+  char text[16];
+  std::snprintf(text, sizeof text, "code %02X", code);
+  return text;
+}
 
 }  // namespace vdoc

@@ -1,17 +1,20 @@
 #include "platform/sdl_console.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "display/palette.h"
 #include "display/video.h"
 #include "platform/cp437_text.h"
+#include "platform/events.h"
 #include "platform/pc_keys.h"
 #include "platform/screenshot.h"
 
@@ -70,6 +73,34 @@ void fit_window(int w, int h, int& ww, int& wh) {
   wh = std::max(1, int(h * scale));
 }
 
+// Xlib's own handler of a broken connection ends the process at once, and
+// the window's teardown in the exit handlers then waits for ever on the dead
+// connection. This one returns, so that Xlib goes on to on_display_lost.
+int keep_running_on_io_error(Display*) { return 0; }
+
+// Xlib calls this once the connection to the X server is broken (the
+// display closed, the server killed). The Display is dead from then on and
+// its calls return at once; the run ends in order as when the window is
+// closed.
+void on_display_lost(Display*, void* console) {
+  static_cast<std::atomic<bool>*>(console)->store(true);
+  event_line("the X display has gone away: ending the run");
+  request_break();
+}
+
+// Where a picture of w x h goes in an output of ow x oh, centred: as a
+// whole multiple of its size with sharp pixels when it has room, else scaled
+// down to fit, smoothly (smooth set), so that every row of pixels still
+// counts and the text stays legible; nearest-pixel scaling would drop rows
+// and turn a 4 into a 1.
+SDL_Rect picture_place(int ow, int oh, int w, int h, bool& smooth) {
+  const double scale = std::min(double(ow) / w, double(oh) / h);
+  smooth = scale < 1.0;
+  const double used = smooth ? scale : std::floor(scale);
+  const int pw = std::max(1, int(w * used)), ph = std::max(1, int(h * used));
+  return SDL_Rect{(ow - pw) / 2, (oh - ph) / 2, pw, ph};
+}
+
 uint32_t argb(uint8_t index) {
   const Rgb c = palette_rgb(index);
   return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
@@ -108,10 +139,11 @@ bool SdlConsole::open(std::string& error) {
   fit_window(screen.width, screen.height, ww, wh);
   window_ = SDL_CreateWindow("vdoc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Below half the size even a smooth scale would skip rows of pixels.
+  if (window_) SDL_SetWindowMinimumSize(window_, (screen.width + 1) / 2, (screen.height + 1) / 2);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_) {
-    SDL_RenderSetLogicalSize(renderer_, screen.width, screen.height);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width,
                                  screen.height);
   }
@@ -122,13 +154,24 @@ bool SdlConsole::open(std::string& error) {
     return false;
   }
   SDL_StartTextInput();
-  waker_stop_.store(false);
-  waker_ = std::thread(&SdlConsole::waker_main, this);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    // On X the wait polls the server's connection and the wake pipe itself:
+    // no other thread touches the display, and a server that goes away
+    // shows on the connection the program thread reads.
+    XSetIOErrorHandler(keep_running_on_io_error);
+    XSetIOErrorExitHandler(info.info.x11.display, on_display_lost, &display_lost_);
+    x_fd_ = ConnectionNumber(info.info.x11.display);
+  } else {
+    waker_stop_.store(false);
+    waker_ = std::thread(&SdlConsole::waker_main, this);
+  }
   return true;
 }
 
 bool SdlConsole::enter() {
-  if (!window_) return false;
+  if (!window_ || display_lost_.load()) return false;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   pacer_.force();
@@ -142,11 +185,14 @@ void SdlConsole::leave() {
     wake();
     waker_.join();
   }
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  if (sdl_started_) SDL_Quit();
+  // Without its display, SDL has nothing left to give back.
+  const bool live = !display_lost_.load();
+  if (live && texture_) SDL_DestroyTexture(texture_);
+  if (live && renderer_) SDL_DestroyRenderer(renderer_);
+  if (live && window_) SDL_DestroyWindow(window_);
+  if (live && sdl_started_) SDL_Quit();
   sdl_started_ = false;
+  x_fd_ = -1;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -233,10 +279,13 @@ void SdlConsole::save_picture() {
   SDL_SetWindowTitle(window_, ("vdoc - " + what).c_str());
 }
 
-void SdlConsole::pump() {
+int SdlConsole::pump() {
+  if (display_lost_.load()) return 0;
+  int handled = 0;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  for (; SDL_PollEvent(&e); ++handled) handle(e);
   last_pump_ms_ = SDL_GetTicks();
+  return handled;
 }
 
 void SdlConsole::present() {
@@ -244,7 +293,7 @@ void SdlConsole::present() {
 }
 
 void SdlConsole::draw() {
-  if (!texture_) return;
+  if (!texture_ || display_lost_.load()) return;
   static const std::array<uint32_t, 256> colours = [] {
     std::array<uint32_t, 256> c{};
     for (int i = 0; i < 256; ++i) c[i] = argb(static_cast<uint8_t>(i));
@@ -262,7 +311,12 @@ void SdlConsole::draw() {
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  bool smooth = false;
+  const SDL_Rect place = picture_place(ow, oh, screen.width, screen.height, smooth);
+  SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &place);
   SDL_RenderPresent(renderer_);
   pacer_.shown(screen.changes);
 }
@@ -272,7 +326,7 @@ void SdlConsole::present_if_due() {
 }
 
 bool SdlConsole::key_waiting() {
-  if (!window_) return false;
+  if (!window_ || display_lost_.load()) return false;
   // Called for every packet: look at the window's events every few ms only.
   if (SDL_GetTicks() - last_pump_ms_ >= 5) pump();
   present_if_due();
@@ -281,7 +335,7 @@ bool SdlConsole::key_waiting() {
 
 int SdlConsole::read_key() {
   while (keys_.empty()) {
-    if (!window_ || break_requested()) return k::ESCAPE;
+    if (!window_ || display_lost_.load() || break_requested()) return k::ESCAPE;
     wait(-1);
   }
   const int key = keys_.front();
@@ -289,13 +343,19 @@ int SdlConsole::read_key() {
   return key;
 }
 
+bool SdlConsole::wait_for_wake(int timeout_ms) {
+  pollfd p[2] = {{pipe_[0], POLLIN, 0}, {x_fd_, POLLIN, 0}};
+  const bool with_display = x_fd_ >= 0 && window_ && !display_lost_.load();
+  poll(p, with_display ? 2 : 1, timeout_ms);
+  char drain[64];
+  while (::read(pipe_[0], drain, sizeof drain) > 0) {
+  }
+  return p[0].revents != 0;
+}
+
 void SdlConsole::wait(int timeout_ms) {
-  if (!window_) {  // closed: wait as off-screen
-    pollfd p{pipe_[0], POLLIN, 0};
-    poll(&p, 1, timeout_ms);
-    char drain[64];
-    while (::read(pipe_[0], drain, sizeof drain) > 0) {
-    }
+  if (!window_ || display_lost_.load()) {  // closed or gone: wait as off-screen
+    wait_for_wake(timeout_ms);
     return;
   }
   const uint32_t start = SDL_GetTicks();
@@ -313,6 +373,12 @@ void SdlConsole::wait(int timeout_ms) {
       const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
       if (left <= 0) return;
       ms = ms < 0 ? left : std::min(ms, left);
+    }
+    if (x_fd_ >= 0) {
+      // Drawing may have read events off the connection; once none is left,
+      // what comes next makes the connection readable.
+      if (pump() == 0 && wait_for_wake(ms)) woken_ = true;
+      continue;
     }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, ms)) handle(e);

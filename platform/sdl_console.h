@@ -1,7 +1,9 @@
 // The screen model's pixel surface in an SDL2 window, and the keys typed in
-// it. The window can be resized; the picture keeps its shape and its pixels
-// stay sharp. Closing the window or Ctrl-C in it asks the program to stop;
-// F12 saves the picture as a PNG file in the current folder.
+// it. The window can be resized; the picture keeps its shape, grows in whole
+// steps with sharp pixels and shrinks smoothly, down to half its size, so
+// that no row of pixels is lost. Closing the window, Ctrl-C in it or the loss
+// of the X server asks the program to stop; F12 saves the picture as a PNG
+// file in the current folder.
 #pragma once
 #include <atomic>
 #include <deque>
@@ -37,11 +39,14 @@ class SdlConsole : public Console {
   void handle(const SDL_Event& event);
   void handle_key(const SDL_Event& event);
   void handle_text(const char* text);
-  void pump();
+  int pump();  // handles the events that have come; returns how many
   void present_if_due();
   void draw();  // shows the pixel surface as it is now
   void save_picture();
   void waker_main();
+  // Waits for wake() and, on X, for the server's connection; true when
+  // woken.
+  bool wait_for_wake(int timeout_ms);
 
   bool sdl_started_ = false;
   SDL_Window* window_ = nullptr;
@@ -52,12 +57,15 @@ class SdlConsole : public Console {
   std::deque<int> keys_;
   PresentPacer pacer_;
   uint32_t last_pump_ms_ = 0;
-  // wake() writes to the pipe (async-signal-safe); the waker thread turns
-  // that into an SDL event, which ends SDL's wait at once.
+  // wake() writes to the pipe (async-signal-safe). On X the wait polls it
+  // beside the server's connection x_fd_; elsewhere the waker thread turns
+  // it into an SDL event, which ends SDL's wait at once.
   int pipe_[2] = {-1, -1};
+  int x_fd_ = -1;
   std::thread waker_;
   std::atomic<bool> waker_stop_{false};
   std::atomic<bool> wake_pending_{false};
+  std::atomic<bool> display_lost_{false};  // the X server's connection broke
 };
 
 }  // namespace vdoc

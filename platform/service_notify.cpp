@@ -46,4 +46,9 @@ int service_watchdog() {
 
 void service_stopping() { sd_notify(0, "STOPPING=1"); }
 
+void reset_service_notify() {
+  last_status.clear();
+  watchdog_every = Clock::duration::zero();
+}
+
 }  // namespace vdoc

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
+#include "display/panel_text.h"
 #include "display/video.h"
 #include "reports/decoders.h"
-#include "display/panel_text.h"
-#include "state/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
 #include "state/rcvr_identity.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 
@@ -40,7 +40,7 @@ void draw_firmware_line(int row, const char* label, const Firmware& f) {
   char text[64];
   std::snprintf(text, sizeof text, "%s %2d.%-2d  %02d %s %02d", label, f.major, f.minor, f.day,
                 month_name(f.month), f.year + 2000);
-  draw_field(row, IDENTITY_COL, IDENTITY_WIDTH, 7, text);
+  draw_field(row, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
 }
 
 }  // namespace
@@ -48,9 +48,9 @@ void draw_firmware_line(int row, const char* label, const Firmware& f) {
 void draw_mfg_lines(int hour, int day, int month, int year, int serial_prefix, uint32_t serial) {
   char text[64];
   std::snprintf(text, sizeof text, "Mfg: %02d:00  %02d %s %04d", hour, day, month_name(month), year);
-  draw_field(2, IDENTITY_COL, IDENTITY_WIDTH, 7, text);
+  draw_field(2, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
   std::snprintf(text, sizeof text, "Ser: %2d.%-8lu", serial_prefix, static_cast<unsigned long>(serial));
-  draw_field(3, IDENTITY_COL, IDENTITY_WIDTH, 7, text);
+  draw_field(3, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
 }
 
 void decode_version_report() {
@@ -94,7 +94,7 @@ void decode_software_version() {
   rcvr_identity.gps = gps;
   draw_firmware_line(0, "App:", app);
   draw_firmware_line(1, "GPS:", gps);
-  draw_text(5, IDENTITY_COL, 9, "Press SPACE for help");
+  draw_text(5, IDENTITY_COL, LIGHT_BLUE, "Press SPACE for help");
 }
 
 void decode_health() {

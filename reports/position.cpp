@@ -37,7 +37,7 @@ const char* on_off(uint8_t flag) { return flag ? "ON " : "OFF"; }
 void draw_position() {
   update_status_row();
   const RcvrStatus& r = rcvr_status;
-  const uint8_t colour = (r.minor_alarms & (MINOR_SURVEY | MINOR_SAVED_POSITION_BAD)) ? 14 : 7;
+  const uint8_t colour = (r.minor_alarms & (MINOR_SURVEY | MINOR_SAVED_POSITION_BAD)) ? YELLOW : GREY;
   const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
   const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
   draw_textf(status_row + 1, 0, colour, "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
@@ -47,11 +47,11 @@ void draw_position() {
 
 void draw_filter_panel() {
   const int row = screen_layout.filter_row, col = screen_layout.filter_col;
-  draw_text(row, col, 7, "Filters:");
-  draw_textf(row + 1, col, 7, "PV:      %s", on_off(pv_filter));
-  draw_textf(row + 2, col, 7, "STATIC:  %s", on_off(static_filter));
-  draw_textf(row + 3, col, 7, "ALTITUDE:%s", on_off(alt_filter));
-  draw_textf(row + 4, col, rcvr_12ch ? 7 : 8, "KALMAN:  %s", on_off(kalman_filter));
+  draw_text(row, col, GREY, "Filters:");
+  draw_textf(row + 1, col, GREY, "PV:      %s", on_off(pv_filter));
+  draw_textf(row + 2, col, GREY, "STATIC:  %s", on_off(static_filter));
+  draw_textf(row + 3, col, GREY, "ALTITUDE:%s", on_off(alt_filter));
+  draw_textf(row + 4, col, rcvr_12ch ? GREY : DARK_GREY, "KALMAN:  %s", on_off(kalman_filter));
 }
 
 // The values of these reports are taken over only from a clean packet: a

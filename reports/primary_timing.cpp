@@ -27,8 +27,8 @@ struct TimeStatus {
   uint8_t colour;
 };
 constexpr TimeStatus time_status[] = {
-    {0x04, "NO time avail", 12}, {0x08, "NO UTC offset", 12}, {0x10, "USER set time", 14},
-    {0x01, "UTC time OK  ", 2},  {0x00, "GPS time OK  ", 2},
+    {0x04, "NO time avail", LIGHT_RED}, {0x08, "NO UTC offset", LIGHT_RED}, {0x10, "USER set time", YELLOW},
+    {0x01, "UTC time OK  ", GREEN},  {0x00, "GPS time OK  ", GREEN},
 };
 
 uint8_t previous_flags = 0;     // GPS time until a report says otherwise
@@ -68,11 +68,11 @@ void draw_time_status(uint8_t flags) {
 
 void draw_time_panel(const PrimaryReport& p) {
   const RcvrStatus& r = rcvr_status;
-  draw_textf(1, 0, 7, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, (r.timing_flags & FLAG_UTC) ? "UTC" : "GPS");
-  draw_textf(2, 0, 7, "%02d %s %04d", r.day, month_name(r.month), r.year);
-  draw_textf(3, 0, 7, "Week: %5u", static_cast<unsigned>(p.week));
-  draw_textf(4, 0, 7, "TOW:%7lu", static_cast<unsigned long>(r.tow));
-  draw_textf(5, 0, 7, "UTC ofs:%3d", p.utc_offset);
+  draw_textf(1, 0, GREY, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, (r.timing_flags & FLAG_UTC) ? "UTC" : "GPS");
+  draw_textf(2, 0, GREY, "%02d %s %04d", r.day, month_name(r.month), r.year);
+  draw_textf(3, 0, GREY, "Week: %5u", static_cast<unsigned>(p.week));
+  draw_textf(4, 0, GREY, "TOW:%7lu", static_cast<unsigned long>(r.tow));
+  draw_textf(5, 0, GREY, "UTC ofs:%3d", p.utc_offset);
 }
 
 }  // namespace

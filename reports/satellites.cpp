@@ -80,7 +80,7 @@ void draw_sat_row(int prn, int row) {
     used_sat_mask |= 1u << (prn - 1);
     ++used_sat_count;
   }
-  draw_field(row, 0, PANEL_WIDTH, used ? 2 : 14, text);
+  draw_field(row, 0, PANEL_WIDTH, used ? GREEN : YELLOW, text);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void select_12ch_layout() {
   if (!rcvr_12ch) {
     // The 12-channel rows are narrower than the 8-channel ones they replace:
     // clear the old panel so no CLOCK BIAS text is left beside them.
-    for (int row = HEADING_ROW; row <= HEADING_ROW + SAT_ROWS_8CH; ++row) draw_text(row, 0, 7, panel_blank());
+    for (int row = HEADING_ROW; row <= HEADING_ROW + SAT_ROWS_8CH; ++row) draw_text(row, 0, GREY, panel_blank());
   }
   rcvr_12ch = true;
   sat_rows = ROWS_12CH;
@@ -108,7 +108,7 @@ void draw_sat_table() {
   int row = heading_row();
   char text[96];
   std::snprintf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
-  draw_field(row++, 0, PANEL_WIDTH, 7, text);
+  draw_field(row++, 0, PANEL_WIDTH, GREY, text);
 
   used_sat_count = 0;
   const uint32_t previous_mask = used_sat_mask;
@@ -122,8 +122,8 @@ void draw_sat_table() {
   if (used_sat_mask != previous_mask) pending_sat_change = static_cast<uint8_t>(used_sat_count | 0x80);
 
   for (; shown + 1 <= sat_rows; ++shown, ++row) {
-    draw_text(row, 0, 7, panel_blank());
-    draw_text(row, 0, 7, " ..");
+    draw_text(row, 0, GREY, panel_blank());
+    draw_text(row, 0, GREY, " ..");
   }
 }
 

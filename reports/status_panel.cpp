@@ -34,8 +34,8 @@ constexpr int SURVEY_COL = 24, DISC_COL = 40, MEASURE_COL = 15, ALARM_COL = 66;
 void draw_survey_block(int s, uint8_t progress) {
   const RcvrStatus& r = rcvr_status;
   const bool surveying = (r.minor_alarms & MINOR_SURVEY) != 0;
-  const uint8_t colour = surveying ? 14 : 8;
-  draw_text(s, SURVEY_COL, surveying ? 12 : 8, surveying ? "Doing Survey:" : "Survey data: ");
+  const uint8_t colour = surveying ? YELLOW : DARK_GREY;
+  draw_text(s, SURVEY_COL, surveying ? LIGHT_RED : DARK_GREY, surveying ? "Doing Survey:" : "Survey data: ");
   draw_textf(s + 1, SURVEY_COL, colour, "Samples:%5lu", static_cast<unsigned long>(r.survey_length));
   draw_textf(s + 2, SURVEY_COL, colour, "Progress:%3u%%", static_cast<unsigned>(progress));
   draw_text(s + 3, SURVEY_COL, colour, r.survey_save ? "Save position" : "Dont save pos");
@@ -43,41 +43,41 @@ void draw_survey_block(int s, uint8_t progress) {
 
 void draw_discipline_block(int s) {
   const RcvrStatus& r = rcvr_status;
-  draw_text(s, DISC_COL, 7, "Discipline mode:");
-  draw_code_text(s + 1, DISC_COL, find_code(panel_disc_modes, r.disc_mode), panel_disc_mode_other, 14, r.disc_mode);
+  draw_text(s, DISC_COL, GREY, "Discipline mode:");
+  draw_code_text(s + 1, DISC_COL, find_code(panel_disc_modes, r.disc_mode), panel_disc_mode_other, YELLOW, r.disc_mode);
 
   const bool in_holdover = r.disc_mode == 2 || r.disc_mode == 3;
   if (in_holdover) holdover_seen = true;
-  const uint8_t colour = in_holdover ? 12 : holdover_seen ? 14 : 2;
+  const uint8_t colour = in_holdover ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
   // Always 20 characters: a long count cuts the unit word off.
   char text[64];
   std::snprintf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
   text[20] = 0;
   draw_text(s + 2, DISC_COL, colour, text);
 
-  draw_code_text(s + 3, DISC_COL, find_code(panel_gps_status, r.gps_status), panel_gps_status_other, 14,
+  draw_code_text(s + 3, DISC_COL, find_code(panel_gps_status, r.gps_status), panel_gps_status_other, YELLOW,
                  r.gps_status);
 }
 
 uint8_t temperature_colour(float t) {
-  if (t < 0.0f || t >= 60.0f) return 12;
-  if (t < 10.0f || t >= 50.0f) return 14;
-  return 7;
+  if (t < 0.0f || t >= 60.0f) return LIGHT_RED;
+  if (t < 10.0f || t >= 50.0f) return YELLOW;
+  return GREY;
 }
 
 void draw_measurements() {
   const RcvrStatus& r = rcvr_status;
-  draw_code_text(0, MEASURE_COL, find_code(panel_disc_activity, r.disc_activity), panel_disc_activity_other, 12,
+  draw_code_text(0, MEASURE_COL, find_code(panel_disc_activity, r.disc_activity), panel_disc_activity_other, LIGHT_RED,
                  r.disc_activity);
-  const uint8_t dac_colour = (r.critical_alarms & CRITICAL_OSC) ? 12 : (r.minor_alarms & MINOR_OSC_AGE) ? 14 : 7;
+  const uint8_t dac_colour = (r.critical_alarms & CRITICAL_OSC) ? LIGHT_RED : (r.minor_alarms & MINOR_OSC_AGE) ? YELLOW : GREY;
   draw_textf(1, MEASURE_COL, dac_colour, "DAC:%11.6f V", r.dac_voltage);
   draw_textf(2, MEASURE_COL, temperature_colour(r.temperature), "Temp:%10.6f %cC", r.temperature, DEGREE);
   const char osc_mark = rcvr_12ch ? ':' : r.osc_edge == 0 ? UP_ARROW : DOWN_ARROW;
   // The offsets have no range: held to their fields, clear of the log
   // label and the identity block to their right.
-  draw_textf(3, MEASURE_COL, 7, "Osc%c%s ppb", osc_mark, fitted_number(r.osc_offset, 11, 6).c_str());
+  draw_textf(3, MEASURE_COL, GREY, "Osc%c%s ppb", osc_mark, fitted_number(r.osc_offset, 11, 6).c_str());
   const char pps_mark = r.pps_edge == 0 ? UP_ARROW : DOWN_ARROW;
-  draw_textf(4, MEASURE_COL, r.pps_output_on ? 7 : 14, "PPS%c%s ns", pps_mark,
+  draw_textf(4, MEASURE_COL, r.pps_output_on ? GREY : YELLOW, "PPS%c%s ns", pps_mark,
              fitted_number(r.pps_offset, 11, 6).c_str());
 }
 
@@ -94,9 +94,9 @@ void draw_alarms() {
   draw_alarm_rows(panel_critical_alarms, std::size(panel_critical_alarms), 0, r.critical_alarms);
   draw_alarm_rows(panel_minor_alarms, std::size(panel_minor_alarms), 6, r.minor_alarms);
   if (r.minor_alarms & MINOR_UNDEFINED)
-    draw_textf(16, ALARM_COL, 12, "Alarm?: %04X  ", static_cast<unsigned>(r.minor_alarms & 0xFC00));
+    draw_textf(16, ALARM_COL, LIGHT_RED, "Alarm?: %04X  ", static_cast<unsigned>(r.minor_alarms & 0xFC00));
   else
-    draw_text(16, ALARM_COL, 7, "              ");
+    draw_text(16, ALARM_COL, GREY, "              ");
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void update_status_row() { status_row = (screen_layout.screen_height <= 600 && r
 void draw_status_panel(uint8_t survey_progress) {
   update_status_row();
   const int s = status_row;
-  draw_code_text(s, 0, find_code(panel_rcvr_modes, rcvr_status.rcvr_mode), panel_rcvr_mode_other, 12,
+  draw_code_text(s, 0, find_code(panel_rcvr_modes, rcvr_status.rcvr_mode), panel_rcvr_mode_other, LIGHT_RED,
                  rcvr_status.rcvr_mode);
   draw_position();
   draw_survey_block(s, survey_progress);

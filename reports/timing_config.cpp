@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <iterator>
 
+#include "display/panel_text.h"
 #include "display/video.h"
 #include "reports/decoders.h"
 #include "reports/identity.h"
-#include "display/panel_text.h"
-#include "state/rcvr_status.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
 #include "state/rcvr_identity.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 
@@ -60,13 +60,13 @@ void decode_pps_characteristics() {
   check_packet_end();
   if (pkt_flags != 0) return;
   if (rcvr_status.pps_output_on)
-    draw_text(17, 66, 2, "PPS: ON ");
+    draw_text(17, 66, GREEN, "PPS: ON ");
   else
-    draw_text(17, 66, 14, "PPS: OFF ");
+    draw_text(17, 66, YELLOW, "PPS: OFF ");
   char text[48];
   std::snprintf(text, sizeof text, "Dly:%s ns",
                 fitted_number(shown_delay_ns(rcvr_status.rcvr_cable_delay), 11, 6).c_str());
-  draw_text(5, 15, 7, text);
+  draw_text(5, 15, GREY, text);
 }
 
 void decode_osc_sense() {

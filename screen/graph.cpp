@@ -35,9 +35,6 @@ constexpr int MAJOR_COLUMNS = 60;  // graph columns per major division
 constexpr int MINOR_COLUMNS = 10;
 constexpr int SAT_BASE = 6;        // pixels between zero satellites and the bottom edge
 
-constexpr uint8_t GREEN = 2, MAGENTA = 5, BROWN = 6, GREY = 7, DARK_GREY = 8, BLUE = 9, CYAN = 11, RED = 12,
-                  YELLOW = 14;
-
 // One trace drawn about the centre line: the entry's average, less the zero
 // reference, in display units, at DIVISION pixels per division.
 struct Trace {
@@ -46,7 +43,7 @@ struct Trace {
   float RcvrStatus::*live;       // what an unset zero reference starts from
   float units;                   // display units per stored unit
   float per_division;            // display units per division
-  uint8_t colour;
+  Colour colour;
   const bool* shown;             // nullptr: always drawn
   int16_t* last_y;
   int label_col;
@@ -107,7 +104,7 @@ void draw_labels() {
   draw_text(row - 1, c0 + 40, GREEN, text);
   std::snprintf(text, sizeof text, " ref%c(%.6f \xF8" "C)", ref_mark, temp_zero_ref);
   draw_text(row - 1, c0 + 59, YELLOW, text);
-  draw_text(row - 1, c0 + 2, show_sat_graph ? CYAN : DARK_GREY, "Satellite count");
+  draw_text(row - 1, c0 + 2, show_sat_graph ? LIGHT_CYAN : DARK_GREY, "Satellite count");
 
   // The taller screens have room for the scroll position or the headings
   // of the ADEV tables drawn in the plot area.
@@ -116,7 +113,7 @@ void draw_labels() {
     std::snprintf(text, sizeof text, "Scroll: %-8u       ", static_cast<unsigned>(static_cast<uint16_t>(plot_scroll_pos)));
     draw_text(row, c0 + 85, GREY, text);
   } else if (!adev_from_file) {
-    draw_text(row, c0 + 85, BLUE, "PPS ADEV       ");
+    draw_text(row, c0 + 85, LIGHT_BLUE, "PPS ADEV       ");
     draw_text(row, c0 + 100, BROWN, "OSC ADEV");
   }
 }
@@ -145,7 +142,7 @@ void draw_grid() {
         draw_cross(x, yc + d);
         draw_cross(x, yc - d);
       }
-      const uint8_t dots = k % (3 * MAJOR_COLUMNS) == 0 ? CYAN : DARK_GREY;
+      const uint8_t dots = k % (3 * MAJOR_COLUMNS) == 0 ? LIGHT_CYAN : DARK_GREY;
       for (int d = 6; d <= l.plot_center; d += 6) {
         write_dot(x, yc + d, dots);
         write_dot(x, yc - d, dots);
@@ -155,7 +152,7 @@ void draw_grid() {
       write_dot(x, yc, DARK_GREY);
       write_dot(x, bottom - 1, GREY);
       for (int d = DIVISION; d <= l.plot_center; d += DIVISION) {
-        const uint8_t dots = (d / DIVISION) % 2 ? CYAN : DARK_GREY;
+        const uint8_t dots = (d / DIVISION) % 2 ? LIGHT_CYAN : DARK_GREY;
         write_dot(x, yc + d, dots);
         write_dot(x, yc - d, dots);
       }
@@ -217,14 +214,14 @@ void draw_column(int index) {
   // afresh in this column.
   if (e.sat_change != 0) {
     const int top = l.plot_top, yc = l.plot_top + l.plot_center, bottom = l.plot_top + l.plot_height - 1;
-    draw_line(x, top + 1, x, top + 3, RED);
-    draw_line(x, yc - 3, x, yc + 3, RED);
-    draw_line(x, bottom - 3, x, bottom - 1, RED);
+    draw_line(x, top + 1, x, top + 3, LIGHT_RED);
+    draw_line(x, yc - 3, x, yc + 3, LIGHT_RED);
+    draw_line(x, bottom - 3, x, bottom - 1, LIGHT_RED);
     first = true;
   }
 
   const int16_t sats_y = sats_row(e.sats);
-  if (show_sat_graph) draw_line(x, last_sats_y, x, sats_y, CYAN);
+  if (show_sat_graph) draw_line(x, last_sats_y, x, sats_y, LIGHT_CYAN);
   last_sats_y = sats_y;
 
   for (const Trace& t : traces) {

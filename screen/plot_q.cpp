@@ -41,7 +41,7 @@ void show_debug_line() {
   char text[96];
   std::snprintf(text, sizeof text, "out=%d in=%d start=%d col=%d count=%ld     ", plot_q_out, plot_q_in,
                 plot_start, plot_column, static_cast<long>(plot_q_count));
-  draw_text(DEBUG_ROW, 0, 12, text);
+  draw_text(DEBUG_ROW, 0, LIGHT_RED, text);
 }
 
 // Moves plot_q_in to the next slot; a full ring drops its oldest entry.

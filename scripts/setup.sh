@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpng-dev console-data
+  libsdl2-dev libx11-dev libpng-dev console-data
   xvfb xauth tmux
   clang libclang-rt-14-dev
   libcivetweb-dev prometheus-cpp-dev nlohmann-json3-dev libsystemd-dev

@@ -270,6 +270,7 @@ void reset_com() {
   com_close();
   device.reset();
   pulling = false;
+  wait_check = nullptr;
   com_q_in = 0;
   com_q_out = 0;
   std::memset(com_q, 0, sizeof com_q);

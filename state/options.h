@@ -29,6 +29,7 @@ struct Options {
   uint32_t batch_seconds = 86400; // /b=N: simulated seconds with /y=sim
   bool status_server = false;    // /n: serve the status over HTTP
   std::string status_listen;     // /n=[ADDR:]PORT, empty for the default
+  std::string hook_program;   // /e: run on every state change and alarm
 };
 
 extern Options options;

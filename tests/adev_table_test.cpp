@@ -59,20 +59,20 @@ TEST(AdevDecadePos, LinearWithinEachDecade) {
 TEST(AdevShowTable, SmallScreenShortFormatWithoutClearing) {
   prepare_adev_screen('s');
   for (int k = 0; k < 20; ++k) add_adev_sample(k % 2, 0);
-  draw_text(4, 80, 7, "stale text");
+  draw_text(4, 80, GREY, "stale text");
   AdevTable t;
   ASSERT_EQ(adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, t), 3);
-  adev_show_table(t, 0, 9);
+  adev_show_table(t, 0, LIGHT_BLUE);
   EXPECT_EQ(row_text(0, 80, 18), "PPS OADEV: 20 pts ");
   EXPECT_EQ(row_text(1, 80, 19), "    1 t 1.4142e-09 ");
   EXPECT_EQ(row_text(2, 80, 8), "    2 t ");
   EXPECT_EQ(row_text(3, 80, 8), "    5 t ");
   EXPECT_EQ(row_text(4, 80, 10), "stale text");
-  EXPECT_EQ(cell_at(0, 1, 80).colour, 9);
+  EXPECT_EQ(cell_at(0, 1, 80).colour, LIGHT_BLUE);
   EXPECT_EQ(row_text(1, 79, 1), " ");
 
   ASSERT_EQ(adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, t), 2);
-  adev_show_table(t, 0, 9);
+  adev_show_table(t, 0, LIGHT_BLUE);
   EXPECT_EQ(row_text(0, 80, 18), "PPS ADEV: 20 pts  ");  // no stale character of the longer heading
   EXPECT_EQ(row_text(3, 80, 8), "    5 t ");            // the lines below stay
 }
@@ -83,16 +83,16 @@ TEST(AdevShowTable, LargerScreensLongFormatAndBlankingOfShrunkTables) {
     for (int k = 0; k < 22000; ++k) add_adev_sample(k % 2, (k % 3) * 0.1);
     AdevTable t;
     ASSERT_EQ(adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_OADEV, t), 13);
-    adev_show_table(t, 14, 6);
+    adev_show_table(t, 14, BROWN);
     EXPECT_EQ(row_text(14, 87, 27), "OSC OADEV over 22000 points");
     EXPECT_EQ(row_text(15, 84, 14), "       1 tau  ");
     EXPECT_EQ(row_text(27, 84, 14), "   10000 tau  ");
     EXPECT_NE(row_text(27, 98, 10).find("e-"), std::string::npos);
     EXPECT_EQ(row_text(27, 108, 12), " (n=2000)   ");
-    EXPECT_EQ(cell_at(0, 27, 100).colour, 6);
+    EXPECT_EQ(cell_at(0, 27, 100).colour, BROWN);
 
     ASSERT_EQ(adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_ADEV, t), 11);
-    adev_show_table(t, 14, 6);
+    adev_show_table(t, 14, BROWN);
     EXPECT_EQ(row_text(14, 87, 27), "OSC ADEV over 22000 points ");  // no stale "s" of OADEV
     EXPECT_EQ(row_text(25, 84, 14), "    2000 tau  ");
     EXPECT_EQ(row_text(26, 84, 40), std::string(40, ' '));
@@ -103,9 +103,9 @@ TEST(AdevShowTable, LargerScreensLongFormatAndBlankingOfShrunkTables) {
 TEST(AdevShowTable, TextModeDrawsNothing) {
   options.text_mode = 2;
   prepare_adev_screen('m');
-  adev_show_table(table_of({2e-9f, 1e-10f}), 0, 9);
+  adev_show_table(table_of({2e-9f, 1e-10f}), 0, LIGHT_BLUE);
   EXPECT_EQ(row_text(0, 80, 40), std::string(40, ' '));
-  EXPECT_EQ(coloured_pixels(9), 0);
+  EXPECT_EQ(coloured_pixels(LIGHT_BLUE), 0);
 }
 
 TEST(AdevShowTable, CurveRowsAndSpacing) {
@@ -113,7 +113,7 @@ TEST(AdevShowTable, CurveRowsAndSpacing) {
   const int y0 = screen_layout.plot_top;
   // top 1e-8 (-8) and bottom 1e-13 (-12.9): 2e-9 lies at -8.8, 1e-10 at -9.9,
   // so 300 * 0.8 / 4.9 and 300 * 1.9 / 4.9 pixels down, truncated.
-  adev_show_table(table_of({2e-9f, 1e-10f, 1e-10f}), 0, 9);
+  adev_show_table(table_of({2e-9f, 1e-10f, 1e-10f}), 0, LIGHT_BLUE);
   EXPECT_EQ(pixel_at(0, y0 + 48), 9);
   EXPECT_EQ(pixel_at(0, y0 + 49), 0);
   EXPECT_EQ(pixel_at(60, y0 + 116), 9);
@@ -125,7 +125,7 @@ TEST(AdevShowTable, CurveRowsAndSpacing) {
   // 1e-12 (-11.9). 5e-9 would lie above the plot and is held at its top edge.
   prepare_adev_screen('s');
   const int ys = screen_layout.plot_top;
-  adev_show_table(table_of({5e-9f, 1e-10f}, 1e-9f, 1e-12f), 0, 6);
+  adev_show_table(table_of({5e-9f, 1e-10f}, 1e-9f, 1e-12f), 0, BROWN);
   EXPECT_EQ(pixel_at(0, ys), 6);
   EXPECT_EQ(pixel_at(60, ys + 6 + 60), 6);  // -9.9 is one decade, a third of 180 pixels, down
 }
@@ -133,12 +133,12 @@ TEST(AdevShowTable, CurveRowsAndSpacing) {
 TEST(AdevShowTable, NoCurveWhilePlotAreaIsCovered) {
   prepare_adev_screen('m');
   pending_key = '?';
-  adev_show_table(table_of({2e-9f, 1e-10f}), 0, 9);
-  EXPECT_EQ(coloured_pixels(9), 0);
+  adev_show_table(table_of({2e-9f, 1e-10f}), 0, LIGHT_BLUE);
+  EXPECT_EQ(coloured_pixels(LIGHT_BLUE), 0);
   EXPECT_EQ(row_text(0, 87, 15), "PPS OADEV over ");
   pending_key = 0;
-  adev_show_table(table_of({2e-9f}), 0, 9);
-  EXPECT_EQ(coloured_pixels(9), 0);  // a single row has no curve
+  adev_show_table(table_of({2e-9f}), 0, LIGHT_BLUE);
+  EXPECT_EQ(coloured_pixels(LIGHT_BLUE), 0);  // a single row has no curve
 }
 
 TEST(AdevLogTable, ExitWritesFourTablesInOrder) {

@@ -4,8 +4,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "support/pty_pair.h"
 #include "support/child_process.h"
+#include "support/pty_pair.h"
 #include "support/tsip_bytes.h"
 
 using namespace vdoc::test;

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "support/child_process.h"
 #include "support/event_lines.h"
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
-#include "support/child_process.h"
 #include "support/tsip_bytes.h"
 
 using namespace vdoc::test;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/child_process.h"
 #include "support/exit_summary.h"
 #include "support/log_lines.h"
-#include "support/child_process.h"
 #include "support/tsip_packets.h"
 
 using namespace vdoc::test;

@@ -1,16 +1,23 @@
 // Long batch runs against the simulated receiver with every fault it can
 // make, alone and all together: the program never crashes or hangs, counts
 // what it must, recovers, and its log stays well formed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 // GCC 12 warns falsely about std::function inside std::regex at -O2.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/child_process.h"
@@ -129,4 +136,70 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(0, 2), "# ");  // the exit tables were written last
   }
+}
+
+TEST(FaultRuns, SignalsPipesAndReceiverFaultsTogetherLoseNothingFromTheLog) {
+  // The same simulated receiver twice: once read to its end as a batch run,
+  // once live, with every receiver fault, a capture reader that quits, and
+  // a hang-up at the end. The live log holds exactly the batch log's lines
+  // up to where it stopped, then the exit tables.
+  const std::string sim = "/y=sim:seed=5:start=1767225600:survey=60:faults=all";
+  const std::string root = testing::TempDir() + "/vdoc_fault_run_signals";
+  std::filesystem::remove_all(root);
+  const RunResult batch = run_vdoc({sim, "/g", "/b=3600", "/l"}, {.dir = root + "/batch", .timeout_ms = 120000});
+  ASSERT_EQ(batch.status, 0) << batch.output;
+
+  std::filesystem::create_directories(root + "/live");
+  const std::string fifo = root + "/live/capture.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ChildProcess live;
+  ASSERT_TRUE(live.start(vdoc_command({sim + ":speed=300", "/g", "/l", "/w=capture.fifo"}),
+                         {.dir = root + "/live", .timeout_ms = 60000}));
+  const int reader = open(fifo.c_str(), O_RDONLY);  // the capture waits for it
+  ASSERT_GE(reader, 0);
+  char some[4096];
+  ASSERT_GT(read(reader, some, sizeof some), 0);
+  close(reader);
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // some 1200 simulated seconds
+  const RunResult r = live.stop(SIGHUP);
+  ASSERT_FALSE(r.timed_out) << r.output;
+  ASSERT_EQ(r.signal, 0) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" CAPTURE WRITE ERRORS!!!\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" NaN OR INFINITE OFFSETS FROM THE RECEIVER"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("LOG WRITE ERRORS"), std::string::npos) << r.output;
+
+  // The data rows by time of week, without the satellite count: which
+  // answers to the program's requests come first differs between a live
+  // and a batch run, and with them which packets the random faults spoil.
+  auto rows_of = [](const std::vector<std::string>& lines, size_t end) {
+    std::map<unsigned long, std::string> rows;
+    for (size_t i = 0; i < end; ++i)
+      if (!lines[i].empty() && lines[i][0] != '#')
+        rows[std::stoul(lines[i].substr(10, 6))] = lines[i].substr(0, lines[i].rfind('\t'));
+    return rows;
+  };
+  const std::vector<std::string> batch_lines = lines_of(root + "/batch/RIZED.LOG");
+  const std::vector<std::string> got = lines_of(root + "/live/RIZED.LOG");
+  size_t tables = 0;
+  while (tables < got.size() && got[tables].rfind("#  PPS ADEV over ", 0) != 0) ++tables;
+  ASSERT_LT(tables, got.size()) << "no exit tables";
+  const auto rows = rows_of(got, tables);
+  const auto expected = rows_of(batch_lines, batch_lines.size());
+  ASSERT_GT(rows.size(), 600u) << "the live run was too short to show much";
+  // A spoiled packet costs its row, or leaves the last values in it, in
+  // either run; beyond those few the live log has every row of the batch.
+  size_t missing = 0, differing = 0;
+  for (auto e = expected.begin(); e != expected.end() && e->first <= rows.rbegin()->first; ++e) {
+    const auto row = rows.find(e->first);
+    if (row == rows.end())
+      ++missing;
+    else if (row->second != e->second)
+      ++differing;
+  }
+  EXPECT_LE(missing + differing, rows.size() / 50) << missing << " rows of the batch run are not in the live log, "
+                                                   << differing << " differ";
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(known_kind(got[i])) << got[i];
+  for (size_t i = tables; i < got.size(); ++i) EXPECT_EQ(got[i][0], '#') << got[i];
+  EXPECT_EQ(got.back().substr(0, 2), "# ");
 }

@@ -20,8 +20,6 @@ using namespace vdoc::test;
 
 namespace {
 
-constexpr uint8_t GREEN = 2, MAGENTA = 5, BROWN = 6, GREY = 7, DARK_GREY = 8, BLUE = 9, CYAN = 11, YELLOW = 14;
-
 struct Dot {
   int x, y;
   uint8_t colour;
@@ -52,9 +50,9 @@ TEST(GraphAxes, FrameGridAndTicksOnTheMediumLayout) {
       {60, 469, GREY},        {60, 471, GREY},        {60, 472, 0},        {60, 764, GREY},  // major ticks
       {60, 617, GREY},        {59, 617, GREY},        {61, 617, GREY},     {60, 616, GREY},  // cross on the centre
       {60, 587, DARK_GREY},   {59, 587, GREY},        {60, 586, GREY},     // cross under a grey dot
-      {60, 611, DARK_GREY},   {180, 611, CYAN},       {180, 593, CYAN},    {60, 614, 0},     // dotted verticals
+      {60, 611, DARK_GREY},   {180, 611, LIGHT_CYAN},       {180, 593, LIGHT_CYAN},    {60, 614, 0},     // dotted verticals
       {10, 469, GREY},        {10, 617, DARK_GREY},   {10, 766, GREY},     {10, 470, 0},     // minor ticks
-      {10, 587, CYAN},        {10, 557, DARK_GREY},   {10, 527, CYAN},     {10, 647, CYAN},  // dotted divisions
+      {10, 587, LIGHT_CYAN},        {10, 557, DARK_GREY},   {10, 527, LIGHT_CYAN},     {10, 647, LIGHT_CYAN},  // dotted divisions
       {5, 617, 0},            {5, 587, 0},
       {0, 611, GREY},         {1, 611, GREY},         {2, 611, 0},         {3, 587, GREY},   // left edge ticks
       {1, 612, 0},            {1023, 612, GREY},      {1022, 611, GREY},   {1020, 587, GREY},
@@ -75,8 +73,8 @@ TEST(GraphAxes, LabelsFollowTheSwitchesAndTheView) {
       {28, 59, "TEMP (100.0 m\xF8" "C/div)", YELLOW},
       {27, 40, "ref~(0.000000 V)", GREEN},
       {27, 59, " ref~(0.000000 \xF8" "C)", YELLOW},
-      {27, 2, "Satellite count", CYAN},
-      {28, 85, "PPS ADEV       ", BLUE},
+      {27, 2, "Satellite count", LIGHT_CYAN},
+      {28, 85, "PPS ADEV       ", LIGHT_BLUE},
       {28, 100, "OSC ADEV", BROWN},
   });
 
@@ -195,7 +193,7 @@ TEST(GraphRedraw, TextModeDrawsNothing) {
 TEST(GraphRedraw, NothingIsDrawnWhileAPromptCoversThePlotArea) {
   start_graph('m');
   add_sample({.pps = 2}, 10);
-  draw_text(29, 0, 12, "This will Warm reset and self-test the unit");
+  draw_text(29, 0, LIGHT_RED, "This will Warm reset and self-test the unit");
   pending_key = 'w';
   const std::vector<uint8_t> before = screen.pixels;
 

@@ -17,7 +17,6 @@ using namespace vdoc::test;
 
 namespace {
 
-constexpr uint8_t GREEN = 2, MAGENTA = 5, GREY = 7, CYAN = 11, RED = 12, YELLOW = 14;
 constexpr int X = 5;  // a column without grid marks: only the top and bottom edges
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
@@ -50,8 +49,8 @@ const TraceCase trace_cases[] = {
     {"TempBelowItsLockedReferenceHeld", 'm', {.temp = 20.0f}, false, 0, 25.0f, YELLOW, {766}},
     // A floating reference starts from the live value: the trace is centred.
     {"DacCentredOnAFloatingReference", 'm', {.dac = 0.7f}, false, 0, 0, GREEN, {}},
-    {"TwelveSatellitesSmall", 's', {.sats = 12}, false, 0, 0, CYAN, {414}},
-    {"NoSatellitesSixPixelsAboveTheBottom", 's', {.sats = 0}, false, 0, 0, CYAN, {594}},
+    {"TwelveSatellitesSmall", 's', {.sats = 12}, false, 0, 0, LIGHT_CYAN, {414}},
+    {"NoSatellitesSixPixelsAboveTheBottom", 's', {.sats = 0}, false, 0, 0, LIGHT_CYAN, {594}},
 };
 
 void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
@@ -88,7 +87,7 @@ TEST(GraphTraces, ValuesOffScaleAreHeldInsideTheFrame) {
 TEST(GraphTraces, TwelveSatellitesAreHeldAtTheTopOnTheMediumLayout) {
   start_graph('m');
   add_sample({.sats = 12}, X + 1);
-  EXPECT_EQ(pixel_at(X, 468), CYAN);  // 12 x 30 + 6 exceeds the 300-pixel height
+  EXPECT_EQ(pixel_at(X, 468), LIGHT_CYAN);  // 12 x 30 + 6 exceeds the 300-pixel height
   EXPECT_EQ(last_sats_y, 468);
 }
 
@@ -100,16 +99,16 @@ TEST(GraphTraces, SatelliteStepIsDrawnInsideItsColumn) {
   std::vector<int> step;
   for (int y = 414; y <= 594; ++y)
     if (y != centre_y()) step.push_back(y);  // the temperature trace covers the centre line
-  std::vector<int> cyan = rows_with(0, CYAN);
+  std::vector<int> cyan = rows_with(0, LIGHT_CYAN);
   EXPECT_EQ(cyan, step);
-  EXPECT_EQ(rows_with(1, CYAN), std::vector<int>{414});
+  EXPECT_EQ(rows_with(1, LIGHT_CYAN), std::vector<int>{414});
 }
 
 TEST(GraphTraces, SatelliteTraceSwitchedOff) {
   start_graph('s');
   show_sat_graph = false;
   add_sample({.sats = 12}, X + 1);
-  EXPECT_TRUE(rows_with(X, CYAN).empty());
+  EXPECT_TRUE(rows_with(X, LIGHT_CYAN).empty());
   EXPECT_EQ(last_sats_y, 414);  // still followed, so switching it on continues from here
 }
 
@@ -133,10 +132,10 @@ TEST(GraphTraces, SatelliteChangeDrawsBarsAndBreaksTheTraces) {
     if (c.change) {
       EXPECT_EQ(rows_with(X, MAGENTA), c.pps_col5);
       const std::vector<int> bars{469, 470, 471, 614, 615, 616, 618, 619, 620, 764, 765, 766};
-      EXPECT_EQ(rows_with(X, RED), bars);  // the centre row is under the temperature trace
+      EXPECT_EQ(rows_with(X, LIGHT_RED), bars);  // the centre row is under the temperature trace
     } else {
       EXPECT_GT(rows_with(X, MAGENTA).size(), 1u);
-      EXPECT_TRUE(rows_with(X, RED).empty());
+      EXPECT_TRUE(rows_with(X, LIGHT_RED).empty());
     }
   }
 }

@@ -112,7 +112,7 @@ TEST(HelpScreen, SmallScreenHasNoAnyKeyLine) {
 TEST(HelpScreen, TextModeLeavesTheMainPageAlone) {
   options.text_mode = 2;
   KeySession s;
-  draw_text(3, 0, 2, "time panel");
+  draw_text(3, 0, GREEN, "time panel");
   s.press('x');
   EXPECT_TRUE(shows(0, 3, 0, "time panel", 2));
   EXPECT_EQ(display_page, 1);

@@ -54,8 +54,8 @@ TEST(VersionReport, HardwareVersionShowsFourDigitYearAndUnknownMonth) {
   feed({hardware_version(1195000112, 11, 13, 2024, 13, 3023)});
   EXPECT_EQ(text_at(2, 38, 24), "Mfg: 13:00  11 ??? 2024 ");
   EXPECT_EQ(text_at(3, 38, 21), "Ser: 3023.1195000112 ");
-  EXPECT_TRUE(colour_run(2, 38, 23, 7));
-  EXPECT_TRUE(colour_run(3, 38, 20, 7));
+  EXPECT_TRUE(colour_run(2, 38, 23, GREY));
+  EXPECT_TRUE(colour_run(3, 38, 20, GREY));
   EXPECT_TRUE(rcvr_12ch);
 }
 
@@ -104,10 +104,10 @@ TEST(SoftwareVersion, DrawsBothFirmwareLinesAndTheHelpHint) {
   feed({software_version({3, 0, 0, 14, 9, 11, 21, 12, 31, 99})});
   EXPECT_EQ(text_at(0, 38, 23), "App:  3.0   14 ??? 2009");
   EXPECT_EQ(text_at(1, 38, 23), "GPS: 11.21  31 Dec 2099");
-  EXPECT_TRUE(colour_run(0, 38, 23, 7));
-  EXPECT_TRUE(colour_run(1, 38, 23, 7));
+  EXPECT_TRUE(colour_run(0, 38, 23, GREY));
+  EXPECT_TRUE(colour_run(1, 38, 23, GREY));
   EXPECT_EQ(text_at(5, 38, 20), "Press SPACE for help");
-  EXPECT_TRUE(colour_run(5, 38, 20, 9));
+  EXPECT_TRUE(colour_run(5, 38, 20, LIGHT_BLUE));
   EXPECT_FALSE(rcvr_12ch);  // a software version says nothing about channels
 }
 

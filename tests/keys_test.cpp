@@ -334,7 +334,7 @@ TEST(GetKey, ExtendedKeyAsZeroAndScanCode) {
 TEST(TextMode, PromptsAndHelpHaveTheirOwnPage) {
   options.text_mode = 2;
   KeySession s;
-  draw_text(5, 0, 7, "panel text");
+  draw_text(5, 0, GREY, "panel text");
   s.press('d');
   EXPECT_EQ(display_page, 1);
   EXPECT_EQ(write_page, 0);

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "display/colour.h"
 #include "log/log.h"
 #include "state/options.h"
-#include "support/harness.h"
 #include "support/child_process.h"
+#include "support/harness.h"
 #include "support/timing_reports.h"
 
 using namespace vdoc;
@@ -156,7 +157,7 @@ TEST_F(LogFile, LabelShowsTheLogState) {
   options.log_interval = 300;
   log_open();
   EXPECT_EQ(screen_text(4, 38, 14), "Log:   300 sec");
-  EXPECT_EQ(screen_colour(4, 38), 7);
+  EXPECT_EQ(screen_colour(4, 38), GREY);
   log_close();
   EXPECT_EQ(screen_text(4, 38, 14), "Log: OFF      ");
   log_close();  // closing a closed log only draws the label
@@ -184,13 +185,13 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   EXPECT_TRUE(log_failing);
   EXPECT_STREQ(log_fail_reason, "File too large");
   EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
-  EXPECT_EQ(screen_colour(4, 38), 12);
+  EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
 
   run(second(at(12, 0, 4)));  // the limit is gone: the row is written
   EXPECT_FALSE(log_failing);
   EXPECT_STREQ(log_fail_reason, "");
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
-  EXPECT_EQ(screen_colour(4, 38), 7);
+  EXPECT_EQ(screen_colour(4, 38), GREY);
   EXPECT_EQ(log_write_errors, 4u + 3u);
   EXPECT_EQ(log_lines().back().substr(0, 8), "12:00:04");
 }
@@ -203,7 +204,7 @@ TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
   EXPECT_TRUE(log_failing);
   EXPECT_STREQ(log_fail_reason, "Is a directory");
   EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
-  EXPECT_EQ(screen_colour(4, 38), 12);
+  EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
   run(second(at(12, 0, 1)));
   EXPECT_EQ(log_write_errors, 1u);
 

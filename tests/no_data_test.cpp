@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
+#include "support/child_process.h"
 #include "support/event_lines.h"
 #include "support/pty_pair.h"
-#include "support/child_process.h"
 #include "support/timing_reports.h"
 #include "support/tmux_session.h"
 

@@ -15,8 +15,6 @@ using namespace vdoc::test;
 
 namespace {
 
-constexpr uint8_t MAGENTA = 5;
-
 bool drawn(int column) { return !rows_with(column, MAGENTA).empty(); }
 
 }  // namespace
@@ -94,7 +92,7 @@ TEST(PlotQueue, DebugLineShowsTheQueueState) {
   start_graph('m');
   add_sample({}, 3);
   EXPECT_EQ(text_at(21, 0, 40), "out=0 in=2 start=0 col=2 count=2        ");
-  EXPECT_EQ(colour_at(21, 0), 12);
+  EXPECT_EQ(colour_at(21, 0), LIGHT_RED);
 }
 
 TEST(PlotView, ScrollPositionsAreClampedWithTheBell) {

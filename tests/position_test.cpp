@@ -50,11 +50,11 @@ TEST_F(Position, LatitudeAndLongitudeInDegreesWithHemisphere) {
   EXPECT_EQ(screen_text(8, 0, 20), "Lat:  42.97183463\xF8 N");
   EXPECT_EQ(screen_text(9, 0, 20), "Lon: 143.23944878\xF8 W");
   EXPECT_EQ(screen_text(10, 0, 21), "Alt: 4000.000000000 m");
-  EXPECT_EQ(screen_colour(8, 0), 7);
+  EXPECT_EQ(screen_colour(8, 0), GREY);
 }
 
 TEST_F(Position, YellowWhileTheSurveyRunsOrTheSavedPositionIsBad) {
-  const std::pair<uint16_t, int> cases[] = {{0x0020, 14}, {0x0000, 7}, {0x0200, 14}, {0x0DDF & ~0x0220, 7}};
+  const std::pair<uint16_t, int> cases[] = {{0x0020, YELLOW}, {0x0000, GREY}, {0x0200, YELLOW}, {0x0DDF & ~0x0220, GREY}};
   for (const auto& [minor, colour] : cases) {
     Supplemental s;
     s.minor_alarms = minor;
@@ -79,14 +79,14 @@ TEST_F(Position, FilterPanel) {
   EXPECT_EQ(screen_text(21, 66, 12), "STATIC:  OFF");
   EXPECT_EQ(screen_text(22, 66, 12), "ALTITUDE:ON ");
   EXPECT_EQ(screen_text(23, 66, 12), "KALMAN:  OFF");
-  EXPECT_EQ(screen_colour(22, 66), 7);
-  EXPECT_EQ(screen_colour(23, 66), 8);  // not a 12-channel receiver (yet)
+  EXPECT_EQ(screen_colour(22, 66), GREY);
+  EXPECT_EQ(screen_colour(23, 66), DARK_GREY);  // not a 12-channel receiver (yet)
   rcvr_12ch = true;
   run(filter_config(0, 2, 0, 1));
   EXPECT_EQ(screen_text(20, 66, 12), "PV:      OFF");
   EXPECT_EQ(screen_text(21, 66, 12), "STATIC:  ON ");
   EXPECT_EQ(screen_text(23, 66, 12), "KALMAN:  ON ");
-  EXPECT_EQ(screen_colour(23, 66), 7);
+  EXPECT_EQ(screen_colour(23, 66), GREY);
   EXPECT_EQ(kalman_filter, 1);
 }
 

@@ -21,9 +21,9 @@
 
 #include "log/log.h"
 #include "state/options.h"
+#include "support/child_process.h"
 #include "support/harness.h"
 #include "support/pty_pair.h"
-#include "support/child_process.h"
 #include "support/timing_reports.h"
 
 using namespace vdoc;
@@ -498,14 +498,14 @@ TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
     EXPECT_TRUE(log_failing);
     EXPECT_STREQ(log_fail_reason, "No space left on device");
     EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
-    EXPECT_EQ(screen_colour(4, 38), 12);
+    EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
     one_second();
   }
   fs::remove("filler");
   for (int i = 0; i < 5; ++i) one_second();
   EXPECT_FALSE(log_failing);
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
-  EXPECT_EQ(screen_colour(4, 38), 7);
+  EXPECT_EQ(screen_colour(4, 38), GREY);
   log_close();
 
   const std::vector<std::string> lines = log_lines();

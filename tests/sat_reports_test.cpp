@@ -63,8 +63,8 @@ TEST(AllInView, NegativeEntriesAreListedButNotUsed) {
   EXPECT_EQ(sat_info[6].fix_prn, 6);
   EXPECT_EQ(sat_info[0].fix_prn, 0);
   EXPECT_EQ(text_at(13, 0, 4), " 05 ");
-  EXPECT_TRUE(colour_run(13, 0, 66, 14));
-  EXPECT_TRUE(colour_run(14, 0, 66, 2));
+  EXPECT_TRUE(colour_run(13, 0, 66, YELLOW));
+  EXPECT_TRUE(colour_run(14, 0, 66, GREEN));
   EXPECT_EQ(used_sat_count, 1);
 }
 

@@ -33,7 +33,7 @@ Bytes solutions(uint8_t prn, float bias) {
 // An empty panel row: " .." and blanks to the panel's width.
 void expect_empty_row(int row) {
   EXPECT_EQ(text_at(row, 0, 66), " .." + std::string(63, ' ')) << "row " << row;
-  EXPECT_TRUE(colour_run(row, 0, 66, 7)) << "row " << row;
+  EXPECT_TRUE(colour_run(row, 0, 66, GREY)) << "row " << row;
 }
 
 }  // namespace
@@ -45,13 +45,13 @@ TEST(SatTable, ReportsFillRowsInPrnOrderWithUsedSatellitesGreen) {
         all_in_view({3, -5})});
   EXPECT_EQ(bad_packet_count, 0u);
   EXPECT_EQ(text_at(12, 0, 66), heading_8ch + "  ");
-  EXPECT_TRUE(colour_run(12, 0, 64, 7));
+  EXPECT_TRUE(colour_run(12, 0, 64, GREY));
   EXPECT_EQ(text_at(13, 0, 66), " 03  123.4  45.6   -1234.50   8000.25   40.5       1.5e-08  2.80  ");
-  EXPECT_TRUE(colour_run(13, 0, 66, 2));
+  EXPECT_TRUE(colour_run(13, 0, 66, GREEN));
   EXPECT_EQ(text_at(14, 0, 66), " 05    0.0  0.0        0.00      0.00   20.0             0  0.00  ");
-  EXPECT_TRUE(colour_run(14, 0, 66, 14));  // listed, not used
+  EXPECT_TRUE(colour_run(14, 0, 66, YELLOW));  // listed, not used
   EXPECT_EQ(text_at(15, 0, 4), " 12 ");
-  EXPECT_TRUE(colour_run(15, 0, 66, 14));  // not in the selection at all
+  EXPECT_TRUE(colour_run(15, 0, 66, YELLOW));  // not in the selection at all
   for (int row = 16; row <= 20; ++row) expect_empty_row(row);
   EXPECT_EQ(text_at(21, 0, 3), "   ");  // the 8-row panel ends at row 20
   EXPECT_EQ(used_sat_count, 1);
@@ -79,7 +79,7 @@ TEST(SatTable, FourteenSatellitesOnTwelveRowsShowTheTwelveLowest) {
   for (int prn = 1; prn <= 12; ++prn) {
     const int row = 12 + prn;
     EXPECT_EQ(std::stoi(text_at(row, 1, 2)), prn);
-    EXPECT_TRUE(colour_run(row, 0, 52, 2)) << prn;
+    EXPECT_TRUE(colour_run(row, 0, 52, GREEN)) << prn;
   }
   EXPECT_EQ(text_at(25, 0, 3), "   ");
   EXPECT_EQ(used_sat_count, 12);

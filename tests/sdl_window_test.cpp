@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -21,6 +23,8 @@
 #include "serial/com.h"
 #include "state/options.h"
 #include "support/harness.h"
+#include "support/timing_reports.h"
+#include "support/child_process.h"
 #include "support/xvfb_server.h"
 
 using namespace vdoc;
@@ -37,9 +41,9 @@ unsigned rgb_of(uint8_t index) {
 // An X server, the screen in a layout, and the window showing it.
 class SdlWindowTest : public ::testing::Test {
  protected:
-  void open_window(char size) {
+  void open_window(char size, const char* x_screen = "1280x1024x24") {
     std::string error;
-    ASSERT_TRUE(x.start(error)) << error;
+    ASSERT_TRUE(x.start(error, x_screen)) << error;
     options = Options{};
     options.screen_size = size;
     prepare_program();
@@ -176,29 +180,55 @@ TEST_F(SdlWindowTest, WakeFromAnotherThreadOrASignalEndsTheWait) {
   EXPECT_TRUE(break_flag.load());
 }
 
-TEST_F(SdlWindowTest, ResizedWindowScalesWithSharpPixels) {
-  open_window('s');
+TEST_F(SdlWindowTest, ALargerWindowScalesInWholeStepsWithSharpPixels) {
+  open_window('s', "1920x1280x24");  // room for the whole window
   // A checkerboard of coloured cells.
   for (int row = 0; row < 37; ++row)
     for (int col = 0; col < 100; ++col) draw_text(row, col, static_cast<uint8_t>(1 + (row + col) % 15), "\xDB");
-  xwin("resize " + id + " 1200 900");
+  // 2.1 times as wide, 2.08 times as high: twice the size, centred.
+  xwin("resize " + id + " 1680 1250");
   std::set<unsigned> palette;
   for (int i = 0; i < 16; ++i) palette.insert(rgb_of(static_cast<uint8_t>(i)));
   RgbImage image;
   auto scaled = [&](const RgbImage& im) {
-    if (im.width != 1200 || im.height != 900) return false;
-    // Cell centres keep their colours at 1.5 times the size.
+    if (im.width != 1680 || im.height != 1250) return false;
     for (int row = 0; row < 37; row += 5)
       for (int col = 0; col < 100; col += 7)
-        if (im.pixel((col * 8 + 4) * 3 / 2, (row * 16 + 8) * 3 / 2) != rgb_of(pixel_at(col * 8 + 4, row * 16 + 8)))
+        if (im.pixel(40 + (col * 8 + 4) * 2, 25 + (row * 16 + 8) * 2) != rgb_of(pixel_at(col * 8 + 4, row * 16 + 8)))
           return false;
     return true;
   };
   ASSERT_TRUE(shown(scaled, image)) << image.width << "x" << image.height;
+  EXPECT_EQ(image.pixel(39, 600), 0u);  // the margins are black
+  EXPECT_EQ(image.pixel(1640, 600), 0u);
   // No blending: every pixel is one of the sixteen colours.
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
       ASSERT_TRUE(palette.count(image.pixel(x, y))) << x << "," << y << " " << std::hex << image.pixel(x, y);
+}
+
+TEST_F(SdlWindowTest, ASmallerWindowDropsNoRowOfPixels) {
+  open_window('s');
+  // Forty white lines one pixel high on forty rows in a row, each in its
+  // own stretch of columns. Nearest-pixel scaling to three quarters would
+  // drop every fourth of them, as it drops rows of the digits.
+  constexpr int first_row = 100, lines = 40, stretch = 20;
+  for (int i = 0; i < lines; ++i) draw_line(i * stretch, first_row + i, i * stretch + 15, first_row + i, 15);
+  xwin("resize " + id + " 600 450");
+  RgbImage image;
+  auto all_lines = [&](const RgbImage& im) {
+    if (im.width != 600 || im.height != 450) return false;
+    for (int i = 0; i < lines; ++i) {
+      unsigned brightest = 0;
+      const int y0 = (first_row + i) * 3 / 4;
+      for (int y = y0 - 2; y <= y0 + 2; ++y)
+        for (int x = i * stretch * 3 / 4 + 1; x < (i * stretch + 15) * 3 / 4; ++x)
+          brightest = std::max(brightest, im.pixel(x, y) & 0xFF);
+      if (brightest < 0x40) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(shown(all_lines, image)) << image.width << "x" << image.height;
 }
 
 TEST_F(SdlWindowTest, F12SavesThePictureInTheCurrentFolder) {
@@ -228,4 +258,28 @@ TEST_F(SdlWindowTest, F12SavesThePictureInTheCurrentFolder) {
   EXPECT_EQ(picture.height, now.height);
   EXPECT_EQ(picture.pixels, now.pixels);
   EXPECT_FALSE(console().key_waiting()) << "F12 is not a key of the program";
+}
+
+TEST(SdlWindowLoss, TheXServerGoingAwayEndsTheRunInOrder) {
+  TempFolder folder;
+  auto x = std::make_unique<XvfbServer>();
+  std::string error;
+  ASSERT_TRUE(x->start(error)) << error;
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim", "/l"}), {.dir = folder.path(), .timeout_ms = 30000}));
+  ASSERT_FALSE(xwin("find vdoc 15000").empty()) << "the window did not appear";
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // a few data rows
+  x.reset();                                             // the server is killed
+  const RunResult r = vdoc.finish();
+  ASSERT_FALSE(r.timed_out) << "vdoc did not end after its display went away\n" << r.output;
+  EXPECT_EQ(r.signal, 0) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("vdoc: the X display has gone away: ending the run\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" bad packets\n"), std::string::npos) << r.output;
+  // The exit tables are the last lines of the log.
+  const std::vector<std::string> lines = log_lines();
+  const auto last_table = std::find_if(lines.rbegin(), lines.rend(),
+                                       [](const std::string& l) { return l.rfind("#  PPS OADEV over ", 0) == 0; });
+  ASSERT_NE(last_table, lines.rend()) << "no exit tables";
+  for (auto l = lines.rbegin(); l != last_table; ++l) EXPECT_EQ(l->substr(0, 1), "#") << *l;
 }

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "platform/tty_device.h"
-#include "support/pty_pair.h"
 #include "support/child_process.h"
+#include "support/pty_pair.h"
 
 using namespace vdoc;
 using namespace vdoc::test;

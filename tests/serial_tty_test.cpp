@@ -11,8 +11,8 @@
 #include "platform/tty_device.h"
 #include "serial/com.h"
 #include "state/options.h"
-#include "support/pty_pair.h"
 #include "support/child_process.h"
+#include "support/pty_pair.h"
 
 using namespace vdoc;
 using namespace vdoc::test;

@@ -227,10 +227,10 @@ TEST(SimDevice, TextCellsShowTheSimulatedReceiver) {
   };
   if (text(0, 0, 13) == std::string(13, ' ')) FAIL() << "the time panel is not drawn";
   EXPECT_EQ(text(0, 0, 13), "GPS time OK  ");
-  EXPECT_EQ(cell_at(0, 0, 0).colour, 2);
+  EXPECT_EQ(cell_at(0, 0, 0).colour, GREEN);
   // 2024-01-01, 400 s after midnight UTC, in GPS time.
   EXPECT_EQ(text(2, 0, 11), "01 Jan 2024");
   EXPECT_EQ(text(1, 9, 3), "GPS");
   EXPECT_EQ(text(0, 15, 14), "Phase locked  ");
-  EXPECT_EQ(cell_at(0, 0, 15).colour, 2);
+  EXPECT_EQ(cell_at(0, 0, 15).colour, GREEN);
 }

@@ -6,7 +6,6 @@
 #include "core/options.h"
 #include "display/panel_text.h"
 #include "log/log.h"
-#include "state/rcvr_status.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
 #include "state/options.h"
@@ -51,31 +50,31 @@ TEST_F(StatusPanel, LockedThunderboltCapture) {
   rcvr_status.survey_save = 1;
   run_main_loop(concat({sync_end, read_capture("python-tsip-thunderbolt.bin")}));
   expect_places({
-      {7, 0, "Overdetermined clock", 2},
-      {8, 0, "Lat:  37.78524662" + DEG + " S", 7},
-      {9, 0, "Lon: 145.12535452" + DEG + " E", 7},
-      {10, 0, "Alt: 157.548527137 m ", 7},
-      {7, 24, "Survey data: ", 8},
-      {8, 24, "Samples: 2000", 8},
-      {9, 24, "Progress:100%", 8},
-      {10, 24, "Save position", 8},
-      {7, 40, "Discipline mode:", 7},
-      {8, 40, "Normal          ", 2},
-      {9, 40, "Holdover: 0 secs    ", 2},
-      {10, 40, "Doing fixes     ", 2},
-      {0, 15, "Phase locked  ", 2},
-      {1, 15, "DAC:   0.889330 V", 7},
-      {2, 15, "Temp: 42.749981 " + DEG + "C", 7},
-      {3, 15, "Osc" + UP + "   0.003279 ppb", 7},
-      {4, 15, "PPS" + UP + "   9.215474 ns", 7},
-      {0, 66, "ROM:  OK ", 2},
-      {4, 66, "OSC:  OK ", 2},
-      {6, 66, "OSC age normal", 2},
-      {7, 66, "Antenna OK    ", 2},
-      {10, 66, "No saved posn ", 12},  // minor alarms 0x00C0
-      {11, 66, "LEAP PENDING! ", 14},
-      {15, 66, "Almanac OK    ", 2},
-      {16, 66, "              ", 7},
+      {7, 0, "Overdetermined clock", GREEN},
+      {8, 0, "Lat:  37.78524662" + DEG + " S", GREY},
+      {9, 0, "Lon: 145.12535452" + DEG + " E", GREY},
+      {10, 0, "Alt: 157.548527137 m ", GREY},
+      {7, 24, "Survey data: ", DARK_GREY},
+      {8, 24, "Samples: 2000", DARK_GREY},
+      {9, 24, "Progress:100%", DARK_GREY},
+      {10, 24, "Save position", DARK_GREY},
+      {7, 40, "Discipline mode:", GREY},
+      {8, 40, "Normal          ", GREEN},
+      {9, 40, "Holdover: 0 secs    ", GREEN},
+      {10, 40, "Doing fixes     ", GREEN},
+      {0, 15, "Phase locked  ", GREEN},
+      {1, 15, "DAC:   0.889330 V", GREY},
+      {2, 15, "Temp: 42.749981 " + DEG + "C", GREY},
+      {3, 15, "Osc" + UP + "   0.003279 ppb", GREY},
+      {4, 15, "PPS" + UP + "   9.215474 ns", GREY},
+      {0, 66, "ROM:  OK ", GREEN},
+      {4, 66, "OSC:  OK ", GREEN},
+      {6, 66, "OSC age normal", GREEN},
+      {7, 66, "Antenna OK    ", GREEN},
+      {10, 66, "No saved posn ", LIGHT_RED},  // minor alarms 0x00C0
+      {11, 66, "LEAP PENDING! ", YELLOW},
+      {15, 66, "Almanac OK    ", GREEN},
+      {16, 66, "              ", GREY},
   });
 }
 
@@ -86,51 +85,51 @@ TEST_F(StatusPanel, TextsAndColoursByCode) {
     std::vector<Place> places;
   };
   const Case cases[] = {
-      {"receiver mode 0", [](Supplemental& s) { s.rcvr_mode = 0; }, {{7, 0, "2D/3D positioning   ", 2}}},
-      {"receiver mode 6", [](Supplemental& s) { s.rcvr_mode = 6; }, {{7, 0, "2D clock hold       ", 2}}},
-      {"receiver mode 2", [](Supplemental& s) { s.rcvr_mode = 2; }, {{7, 0, "Receiver mode ?02?  ", 12}}},
-      {"receiver mode 0xAB", [](Supplemental& s) { s.rcvr_mode = 0xAB; }, {{7, 0, "Receiver mode ?AB?  ", 12}}},
-      {"discipline 1", [](Supplemental& s) { s.disc_mode = 1; }, {{8, 40, "Power-up        ", 14}}},
-      {"discipline 4", [](Supplemental& s) { s.disc_mode = 4; }, {{8, 40, "Recovery        ", 14}}},
-      {"discipline 5", [](Supplemental& s) { s.disc_mode = 5; }, {{8, 40, "Discipline ?05? ", 14}}},
-      {"discipline 6", [](Supplemental& s) { s.disc_mode = 6; }, {{8, 40, "Disabled        ", 12}}},
-      {"gps 1", [](Supplemental& s) { s.gps_status = 1; }, {{10, 40, "No GPS time     ", 12}}},
-      {"gps 11", [](Supplemental& s) { s.gps_status = 11; }, {{10, 40, "3 usable sats   ", 12}}},
-      {"gps 12", [](Supplemental& s) { s.gps_status = 12; }, {{10, 40, "sat unusable    ", 12}}},
-      {"gps 16", [](Supplemental& s) { s.gps_status = 16; }, {{10, 40, "TRAIM rejected  ", 12}}},
-      {"gps 2", [](Supplemental& s) { s.gps_status = 2; }, {{10, 40, "GPS status:?02? ", 14}}},
-      {"activity 3", [](Supplemental& s) { s.disc_activity = 3; }, {{0, 15, "Placing PPS   ", 14}}},
-      {"activity 6", [](Supplemental& s) { s.disc_activity = 6; }, {{0, 15, "Discipline OFF", 12}}},
-      {"activity 8", [](Supplemental& s) { s.disc_activity = 8; }, {{0, 15, "Recovery mode ", 14}}},
-      {"activity 7", [](Supplemental& s) { s.disc_activity = 7; }, {{0, 15, "Discipline: 07", 12}}},
+      {"receiver mode 0", [](Supplemental& s) { s.rcvr_mode = 0; }, {{7, 0, "2D/3D positioning   ", GREEN}}},
+      {"receiver mode 6", [](Supplemental& s) { s.rcvr_mode = 6; }, {{7, 0, "2D clock hold       ", GREEN}}},
+      {"receiver mode 2", [](Supplemental& s) { s.rcvr_mode = 2; }, {{7, 0, "Receiver mode ?02?  ", LIGHT_RED}}},
+      {"receiver mode 0xAB", [](Supplemental& s) { s.rcvr_mode = 0xAB; }, {{7, 0, "Receiver mode ?AB?  ", LIGHT_RED}}},
+      {"discipline 1", [](Supplemental& s) { s.disc_mode = 1; }, {{8, 40, "Power-up        ", YELLOW}}},
+      {"discipline 4", [](Supplemental& s) { s.disc_mode = 4; }, {{8, 40, "Recovery        ", YELLOW}}},
+      {"discipline 5", [](Supplemental& s) { s.disc_mode = 5; }, {{8, 40, "Discipline ?05? ", YELLOW}}},
+      {"discipline 6", [](Supplemental& s) { s.disc_mode = 6; }, {{8, 40, "Disabled        ", LIGHT_RED}}},
+      {"gps 1", [](Supplemental& s) { s.gps_status = 1; }, {{10, 40, "No GPS time     ", LIGHT_RED}}},
+      {"gps 11", [](Supplemental& s) { s.gps_status = 11; }, {{10, 40, "3 usable sats   ", LIGHT_RED}}},
+      {"gps 12", [](Supplemental& s) { s.gps_status = 12; }, {{10, 40, "sat unusable    ", LIGHT_RED}}},
+      {"gps 16", [](Supplemental& s) { s.gps_status = 16; }, {{10, 40, "TRAIM rejected  ", LIGHT_RED}}},
+      {"gps 2", [](Supplemental& s) { s.gps_status = 2; }, {{10, 40, "GPS status:?02? ", YELLOW}}},
+      {"activity 3", [](Supplemental& s) { s.disc_activity = 3; }, {{0, 15, "Placing PPS   ", YELLOW}}},
+      {"activity 6", [](Supplemental& s) { s.disc_activity = 6; }, {{0, 15, "Discipline OFF", LIGHT_RED}}},
+      {"activity 8", [](Supplemental& s) { s.disc_activity = 8; }, {{0, 15, "Recovery mode ", YELLOW}}},
+      {"activity 7", [](Supplemental& s) { s.disc_activity = 7; }, {{0, 15, "Discipline: 07", LIGHT_RED}}},
       {"survey running", [](Supplemental& s) { s.minor_alarms = 0x0020; s.survey_progress = 45; },
-       {{7, 24, "Doing Survey:", 12}, {8, 24, "Samples:    0", 14}, {9, 24, "Progress: 45%", 14},
-        {10, 24, "Dont save pos", 14}, {8, 0, "Lat:", 14}, {10, 0, "Alt:", 14}}},
-      {"survey over", [](Supplemental&) {}, {{7, 24, "Survey data: ", 8}, {8, 0, "Lat:", 7}}},
+       {{7, 24, "Doing Survey:", LIGHT_RED}, {8, 24, "Samples:    0", YELLOW}, {9, 24, "Progress: 45%", YELLOW},
+        {10, 24, "Dont save pos", YELLOW}, {8, 0, "Lat:", YELLOW}, {10, 0, "Alt:", YELLOW}}},
+      {"survey over", [](Supplemental&) {}, {{7, 24, "Survey data: ", DARK_GREY}, {8, 0, "Lat:", GREY}}},
       {"saved position questionable", [](Supplemental& s) { s.minor_alarms = 0x0200; },
-       {{9, 0, "Lon:", 14}, {13, 66, "Saved posn BAD", 12}}},
+       {{9, 0, "Lon:", YELLOW}, {13, 66, "Saved posn BAD", LIGHT_RED}}},
       {"holdover count cut to 20 characters", [](Supplemental& s) { s.holdover_secs = 4294967295u; },
-       {{9, 40, "Holdover: 4294967295", 2}, {9, 60, " ", 7}}},
+       {{9, 40, "Holdover: 4294967295", GREEN}, {9, 60, " ", GREY}}},
       {"oscillator alarm", [](Supplemental& s) { s.critical_alarms = 0x0010; s.minor_alarms = 0x0001; },
-       {{1, 15, "DAC:", 12}, {4, 66, "OSC:  BAD", 12}, {6, 66, "OSC age alarm ", 12}}},
-      {"oscillator ageing", [](Supplemental& s) { s.minor_alarms = 0x0001; }, {{1, 15, "DAC:", 14}}},
+       {{1, 15, "DAC:", LIGHT_RED}, {4, 66, "OSC:  BAD", LIGHT_RED}, {6, 66, "OSC age alarm ", LIGHT_RED}}},
+      {"oscillator ageing", [](Supplemental& s) { s.minor_alarms = 0x0001; }, {{1, 15, "DAC:", YELLOW}}},
       {"critical alarms", [](Supplemental& s) { s.critical_alarms = 0x000F; },
-       {{0, 66, "ROM:  BAD", 12}, {1, 66, "RAM:  BAD", 12}, {2, 66, "Power:BAD", 12}, {3, 66, "FPGA: BAD", 12},
-        {4, 66, "OSC:  OK ", 2}}},
-      {"both antenna bits", [](Supplemental& s) { s.minor_alarms = 0x0006; }, {{7, 66, "Antenna open  ", 14}}},
-      {"antenna short", [](Supplemental& s) { s.minor_alarms = 0x0004; }, {{7, 66, "Antenna short ", 12}}},
+       {{0, 66, "ROM:  BAD", LIGHT_RED}, {1, 66, "RAM:  BAD", LIGHT_RED}, {2, 66, "Power:BAD", LIGHT_RED}, {3, 66, "FPGA: BAD", LIGHT_RED},
+        {4, 66, "OSC:  OK ", GREEN}}},
+      {"both antenna bits", [](Supplemental& s) { s.minor_alarms = 0x0006; }, {{7, 66, "Antenna open  ", YELLOW}}},
+      {"antenna short", [](Supplemental& s) { s.minor_alarms = 0x0004; }, {{7, 66, "Antenna short ", LIGHT_RED}}},
       {"minor alarms", [](Supplemental& s) { s.minor_alarms = 0x0DD8; },
-       {{8, 66, "No sats usable", 12}, {9, 66, "Undisciplined ", 12}, {10, 66, "No saved posn ", 12},
-        {11, 66, "LEAP PENDING! ", 14}, {12, 66, "Test mode set ", 12}, {13, 66, "Saved posn OK ", 2},
-        {14, 66, "EEPROM corrupt", 12}, {15, 66, "No almanac    ", 14}}},
+       {{8, 66, "No sats usable", LIGHT_RED}, {9, 66, "Undisciplined ", LIGHT_RED}, {10, 66, "No saved posn ", LIGHT_RED},
+        {11, 66, "LEAP PENDING! ", YELLOW}, {12, 66, "Test mode set ", LIGHT_RED}, {13, 66, "Saved posn OK ", GREEN},
+        {14, 66, "EEPROM corrupt", LIGHT_RED}, {15, 66, "No almanac    ", YELLOW}}},
       {"undefined minor bits", [](Supplemental& s) { s.minor_alarms = 0x1000; },
-       {{16, 66, "Alarm?: 1000  ", 12}}},
+       {{16, 66, "Alarm?: 1000  ", LIGHT_RED}}},
       {"undefined bits with EEPROM and almanac", [](Supplemental& s) { s.minor_alarms = 0x9C00; },
-       {{16, 66, "Alarm?: 9C00  ", 12}}},
+       {{16, 66, "Alarm?: 9C00  ", LIGHT_RED}}},
       {"EEPROM and almanac alone", [](Supplemental& s) { s.minor_alarms = 0x0C00; },
-       {{16, 66, "              ", 7}, {14, 66, "EEPROM corrupt", 12}, {15, 66, "No almanac    ", 14}}},
+       {{16, 66, "              ", GREY}, {14, 66, "EEPROM corrupt", LIGHT_RED}, {15, 66, "No almanac    ", YELLOW}}},
       {"negative offsets", [](Supplemental& s) { s.osc_offset = -1.25f; s.pps_offset = -12.5f; },
-       {{3, 19, "  -1.250000 ppb", 7}, {4, 19, " -12.500000 ns", 14}}},  // PPS output not known on
+       {{3, 19, "  -1.250000 ppb", GREY}, {4, 19, " -12.500000 ns", YELLOW}}},  // PPS output not known on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,8 +141,8 @@ TEST_F(StatusPanel, TextsAndColoursByCode) {
 }
 
 TEST_F(StatusPanel, TemperatureColours) {
-  const std::pair<float, int> cases[] = {{-0.5f, 12}, {0.0f, 14}, {9.99f, 14}, {10.0f, 7},
-                                         {49.99f, 7}, {50.0f, 14}, {59.99f, 14}, {60.0f, 12}};
+  const std::pair<float, int> cases[] = {{-0.5f, LIGHT_RED}, {0.0f, YELLOW}, {9.99f, YELLOW}, {10.0f, GREY},
+                                         {49.99f, GREY}, {50.0f, YELLOW}, {59.99f, YELLOW}, {60.0f, LIGHT_RED}};
   for (const auto& [t, colour] : cases) {
     Supplemental s;
     s.temperature = t;
@@ -160,10 +159,10 @@ TEST_F(StatusPanel, EdgeMarksAndPpsOutput) {
     int pps_colour;
   };
   const Case cases[] = {
-      {0, 0, 1, false, "Osc" + UP, "PPS" + UP, 7},
-      {1, 1, 1, false, "Osc" + DOWN, "PPS" + DOWN, 7},
-      {1, 0, 0, false, "Osc" + DOWN, "PPS" + UP, 14},
-      {1, 1, 1, true, "Osc:", "PPS" + DOWN, 7},
+      {0, 0, 1, false, "Osc" + UP, "PPS" + UP, GREY},
+      {1, 1, 1, false, "Osc" + DOWN, "PPS" + DOWN, GREY},
+      {1, 0, 0, false, "Osc" + DOWN, "PPS" + UP, YELLOW},
+      {1, 1, 1, true, "Osc:", "PPS" + DOWN, GREY},
   };
   for (const Case& c : cases) {
     rcvr_status.osc_edge = c.osc_edge;
@@ -181,18 +180,18 @@ TEST_F(StatusPanel, HoldoverLineStaysYellowAfterTheFirstHoldover) {
   Supplemental s;
   s.holdover_secs = 0;
   run(s);
-  expect_places({{9, 40, "Holdover: 0 secs    ", 2}});
+  expect_places({{9, 40, "Holdover: 0 secs    ", GREEN}});
   s.disc_mode = 2;
   s.holdover_secs = 75;
   run(s);
-  expect_places({{8, 40, "Auto holdover   ", 12}, {9, 40, "Holdover: 75 secs   ", 12}});
+  expect_places({{8, 40, "Auto holdover   ", LIGHT_RED}, {9, 40, "Holdover: 75 secs   ", LIGHT_RED}});
   s.disc_mode = 0;
   run(s);
-  expect_places({{8, 40, "Normal          ", 2}, {9, 40, "Holdover: 75 secs   ", 14}});
+  expect_places({{8, 40, "Normal          ", GREEN}, {9, 40, "Holdover: 75 secs   ", YELLOW}});
   EXPECT_TRUE(holdover_seen);
   s.disc_mode = 3;
   run(s);
-  expect_places({{8, 40, "Manual holdover ", 14}, {9, 40, "Holdover: 75 secs   ", 12}});
+  expect_places({{8, 40, "Manual holdover ", YELLOW}, {9, 40, "Holdover: 75 secs   ", LIGHT_RED}});
 }
 
 TEST_F(StatusPanel, TwelveChannelReceiverOnASmallScreenRaisesTheBlocks) {
@@ -203,8 +202,8 @@ TEST_F(StatusPanel, TwelveChannelReceiverOnASmallScreenRaisesTheBlocks) {
   rcvr_12ch = true;
   run(Supplemental{});
   EXPECT_EQ(status_row, 6);
-  expect_places({{6, 0, "Overdetermined clock", 2}, {7, 0, "Lat:", 7}, {6, 24, "Survey data: ", 8},
-                 {6, 40, "Discipline mode:", 7}, {9, 40, "Doing fixes     ", 2}});
+  expect_places({{6, 0, "Overdetermined clock", GREEN}, {7, 0, "Lat:", GREY}, {6, 24, "Survey data: ", DARK_GREY},
+                 {6, 40, "Discipline mode:", GREY}, {9, 40, "Doing fixes     ", GREEN}});
 }
 
 TEST_F(StatusPanel, TwelveChannelReceiverOnAMediumScreenKeepsRowSeven) {
@@ -219,7 +218,7 @@ TEST_F(StatusPanel, FaultyReportIsNotDrawn) {
   run(s);
   s.rcvr_mode = 0;
   run_main_loop(concat({sync_end, supplemental_with_fault(s)}));
-  expect_places({{7, 0, "3D positioning      ", 2}});
+  expect_places({{7, 0, "3D positioning      ", GREEN}});
 }
 
 TEST(FittedNumber, NormalValuesKeepTheirFormatLargeOnesAreHeldToTheWidth) {
@@ -242,10 +241,10 @@ TEST_F(StatusPanel, HugeOffsetsStayInTheirFieldsClearOfTheLogLabelAndTheSerialNu
   s.pps_offset = 3.0e12f;
   s.osc_offset = -2.5e9f;
   run(s);
-  expect_places({{3, 15, "Osc" + UP + "<-999.99999 ppb", 7}, {4, 15, "PPS" + UP + ">9999.99999 ns", 14}});
+  expect_places({{3, 15, "Osc" + UP + "<-999.99999 ppb", GREY}, {4, 15, "PPS" + UP + ">9999.99999 ns", YELLOW}});
   EXPECT_EQ(screen_text(3, 34, 4), "    ");
   EXPECT_EQ(screen_text(4, 33, 19), "     Log: OFF      ");
   s.pps_offset = 9.5f;  // a normal value after a clamped one leaves nothing behind
   run(s);
-  expect_places({{4, 15, "PPS" + UP + "   9.500000 ns", 14}});
+  expect_places({{4, 15, "PPS" + UP + "   9.500000 ns", YELLOW}});
 }

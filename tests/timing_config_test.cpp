@@ -62,10 +62,10 @@ TEST(MfgParams, DrawsDateAndSerialWithMonthNames) {
   for (const Case& c : cases) {
     feed({mfg_params(12, 345678, c.year, c.month, 5, 7)});
     EXPECT_EQ(text_at(2, 38, 24), std::string(c.line) + " ") << int(c.month);
-    EXPECT_TRUE(colour_run(2, 38, 23, 7));
+    EXPECT_TRUE(colour_run(2, 38, 23, GREY));
   }
   EXPECT_EQ(text_at(3, 38, 17), "Ser: 12.345678   ");
-  EXPECT_TRUE(colour_run(3, 38, 16, 7));
+  EXPECT_TRUE(colour_run(3, 38, 16, GREY));
   EXPECT_EQ(bad_packet_count, 0u);
 }
 
@@ -85,14 +85,14 @@ TEST(PpsCharacteristics, StoresSettingsAndDrawsStateAndDelay) {
   EXPECT_EQ(rcvr_status.pps_edge, 0);
   EXPECT_DOUBLE_EQ(rcvr_status.rcvr_cable_delay, 7.7e-08);
   EXPECT_EQ(text_at(17, 66, 8), "PPS: ON ");
-  EXPECT_TRUE(colour_run(17, 66, 8, 2));
+  EXPECT_TRUE(colour_run(17, 66, 8, GREEN));
   EXPECT_EQ(text_at(5, 15, 18), "Dly:  77.000000 ns");
-  EXPECT_TRUE(colour_run(5, 15, 18, 7));
+  EXPECT_TRUE(colour_run(5, 15, 18, GREY));
 
   feed({pps_characteristics(0, 1, 1.25e-07)});
   EXPECT_EQ(rcvr_status.pps_edge, 1);
   EXPECT_EQ(text_at(17, 66, 9), "PPS: OFF ");
-  EXPECT_TRUE(colour_run(17, 66, 9, 14));
+  EXPECT_TRUE(colour_run(17, 66, 9, YELLOW));
   EXPECT_EQ(text_at(5, 15, 18), "Dly: 125.000000 ns");
 }
 

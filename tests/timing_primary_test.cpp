@@ -9,8 +9,8 @@
 #include "log/log.h"
 #include "reports/week_rollover.h"
 #include "state/rcvr_status.h"
-#include "support/harness.h"
 #include "support/child_process.h"
+#include "support/harness.h"
 #include "support/timing_reports.h"
 
 using namespace vdoc;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "display/colour.h"
+
 namespace vdoc::test {
 
 // The glyphs of len cells of page 0 from (row, col).

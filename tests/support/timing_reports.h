@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "display/colour.h"
 #include "support/tsip_bytes.h"
 
 namespace vdoc::test {

@@ -1,0 +1,18 @@
+// What the alarm hook (/e=PROGRAM) is told: each receiver state change and
+// alarm, and no data from the receiver and data again, with the current
+// state, in VDOC_* environment variables.
+#pragma once
+#include <string>
+
+namespace vdoc {
+
+constexpr int HOOK_TIME_LIMIT_S = 30;  // a hook still running then is ended
+constexpr int HOOK_GRACE_MS = 5000;    // at exit, for queued and running hooks to finish
+
+// Starts the hook runners for options.hook_program; false with the reason.
+bool hook_events_start(std::string& error);
+// One event: alarm tells an alarm word's change from a state change; text
+// is the event line's text.
+void hook_events_tell(bool alarm, const char* text);
+
+}  // namespace vdoc

@@ -1,0 +1,118 @@
+// The alarm hook /e=PROGRAM: started without a shell for every state change
+// and alarm with the event in VDOC_* variables; one run at a time per kind
+// of event, in order; a hook that hangs or fails costs no log row.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/hook_runner.h"
+#include "support/child_process.h"
+#include "support/log_lines.h"
+
+using namespace vdoc;
+using namespace vdoc::test;
+
+namespace {
+
+void write_script(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The values of one variable over the runs recorded in a file, in order.
+std::vector<std::string> values_of(const std::string& runs, const std::string& name) {
+  std::vector<std::string> values;
+  std::istringstream in(runs);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(name + "=", 0) == 0) values.push_back(line.substr(name.size() + 1));
+  return values;
+}
+
+}  // namespace
+
+TEST(Hook, RunsForEverySimulatedStateChangeAndAlarmWithTheEventInItsEnvironment) {
+  const std::string dir = std::filesystem::current_path().string();
+  // One file per kind: the two kinds run side by side.
+  write_script(dir + "/hook", "{ echo run; env | grep -E '^(VDOC_|NOTIFY_SOCKET)' | sort; } >> \"runs-$VDOC_EVENT\"\n");
+  const RunResult r = run_vdoc({"/y=sim:seed=3:faults=alarms@200+30", "/b=400", "/l", "/e=./hook"},
+                               {.env = {"NOTIFY_SOCKET=" + dir + "/nobody-listens"}});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("HOOK FAILURES"), std::string::npos) << r.output;
+
+  std::vector<std::string> logged_states, logged_alarms;
+  for (const std::string& line : read_log(dir + "/RIZED.LOG").events) {
+    if (line.rfind("#! new ", 0) != 0) continue;
+    (line.find("alarm state") != std::string::npos ? logged_alarms : logged_states).push_back(line.substr(3));
+  }
+  const std::string alarms = read_text(dir + "/runs-alarm");
+  const std::string states = read_text(dir + "/runs-state");
+  ASSERT_FALSE(logged_alarms.empty());
+  EXPECT_EQ(values_of(alarms, "VDOC_TEXT"), logged_alarms);
+  EXPECT_EQ(values_of(states, "VDOC_TEXT"), logged_states);
+  EXPECT_EQ(values_of(alarms, "VDOC_EVENT"), std::vector<std::string>(logged_alarms.size(), "alarm"));
+
+  // The antenna opens: the minor alarm word and the state at that moment.
+  const size_t open = alarms.find("VDOC_MINOR_ALARMS=007A\n");
+  ASSERT_NE(open, std::string::npos) << alarms;
+  const std::string run = alarms.substr(alarms.rfind("run\n", open), alarms.find("run\n", open) - alarms.rfind("run\n", open));
+  EXPECT_NE(run.find("VDOC_CRITICAL_ALARMS=0000\n"), std::string::npos) << run;
+  EXPECT_NE(run.find("VDOC_GPS_STATUS=No usable sats\n"), std::string::npos) << run;
+  EXPECT_NE(run.find("VDOC_TEXT=new minor alarm state 007A:  Antenna open"), std::string::npos) << run;
+  for (const char* name : {"VDOC_RECEIVER_MODE=", "VDOC_DISCIPLINE_MODE=", "VDOC_DISCIPLINE_STATE=", "VDOC_TIME=20"})
+    EXPECT_NE(run.find(std::string("\n") + name), std::string::npos) << name << "\n" << run;
+  // What systemd gives vdoc is not handed on.
+  EXPECT_EQ(alarms.find("NOTIFY_SOCKET"), std::string::npos);
+
+  const RunResult missing = run_vdoc({"/y=sim", "/b=10", "/e=vdoc-no-such-hook"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("*** ERROR: cannot run the hook vdoc-no-such-hook: no such file in PATH\n"),
+            std::string::npos)
+      << missing.output;
+}
+
+TEST(Hook, HooksThatHangOrFailStopNoLogRow) {
+  const std::string dir = std::filesystem::current_path().string();
+  write_script(dir + "/hook", "[ \"$VDOC_EVENT\" = alarm ] && { echo cannot mail; exit 3; }\nexec sleep 1000\n");
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim:speed=20:warmup=30:faults=alarms@20+10/20", "/l", "/e=./hook"}),
+                         {.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}));
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  const auto stop = std::chrono::steady_clock::now();
+  const RunResult r = vdoc.stop(SIGTERM);
+  const auto stopped_in = std::chrono::steady_clock::now() - stop;
+  EXPECT_EQ(r.status, 0) << r.output;
+  // 80 simulated seconds: a row each, whatever the hooks do.
+  EXPECT_GE(read_log(dir + "/RIZED.LOG").rows.size(), 50u) << r.output;
+  EXPECT_NE(r.output.find("(alarm event) failed: exit status 3\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("hook (alarm event): cannot mail\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(state event) failed: still running when vdoc stopped, ended\n"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" HOOK FAILURES (see standard error)\n"), std::string::npos) << r.output;
+  // The stop waits a little for the hooks, not for the one that hangs.
+  EXPECT_LT(stopped_in, std::chrono::seconds(15));
+}
+
+TEST(Hook, ARunLongerThanTheTimeLimitIsEnded) {
+  const std::string dir = std::filesystem::current_path().string();
+  write_script(dir + "/hook", "echo $$ > \"" + dir + "/pid\"\nexec sleep 1000\n");
+  std::string error;
+  ASSERT_TRUE(hook_start(dir + "/hook", std::chrono::milliseconds(300), error)) << error;
+  hook_event(HOOK_STATE, {"VDOC_EVENT=state"});
+  for (int i = 0; i < 100 && hook_failures() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(hook_failures(), 1u);
+  const pid_t pid = std::stoi(read_text(dir + "/pid"));
+  EXPECT_NE(kill(pid, 0), 0) << "the hook still runs";
+  hook_stop(std::chrono::milliseconds(0));
+}
