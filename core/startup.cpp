@@ -119,7 +119,7 @@ bool start_status_service(std::string& error) {
 
 }  // namespace
 
-int vdoc_main(int argc, char** argv) {
+int start_up(int argc, char** argv) {
   ignore_write_signals();
   // Exactly these two words, before any option takes effect: nothing is
   // opened, created or sent.
@@ -186,6 +186,12 @@ int vdoc_main(int argc, char** argv) {
   service_status_update(false);
   draw_axes();
   if (!log_file) log_close();
+  return -1;
+}
+
+int vdoc_main(int argc, char** argv) {
+  const int status = start_up(argc, argv);
+  if (status >= 0) return status;
   main_loop();
   stop_status_server();
   shutdown();

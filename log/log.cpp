@@ -1,5 +1,7 @@
 #include "log/log.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -45,13 +47,21 @@ void draw_log_label() {
     draw_text(LABEL_ROW, LABEL_COL, GREY, "Log: OFF      ");
 }
 
+// The log as a full path: the journal of a service does not show the
+// working folder. The bare name when the folder cannot be named.
+std::string log_path() {
+  char folder[4096];
+  if (getcwd(folder, sizeof folder) == nullptr) return log_file_name;
+  return std::string(folder) + (folder[1] != 0 ? "/" : "") + log_file_name;
+}
+
 // The log cannot be written: said once on standard error, shown on the
 // label until writing works again.
 void log_fails(const char* what, const char* reason) {
   std::snprintf(log_fail_reason, sizeof log_fail_reason, "%s", reason);
   if (log_failing) return;
   log_failing = true;
-  event_line("%s: %s: %s", log_file_name, what, reason);
+  event_line("%s: %s: %s", log_path().c_str(), what, reason);
   draw_log_label();
 }
 
@@ -60,7 +70,7 @@ void log_works(const char* what) {
   log_failing = false;
   failed_opening = false;
   log_fail_reason[0] = 0;
-  event_line("%s: %s", log_file_name, what);
+  event_line("%s: %s", log_path().c_str(), what);
   draw_log_label();
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -115,4 +116,23 @@ TEST(Hook, ARunLongerThanTheTimeLimitIsEnded) {
   const pid_t pid = std::stoi(read_text(dir + "/pid"));
   EXPECT_NE(kill(pid, 0), 0) << "the hook still runs";
   hook_stop(std::chrono::milliseconds(0));
+}
+
+TEST(Hook, OneRunAtATimePerKindInTheOrderOfTheEvents) {
+  const std::string dir = std::filesystem::current_path().string();
+  // A run long enough that a second one started beside it would show.
+  write_script(dir + "/hook", "echo \"start $VDOC_EVENT $VDOC_TEXT\" >> runs\nsleep 0.2\n"
+                              "echo \"end $VDOC_EVENT $VDOC_TEXT\" >> runs\n");
+  std::string error;
+  ASSERT_TRUE(hook_start(dir + "/hook", std::chrono::seconds(10), error)) << error;
+  for (const char* text : {"a", "b", "c"}) hook_event(HOOK_STATE, {"VDOC_EVENT=state", std::string("VDOC_TEXT=") + text});
+  for (const char* text : {"x", "y"}) hook_event(HOOK_ALARM, {"VDOC_EVENT=alarm", std::string("VDOC_TEXT=") + text});
+  hook_stop(std::chrono::seconds(20));  // lets every waiting run have its turn
+  EXPECT_EQ(hook_failures(), 0u);
+
+  std::map<std::string, std::vector<std::string>> by_kind;
+  std::istringstream runs(read_text(dir + "/runs"));
+  for (std::string what, kind, text; runs >> what >> kind >> text;) by_kind[kind].push_back(what + " " + text);
+  EXPECT_EQ(by_kind["state"], (std::vector<std::string>{"start a", "end a", "start b", "end b", "start c", "end c"}));
+  EXPECT_EQ(by_kind["alarm"], (std::vector<std::string>{"start x", "end x", "start y", "end y"}));
 }

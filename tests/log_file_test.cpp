@@ -241,7 +241,7 @@ TEST_F(LogFile, ExitSummaryCountsTheLinesLost) {
   EXPECT_EQ(r.signal, 0) << r.output;
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("*** " + std::to_string(lines) + " LOG WRITE ERRORS!!!\n"), std::string::npos) << r.output;
-  const std::string why = "vdoc: RIZED.LOG: cannot write the log: File too large\n";
+  const std::string why = "vdoc: " + folder.path() + "/run/RIZED.LOG: cannot write the log: File too large\n";
   const size_t said = r.output.find(why);
   EXPECT_NE(said, std::string::npos) << r.output;
   EXPECT_EQ(r.output.find(why, said + 1), std::string::npos) << r.output;

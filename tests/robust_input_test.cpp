@@ -374,7 +374,8 @@ TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
     const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir + " ");
     EXPECT_EQ(r.status, 0) << dir;
-    EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + reason + "\n"),
+    EXPECT_NE(r.output.find("vdoc: " + folder.path() + "/" + dir + "/RIZED.LOG: cannot open the log, logging is off: " +
+                            reason + "\n"),
               std::string::npos)
         << dir << r.output;
     EXPECT_NE(r.output.find(write_errors(1) + summary), std::string::npos) << dir << r.output;  // the failed open
@@ -425,7 +426,8 @@ TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
     RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir);
     EXPECT_EQ(r.status, 0) << dir;
-    EXPECT_NE(r.output.find("vdoc: RIZED.LOG: cannot open the log, logging is off: " + link_refused),
+    EXPECT_NE(r.output.find("vdoc: " + folder.path() + "/" + dir + "/RIZED.LOG: cannot open the log, logging is off: " +
+                            link_refused),
               std::string::npos)
         << dir << r.output;
 

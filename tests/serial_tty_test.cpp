@@ -102,7 +102,8 @@ TEST(TtyLine, ASecondProgramIsRefusedAsBusy) {
   const RunResult r = run_vdoc({"/y=" + pty.slave_path()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("*** ERROR: No serial port found.\n" + pty.slave_path() +
-                          ": device busy: held by vdoc_tests (pid " + std::to_string(getpid()) + ")"),
+                          ": device busy: held by vdoc_tests (pid " + std::to_string(getpid()) +
+                          ") (ModemManager and brltty are known to grab USB serial adapters)\n"),
             std::string::npos)
       << r.output;
 }
@@ -111,21 +112,16 @@ TEST(TtyLine, ReconnectsToTheSamePathWhenTheDeviceComesBack) {
   // A stable name, like /dev/serial/by-id/..., that follows the device.
   const std::string link = testing::TempDir() + "/vdoc_tty_reconnect_link";
   std::filesystem::remove(link);
-  auto point_link_at = [&](const std::string& target) {
-    std::filesystem::remove(link + ".new");
-    std::filesystem::create_symlink(target, link + ".new");
-    std::filesystem::rename(link + ".new", link);
-  };
 
   auto first = std::make_unique<PtyPair>();
-  point_link_at(first->slave_path());
+  point_link_at(link, first->slave_path());
   open_port(link);
   first->send(Bytes{1, 2, 3});
   EXPECT_EQ(take_bytes(3), (Bytes{1, 2, 3}));
 
   first.reset();  // unplugged
   PtyPair second;
-  point_link_at(second.slave_path());
+  point_link_at(link, second.slave_path());
   for (int i = 0; i < 100 && com_reconnects == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(com_reconnects, 1u);
 

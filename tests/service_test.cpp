@@ -94,3 +94,18 @@ TEST(Service, ReadyStatusAndWatchdogArriveOnTheNotifySocket) {
   EXPECT_GE(count_of(running, "WATCHDOG=1"), 10);
   EXPECT_EQ(count_of(stopping, "STOPPING=1"), 1);
 }
+
+TEST(Service, NoWatchdogMessagesUnlessTheUnitAsksForThem) {
+  const std::string path = std::filesystem::current_path().string() + "/notify";
+  NotifySocket notify(path);
+  ASSERT_TRUE(notify.bound());
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim:warmup=60"}), {.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                                                      "NOTIFY_SOCKET=" + path, "WATCHDOG_USEC"}}));
+  const std::vector<std::string> running = notify.receive(1500);
+  const RunResult r = vdoc.stop(SIGTERM);
+  EXPECT_EQ(r.status, 0) << r.output;
+  ASSERT_FALSE(running.empty());
+  EXPECT_EQ(running.front(), "READY=1");
+  EXPECT_EQ(count_of(running, "WATCHDOG=1"), 0);
+}

@@ -19,7 +19,7 @@ struct RunOptions {
   std::string input{};             // standard input, then its end
   int terminal = -1;               // when set: standard input, output and error on this terminal (not collected)
   std::string error_file{};        // when set: standard error into this file, not into the output
-  int timeout_ms = 60000;          // the deadline, from the start: the child is killed then
+  int timeout_ms = 110000;         // the deadline, from the start: the child is killed then (before CTest's 120 s)
   int uid = -1;                    // when set: run as this user, with its group
   long file_size_limit = -1;       // when set: no file the child writes grows beyond this many bytes
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -69,6 +70,12 @@ Bytes pattern(size_t n) {
   Bytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 7 + i / 251) & 0xFF);
   return b;
+}
+
+void point_link_at(const std::string& link, const std::string& target) {
+  std::filesystem::remove(link + ".new");
+  std::filesystem::create_symlink(target, link + ".new");
+  std::filesystem::rename(link + ".new", link);
 }
 
 }  // namespace vdoc::test

@@ -35,6 +35,10 @@ class PtyPair {
   std::string slave_path_;
 };
 
+// Makes link name target, replacing it in one step: a stable name, like
+// those under /dev/serial/by-id/, that follows an adapter plugged in again.
+void point_link_at(const std::string& link, const std::string& target);
+
 // Bytes 0, 1, ... 255, 0, 1, ... mixed so that a lost or repeated block shows.
 Bytes pattern(size_t n);
 
