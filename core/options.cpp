@@ -10,6 +10,7 @@
 
 #include "adev/adev_file.h"
 #include "log/log.h"
+#include "net/relay.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -102,6 +103,13 @@ char parse_option(const char* arg) {
       if (!has_value || *value == 0) return c;
       options.capture_path = value;
       return 0;
+    case 'r': {
+      std::string why;
+      if (has_value && !relay_spec_valid(value, why)) return c;
+      options.relay = true;
+      options.relay_spec = has_value ? value : "";
+      return 0;
+    }
     case 'e':
       if (!has_value || *value == 0) return c;
       options.hook_program = value;
@@ -147,8 +155,10 @@ void print_usage(char rejected) {
   std::printf("   /vs    - small video screen (mode 259: 800x600)\n");
   std::printf("   /vm    - medium video screen (mode 261: 1024x768 - default)\n");
   std::printf("   /vl    - large video screen (mode 263: 1280x960)\n");
-  std::printf("   /y=#   - receiver on serial device # (or a capture file to replay, or sim)\n");
+  std::printf("   /y=#   - receiver on serial device # (or a capture file to replay, sim, or tcp:HOST:PORT)\n");
   std::printf("   /w=#   - write every received byte to file # (a capture to replay)\n");
+  std::printf("   /r[=#] - relay received bytes (to gpsd) on # = [ADDR:]PORT (default=127.0.0.1:%d), or pty:PATH\n",
+              static_cast<int>(RELAY_DEFAULT_PORT));
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
   std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");

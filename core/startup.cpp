@@ -17,6 +17,7 @@
 #include "core/service_status.h"
 #include "display/video.h"
 #include "log/log.h"
+#include "net/relay.h"
 #include "net/status_server.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
@@ -28,6 +29,7 @@
 #include "screen/video_mode.h"
 #include "serial/capture.h"
 #include "serial/com.h"
+#include "state/counters.h"
 #include "state/rcvr_status.h"
 #include "tsip/reader.h"
 
@@ -77,6 +79,7 @@ void shutdown() {
 
   log_close();
   com_close();
+  relay_stop();  // after the reader has stopped feeding it
   leave_video();
   hook_stop(std::chrono::milliseconds(HOOK_GRACE_MS));
 
@@ -93,6 +96,12 @@ void shutdown() {
     std::printf("*** %lu HOOK FAILURES (see standard error)\n", static_cast<unsigned long>(hook_failures()));
   if (com_reconnects != 0)
     std::printf("*** %lu serial reconnects\n", static_cast<unsigned long>(com_reconnects.load()));
+  if (relay_clients_dropped != 0)
+    std::printf("*** %lu relay clients disconnected for not keeping up\n",
+                static_cast<unsigned long>(relay_clients_dropped.load()));
+  if (relay_input_bytes != 0)
+    std::printf("*** %llu bytes from relay clients discarded\n",
+                static_cast<unsigned long long>(relay_input_bytes.load()));
   std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
               static_cast<unsigned long>(bad_packet_count));
   if (packet_count == 0 && com_live_receiver())
@@ -153,8 +162,12 @@ int start_up(int argc, char** argv) {
 
   std::string why;
   if (com_find(why) == 0) {
-    std::printf("*** ERROR: No serial port found.\n");
-    std::printf("%s\n", why.c_str());
+    if (options.device_path.rfind("tcp:", 0) == 0) {
+      std::printf("*** ERROR: Cannot reach the receiver: %s\n", why.c_str());
+    } else {
+      std::printf("*** ERROR: No serial port found.\n");
+      std::printf("%s\n", why.c_str());
+    }
     log_close();
     return 1;
   }
@@ -171,8 +184,21 @@ int start_up(int argc, char** argv) {
     return 1;
   }
 
+  if (options.relay) {
+    std::string where;
+    if (!relay_start(options.relay_spec, where, why)) {
+      std::printf("*** ERROR: Cannot start the relay: %s\n", why.c_str());
+      com_close();
+      log_close();
+      return 1;
+    }
+    std::printf("Relaying the receiver's bytes on %s\n", where.c_str());
+    std::fflush(stdout);  // clients may wait for this line
+  }
+
   if (options.status_server && !start_status_service(why)) {
     std::printf("*** ERROR: %s\n", why.c_str());
+    relay_stop();
     com_close();
     log_close();
     return 1;

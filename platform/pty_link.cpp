@@ -23,22 +23,19 @@ bool make_raw(int fd) {
   return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-// Whether a program has the slave open. When one has just opened it, the
-// line is made raw again (closing the slave may reset its settings) and
-// what waited on it is discarded.
-bool look_for_peer(PtyLink& link) {
+}  // namespace
+
+bool pty_look_for_peer(PtyLink& link, bool keep_peer_writes) {
   pollfd p{link.master, 0, 0};
   poll(&p, 1, 0);
   const bool peer = !(p.revents & POLLHUP);
   if (peer && !link.peer) {
     make_raw(link.master);
-    tcflush(link.master, TCIOFLUSH);
+    tcflush(link.master, keep_peer_writes ? TCOFLUSH : TCIOFLUSH);
   }
   link.peer = peer;
   return peer;
 }
-
-}  // namespace
 
 bool pty_open(PtyLink& link, std::string& error) {
   link.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -55,7 +52,7 @@ bool pty_open(PtyLink& link, std::string& error) {
 }
 
 long pty_read(PtyLink& link, uint8_t* buf, size_t len, int timeout_ms) {
-  if (!look_for_peer(link)) {
+  if (!pty_look_for_peer(link)) {
     // Nothing to read until a program opens the slave; look again soon.
     poll(nullptr, 0, timeout_ms < 100 ? timeout_ms : 100);
     return PTY_NO_PEER;
@@ -71,7 +68,7 @@ long pty_read(PtyLink& link, uint8_t* buf, size_t len, int timeout_ms) {
 }
 
 bool pty_write(PtyLink& link, const uint8_t* data, size_t n) {
-  if (!look_for_peer(link)) return true;
+  if (!pty_look_for_peer(link)) return true;
   size_t done = 0;
   while (done < n) {
     pollfd p{link.master, POLLOUT, 0};

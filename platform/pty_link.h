@@ -25,6 +25,12 @@ bool pty_open(PtyLink& link, std::string& error);
 // Waits up to timeout_ms for bytes written to the slave side.
 long pty_read(PtyLink& link, uint8_t* buf, size_t len, int timeout_ms);
 
+// Whether a program has the slave open. When one has just opened it, the
+// line is made raw again (closing the slave may reset its settings) and
+// what waited for it is discarded; so is what it has already written,
+// unless keep_peer_writes (the caller reads and counts that).
+bool pty_look_for_peer(PtyLink& link, bool keep_peer_writes = false);
+
 // Sends all bytes to the slave side. Bytes for a slave that nobody has open,
 // or that its reader leaves unread for a second, are dropped, as a line
 // drops them. False when the pseudo-terminal itself failed.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/device_holder.h"
+#include "platform/fd_write.h"
 
 namespace vdoc {
 
@@ -170,20 +171,8 @@ long TtyDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
 
 bool TtyDevice::write(const uint8_t* data, size_t n) {
   std::lock_guard<std::mutex> lock(mu_);
-  while (n > 0) {
-    if (fd_ < 0) return false;  // the device is away; the reader is reopening it
-    const ssize_t w = ::write(fd_, data, n);
-    if (w > 0) {
-      data += w;
-      n -= static_cast<size_t>(w);
-    } else if (w < 0 && errno == EAGAIN) {
-      pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, WRITE_STALL_MS) <= 0 || (p.revents & POLLOUT) == 0) return false;
-    } else if (!(w < 0 && errno == EINTR)) {
-      return false;
-    }
-  }
-  return true;
+  // Without a descriptor the device is away; the reader is reopening it.
+  return fd_ >= 0 && write_all(fd_, data, n, WRITE_STALL_MS, false);
 }
 
 void TtyDevice::close() {

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "net/relay.h"
+#include "net/tcp_device.h"
 #include "platform/console.h"
 #include "platform/device_factory.h"
 #include "platform/events.h"
@@ -103,6 +105,7 @@ void pull_from_device() {
   const long n = device->read(buf, sizeof buf, 0);
   if (n > 0) {
     capture_write(buf, static_cast<size_t>(n));
+    relay_feed(buf, static_cast<size_t>(n));
     com_q_put_bytes(buf, static_cast<size_t>(n));  // the ring is empty: no wait
   } else if (n == SERIAL_END) {
     com_input_ended.store(true);
@@ -117,6 +120,7 @@ void reader_main() {
     const long n = device->read(buf, sizeof buf, -1);
     if (n > 0) {
       capture_write(buf, static_cast<size_t>(n));
+      relay_feed(buf, static_cast<size_t>(n));
       if (!com_q_put_bytes(buf, static_cast<size_t>(n))) return;
     } else if (n == SERIAL_END) {
       com_input_ended.store(true);
@@ -226,7 +230,12 @@ uint16_t com_find(std::string& error) {
       }
       path = "/dev/ttyS" + std::to_string(options.com_port - 1);
     }
-    device = make_serial_device(path, options.batch, error);
+    if (path.rfind("tcp:", 0) == 0) {
+      device = make_tcp_device(path.substr(4), error);
+      if (!device) error = path + ": " + error;
+    } else {
+      device = make_serial_device(path, options.batch, error);
+    }
     if (!device) return 0;
   }
   if (!device->open(error)) {

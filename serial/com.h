@@ -29,8 +29,9 @@ extern bool com_starved;
 extern std::atomic<bool> com_input_ended;
 
 // Chooses the byte source from the options: "sim", a regular file, a device
-// path given with /y, or /dev/ttyS(com_port-1). Returns 1 when the port is
-// usable, 0 when there is none, and fills error with two lines of text
+// path given with /y, "tcp:HOST:PORT" (a receiver on a raw TCP connection),
+// or /dev/ttyS(com_port-1). Returns 1 when the port is usable, 0 when there
+// is none, and fills error with two lines of text
 // naming the device and the reason when it fails.
 uint16_t com_find(std::string& error);
 // Starts deliveries into com_q from the device found (or attached).

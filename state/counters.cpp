@@ -9,6 +9,8 @@ std::atomic<uint32_t> math_errors{0};
 std::atomic<uint32_t> com_reconnects{0};
 std::atomic<uint32_t> capture_write_errors{0};
 uint32_t log_write_errors = 0;
+std::atomic<uint32_t> relay_clients_dropped{0};
+std::atomic<uint64_t> relay_input_bytes{0};
 
 void reset_counters() {
   packet_count = 0;
@@ -18,6 +20,8 @@ void reset_counters() {
   com_reconnects = 0;
   capture_write_errors = 0;
   log_write_errors = 0;
+  relay_clients_dropped = 0;
+  relay_input_bytes = 0;
 }
 
 }  // namespace vdoc

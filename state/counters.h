@@ -12,6 +12,8 @@ extern std::atomic<uint32_t> math_errors;     // arithmetic faults
 extern std::atomic<uint32_t> com_reconnects;  // times a lost device came back
 extern std::atomic<uint32_t> capture_write_errors;  // capture writes that failed (disk full, ...)
 extern uint32_t log_write_errors;   // log lines lost to failed writes, and failed opens
+extern std::atomic<uint32_t> relay_clients_dropped;  // relay clients cut off for not keeping up
+extern std::atomic<uint64_t> relay_input_bytes;      // bytes relay clients sent, discarded
 
 void reset_counters();
 

@@ -121,12 +121,26 @@ TEST(E2eBrowser, ThePageShowsTheLockStateAndTheNextSecondASecondLater) {
     const json v = json::parse(browser.evaluate("document.getElementById('" + id + "').textContent"), nullptr, false);
     return v.is_string() ? v.get<std::string>() : std::string();
   };
-  ASSERT_TRUE(eventually([&] { return text_of("lock") != "Waiting for the receiver" && !text_of("lock").empty(); },
-                         20000));
-  const json doc = json::parse(http_get(s.port, "/status.json").body);
-  EXPECT_EQ(text_of("lock"), doc["status"]["discipline_activity"]["text"]);
-  EXPECT_EQ(browser.evaluate("document.getElementById('lock').className"),
-            json(doc["status"]["discipline_activity"]["colour"]).dump());
+  ASSERT_TRUE(eventually(
+      [&] {
+        const std::string lock = text_of("lock");  // once: the page may load between two looks
+        return !lock.empty() && lock != "Waiting for the receiver";
+      },
+      20000));
+  // The page shows the JSON's text and colour (the state may change
+  // between the two looks; then the next poll agrees).
+  std::string shown, served;
+  EXPECT_TRUE(eventually(
+      [&] {
+        const json doc = json::parse(http_get(s.port, "/status.json").body, nullptr, false);
+        if (!doc.is_object() || !doc["status"].is_object()) return false;
+        const json& activity = doc["status"]["discipline_activity"];
+        shown = text_of("lock") + " " + browser.evaluate("document.getElementById('lock').className");
+        served = activity["text"].get<std::string>() + " " + json(activity["colour"]).dump();
+        return shown == served;
+      },
+      5000))
+      << shown << " / " << served;
 
   // "HH:MM:SS GPS": the clock moves on by one second, without a reload.
   const auto seconds_of = [](const std::string& t) {

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <vector>
 
 namespace vdoc::test {
@@ -31,8 +34,11 @@ HeadlessBrowser::~HeadlessBrowser() {
 
 bool HeadlessBrowser::open(const std::string& url, const std::string& profile_dir, int width, int height,
                            std::string& why) {
+  log_path_ = profile_dir + "/chromium.log";
+  // Commands go through a socket, so that writing to a browser that has
+  // died is an error to report, not a SIGPIPE that ends the test program.
   int commands[2], replies[2];
-  if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(replies, O_CLOEXEC) != 0) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0 || pipe2(replies, O_CLOEXEC) != 0) {
     why = "no pipes";
     return false;
   }
@@ -48,14 +54,18 @@ bool HeadlessBrowser::open(const std::string& url, const std::string& profile_di
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  // The DevTools pipe: commands on descriptor 3, replies on 4.
+  // The DevTools pipe: commands on descriptor 3, replies on 4. Through
+  // copies above both, since either end may itself be 3 or 4: dup2 onto
+  // itself would keep close-on-exec, onto the other would lose it.
   const bool started = chromium_.start(
       [&] {
-        if (dup2(commands[0], 3) < 0 || dup2(replies[1], 4) < 0) _exit(126);
+        const int in = fcntl(commands[0], F_DUPFD_CLOEXEC, 10);
+        const int out = fcntl(replies[1], F_DUPFD_CLOEXEC, 10);
+        if (in < 0 || out < 0 || dup2(in, 3) < 0 || dup2(out, 4) < 0) _exit(126);
         execvp(argv[0], argv.data());
         _exit(127);
       },
-      {.error_file = profile_dir + "/chromium.log", .timeout_ms = 120000});
+      {.error_file = log_path_, .timeout_ms = 120000});
   close(commands[0]);
   close(replies[1]);
   to_browser_ = commands[1];
@@ -80,7 +90,7 @@ bool HeadlessBrowser::open(const std::string& url, const std::string& profile_di
     if (target.empty()) usleep(100000);
   }
   if (target.empty()) {
-    why = args[0] + " opened no page";
+    why = args[0] + " opened no page: " + log();
     return false;
   }
   const int id = next_id_++;
@@ -112,7 +122,7 @@ bool HeadlessBrowser::send(const std::string& message) {
   const std::string framed = message + '\0';
   size_t done = 0;
   while (done < framed.size()) {
-    const ssize_t n = write(to_browser_, framed.data() + done, framed.size() - done);
+    const ssize_t n = ::send(to_browser_, framed.data() + done, framed.size() - done, MSG_NOSIGNAL);
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
@@ -137,6 +147,13 @@ std::string HeadlessBrowser::reply(int id, int timeout_ms) {
     if (n <= 0) return "";
     pending_.append(buf, static_cast<size_t>(n));
   }
+}
+
+std::string HeadlessBrowser::log() const {
+  std::ifstream in(log_path_);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace vdoc::test

@@ -20,6 +20,8 @@ class HeadlessBrowser {
   bool open(const std::string& url, const std::string& profile_dir, int width, int height, std::string& why);
   // The value of a script expression in the page, as JSON text ("" on failure).
   std::string evaluate(const std::string& expression);
+  // What chromium printed, for a test's failure message.
+  std::string log() const;
 
  private:
   bool send(const std::string& message);
@@ -30,6 +32,7 @@ class HeadlessBrowser {
   int to_browser_ = -1, from_browser_ = -1;
   std::string pending_;
   std::string session_;
+  std::string log_path_;
   int next_id_ = 1;
 };
 

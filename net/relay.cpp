@@ -1,0 +1,332 @@
+#include "net/relay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "net/net_address.h"
+#include "net/relay_pty.h"
+#include "state/counters.h"
+
+namespace vdoc {
+
+namespace {
+
+// The staging ring between the feeder and the relay's thread: one producer,
+// one consumer, free-running indices. 64 KiB is about a minute of the
+// receiver's output; the relay's thread never waits, so it is emptied at once.
+constexpr uint32_t STAGE_SIZE = 1u << 16;
+uint8_t stage[STAGE_SIZE];
+std::atomic<uint32_t> stage_in{0};
+std::atomic<uint32_t> stage_out{0};
+std::atomic<uint64_t> stage_lost{0};  // bytes that found the ring full
+
+constexpr int SOCKET_BUFFER = 16 * 1024;  // the kernel's share of a client's backlog
+constexpr int FINAL_FLUSH_MS = 1000;      // longest wait for slow clients at the end
+constexpr int PEER_LOOK_MS = 250;         // how often an unopened pseudo-terminal is looked at
+
+std::atomic<bool> relay_on{false};
+std::atomic<bool> stopping{false};
+int wake_fd = -1;
+std::thread relay_thread;
+
+// One receiver of the stream: a TCP client or the pseudo-terminal.
+struct Sink {
+  int fd = -1;
+  std::string name;              // for messages: the client's address
+  std::vector<uint8_t> pending;  // bytes its socket has not taken yet, from head on
+  size_t head = 0;
+  size_t held() const { return pending.size() - head; }
+};
+
+// State of the relay's thread alone.
+int listen_fd = -1;
+RelayPty relay_pty;
+PtyLink& pty = relay_pty.pty;
+Sink pty_sink;
+std::vector<Sink> clients;
+uint64_t lost_seen = 0;  // stage_lost when the clients were last dropped for it
+
+// Whether a program reads the pseudo-terminal now; one that has just opened
+// it starts with the next byte, not with what waited for an earlier reader.
+// What it wrote before it was noticed stays to be read and counted.
+bool pty_reader_present() {
+  const bool had = pty.peer;
+  if (pty_look_for_peer(pty, true) == had) return had;
+  pty_sink.pending.clear();
+  pty_sink.head = 0;
+  return pty.peer;
+}
+
+std::string peer_name(const sockaddr_storage& a) {
+  char host[INET6_ADDRSTRLEN] = "?";
+  uint16_t port = 0;
+  if (a.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
+    inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
+    port = ntohs(v4->sin_port);
+  } else if (a.ss_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
+    inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
+    port = ntohs(v6->sin6_port);
+  }
+  return net_address_text(NetAddress{host, port});
+}
+
+// Writes what the sink holds as far as it takes it; false when it is gone.
+bool flush(Sink& s, bool is_socket) {
+  while (s.held() > 0) {
+    const ssize_t n = is_socket ? send(s.fd, s.pending.data() + s.head, s.held(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::write(s.fd, s.pending.data() + s.head, s.held());
+    if (n > 0) {
+      s.head += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      return false;
+    }
+  }
+  if (s.head == s.pending.size()) {
+    s.pending.clear();
+    s.head = 0;
+  } else if (s.head > s.pending.size() / 2) {
+    s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<long>(s.head));
+    s.head = 0;
+  }
+  return true;
+}
+
+// Queues bytes for the sink; false when that overflows its buffer.
+bool offer(Sink& s, const uint8_t* data, size_t n) {
+  if (s.held() + n > RELAY_CLIENT_BUFFER) return false;
+  s.pending.insert(s.pending.end(), data, data + n);
+  return true;
+}
+
+void drop_client(size_t i, const char* why) {
+  if (why) std::fprintf(stderr, "vdoc: relay client %s disconnected: %s\n", clients[i].name.c_str(), why);
+  ::close(clients[i].fd);
+  clients.erase(clients.begin() + static_cast<long>(i));
+}
+
+// Gives every sink the bytes that arrived since the last call.
+void distribute() {
+  const uint64_t lost = stage_lost.load();
+  if (lost != lost_seen) {
+    // A gap in the stream: no client may go on as if nothing were missing.
+    lost_seen = lost;
+    while (!clients.empty()) {
+      relay_clients_dropped.fetch_add(1);
+      drop_client(clients.size() - 1, "the relay fell behind the receiver");
+    }
+  }
+  uint8_t chunk[4096];
+  for (;;) {
+    const uint32_t out = stage_out.load(std::memory_order_relaxed);
+    const uint32_t in = stage_in.load(std::memory_order_acquire);
+    if (in == out) return;
+    const uint32_t at = out % STAGE_SIZE;
+    const size_t n = std::min<size_t>({in - out, sizeof chunk, STAGE_SIZE - at});
+    std::memcpy(chunk, stage + at, n);
+    stage_out.store(out + static_cast<uint32_t>(n), std::memory_order_release);
+
+    for (size_t i = clients.size(); i-- > 0;) {
+      if (!offer(clients[i], chunk, n)) {
+        relay_clients_dropped.fetch_add(1);
+        drop_client(i, "it fell behind by more than its buffer (not reading?)");
+      } else if (!flush(clients[i], true)) {
+        drop_client(i, nullptr);
+      }
+    }
+    // A pseudo-terminal that nobody has open, or whose reader has stopped,
+    // loses the bytes as a serial line without a listener would.
+    if (pty.master >= 0 && pty_reader_present()) {
+      if (!offer(pty_sink, chunk, n)) {
+        pty_sink.pending.clear();
+        pty_sink.head = 0;
+      }
+      flush(pty_sink, false);
+    }
+  }
+}
+
+void accept_clients() {
+  for (;;) {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    const int fd = accept4(listen_fd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;  // none left (or a connection that failed before it was taken)
+    if (clients.size() >= RELAY_MAX_CLIENTS) {
+      ::close(fd);
+      continue;
+    }
+    const int size = SOCKET_BUFFER, on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    Sink s;
+    s.fd = fd;
+    s.name = peer_name(a);
+    clients.push_back(std::move(s));
+  }
+}
+
+// Reads and drops what the other side sent; false when it has gone.
+bool discard_input(int fd) {
+  uint8_t buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      relay_input_bytes.fetch_add(static_cast<uint64_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+// Gives slow clients a last moment to take what is buffered for them.
+void final_flush() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(FINAL_FLUSH_MS);
+  for (;;) {
+    std::vector<pollfd> fds;
+    for (Sink& c : clients)
+      if (c.held() > 0 && flush(c, true) && c.held() > 0) fds.push_back({c.fd, POLLOUT, 0});
+    if (pty.master >= 0 && pty_sink.held() > 0 && flush(pty_sink, false) && pty_sink.held() > 0)
+      fds.push_back({pty_sink.fd, POLLOUT, 0});
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (fds.empty() || left.count() <= 0) return;
+    poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+  }
+}
+
+void relay_main() {
+  std::vector<pollfd> fds;
+  while (!stopping.load()) {
+    fds.clear();
+    fds.push_back({wake_fd, POLLIN, 0});
+    if (listen_fd >= 0) fds.push_back({listen_fd, POLLIN, 0});
+    const bool pty_watched = pty.master >= 0 && pty_reader_present();
+    if (pty_watched) fds.push_back({pty.master, static_cast<short>(POLLIN | (pty_sink.held() ? POLLOUT : 0)), 0});
+    const size_t first_client = fds.size();
+    for (const Sink& c : clients) fds.push_back({c.fd, static_cast<short>(POLLIN | (c.held() ? POLLOUT : 0)), 0});
+    // An unopened pseudo-terminal only reports a hang-up: look at it now and then instead.
+    const int timeout = pty.master >= 0 && !pty_watched ? PEER_LOOK_MS : -1;
+    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+
+    // Clients first, by their place in fds, before the list changes.
+    for (size_t i = clients.size(); i-- > 0;) {
+      const short ev = fds[first_client + i].revents;
+      bool alive = true;
+      if (ev & (POLLIN | POLLHUP | POLLERR)) alive = discard_input(clients[i].fd);
+      if (alive && (ev & POLLOUT)) alive = flush(clients[i], true);
+      if (!alive) drop_client(i, nullptr);
+    }
+    if (pty_watched && (fds[first_client - 1].revents & (POLLIN | POLLOUT))) {
+      if (!discard_input(pty.master)) pty.peer = false;  // its program closed it
+      flush(pty_sink, false);
+    }
+    if (fds[0].revents & POLLIN) {
+      uint64_t count;
+      [[maybe_unused]] const ssize_t r = ::read(wake_fd, &count, sizeof count);
+    }
+    if (listen_fd >= 0 && (fds[1].revents & POLLIN)) accept_clients();
+    distribute();
+  }
+  distribute();
+  final_flush();
+  while (!clients.empty()) drop_client(clients.size() - 1, nullptr);
+}
+
+}  // namespace
+
+bool relay_spec_valid(const std::string& spec, std::string& error) {
+  if (spec.rfind("pty:", 0) == 0) {
+    if (spec.size() > 4) return true;
+    error = "pty: needs the path of the link to make (pty:PATH)";
+    return false;
+  }
+  NetAddress a;
+  return parse_net_address(spec, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error);
+}
+
+bool relay_start(const std::string& spec, std::string& where, std::string& error) {
+  if (relay_on.load()) return true;
+  if (spec.rfind("pty:", 0) == 0) {
+    if (!relay_pty_open(relay_pty, spec.substr(4), error)) return false;
+    pty_sink = Sink{};
+    pty_sink.fd = pty.master;
+    pty_sink.name = relay_pty.link;
+    where = relay_pty.link + " (" + pty.slave + ")";
+  } else {
+    NetAddress a;
+    if (!parse_net_address(spec, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error)) return false;
+    listen_fd = net_listen(a, error);
+    if (listen_fd < 0) return false;
+    where = net_address_text(a);
+    if (net_address_is_wildcard(a))
+      std::fprintf(stderr, "vdoc: the relay listens on %s: the receiver's data can be read from the network\n",
+                   where.c_str());
+  }
+  wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_fd < 0) {
+    error = std::string("cannot start the relay: ") + std::strerror(errno);
+    relay_stop();
+    return false;
+  }
+  stage_in.store(0);
+  stage_out.store(0);
+  stage_lost.store(0);
+  lost_seen = 0;
+  stopping.store(false);
+  relay_thread = std::thread(relay_main);
+  relay_on.store(true);
+  return true;
+}
+
+void relay_feed(const uint8_t* data, size_t n) {
+  if (!relay_on.load(std::memory_order_acquire) || n == 0) return;
+  const uint32_t in = stage_in.load(std::memory_order_relaxed);
+  const uint32_t room = STAGE_SIZE - (in - stage_out.load(std::memory_order_acquire));
+  const size_t k = std::min<size_t>(n, room);
+  const uint32_t at = in % STAGE_SIZE;
+  const size_t first = std::min<size_t>(k, STAGE_SIZE - at);
+  std::memcpy(stage + at, data, first);
+  std::memcpy(stage, data + first, k - first);
+  stage_in.store(in + static_cast<uint32_t>(k), std::memory_order_release);
+  if (k < n) stage_lost.fetch_add(n - k);
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t r = ::write(wake_fd, &one, sizeof one);
+}
+
+void relay_stop() {
+  relay_on.store(false);
+  if (relay_thread.joinable()) {
+    stopping.store(true);
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t r = ::write(wake_fd, &one, sizeof one);
+    relay_thread.join();
+  }
+  if (listen_fd >= 0) ::close(listen_fd);
+  listen_fd = -1;
+  relay_pty_close(relay_pty);
+  pty_sink = Sink{};
+  if (wake_fd >= 0) ::close(wake_fd);
+  wake_fd = -1;
+}
+
+}  // namespace vdoc
