@@ -1,8 +1,7 @@
 #include "adev/adev_table.h"
 
-#include <cstdio>
-
 #include "adev/adev_file.h"
+#include "display/format_text.h"
 #include "display/video.h"
 #include "log/log.h"
 #include "state/options.h"
@@ -31,7 +30,7 @@ const char* screen_kind_label(int kind) { return adev_from_file ? "FILE" : kind_
 // the cells: the same screen as blanking the run first and then writing.
 void draw_padded(int row, int col, uint8_t colour, const char* text, int end_col) {
   char line[MAX_TEXT_COLS + 1];
-  int n = std::snprintf(line, sizeof line, "%s", text);
+  int n = format_textf(line, sizeof line, "%s", text);
   if (n < 0) n = 0;
   while (col + n < end_col && n < MAX_TEXT_COLS) line[n++] = ' ';
   line[n] = 0;
@@ -42,22 +41,22 @@ void show_text(const AdevTable& t, int first_row, uint8_t colour) {
   char line[96];
   const unsigned long points = static_cast<unsigned long>(adev_q_count);
   if (screen_layout.screen_width < large_text_width) {
-    std::snprintf(line, sizeof line, "%s %s: %lu pts", screen_kind_label(t.kind), type_label(t.type), points);
+    format_textf(line, sizeof line, "%s %s: %lu pts", screen_kind_label(t.kind), type_label(t.type), points);
     // Padded: the heading is shorter after the type changes to ADEV.
     draw_padded(first_row, short_text_col, colour, line, short_heading_end);
     for (int j = 0; j < t.rows; ++j) {
-      std::snprintf(line, sizeof line, "%5ld t %.4le", static_cast<long>(t.row[j].tau),
+      format_textf(line, sizeof line, "%5ld t %.4le", static_cast<long>(t.row[j].tau),
                     static_cast<double>(t.row[j].value));
       draw_text(first_row + 1 + j, short_text_col, colour, line);
     }
     return;
   }
-  std::snprintf(line, sizeof line, "%s %s over %lu points", screen_kind_label(t.kind), type_label(t.type), points);
+  format_textf(line, sizeof line, "%s %s over %lu points", screen_kind_label(t.kind), type_label(t.type), points);
   draw_padded(first_row, long_heading_col, colour, line, long_blank_end);
   int j = 0;
   for (; j < t.rows; ++j) {
     const AdevRow& r = t.row[j];
-    std::snprintf(line, sizeof line, "%8ld tau  %.4le (n=%ld)", static_cast<long>(r.tau), static_cast<double>(r.value),
+    format_textf(line, sizeof line, "%8ld tau  %.4le (n=%ld)", static_cast<long>(r.tau), static_cast<double>(r.value),
                   static_cast<long>(r.terms));
     draw_padded(first_row + 1 + j, long_row_col, colour, line, long_blank_end);
   }

@@ -151,6 +151,9 @@ int start_up(int argc, char** argv) {
     }
   }
 
+  log_in_blocks = options.batch;  // set here: /l may come before /b
+  // A batch run is off-screen: no pixel surface until a picture is asked for.
+  set_lazy_pixels(options.batch);
   compute_layout();
   com_q_in = 0;
   com_q_out = 0;
@@ -205,7 +208,10 @@ int start_up(int argc, char** argv) {
   }
 
   install_break_handlers(&break_flag);
-  if (open_console(options.batch, options.text_mode != 0) == CONSOLE_TERMINAL) options.text_mode = 2;
+  const ConsoleKind console_kind = open_console(options.batch, options.text_mode != 0);
+  if (console_kind == CONSOLE_TERMINAL) options.text_mode = 2;
+  // Nobody sees the pixels of an off-screen run until a picture is asked for.
+  if (console_kind == CONSOLE_OFFSCREEN) set_lazy_pixels(true);
   enter_video();
   com_open();
   service_ready();

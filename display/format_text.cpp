@@ -77,34 +77,29 @@ bool parse(const char*& p, Conversion& conv) {
     conv.precision = read_number(p);
   }
   if (conv.width > MAX_WIDTH || conv.precision > MAX_PRECISION) return false;
-  struct Modifier {
-    const char* text;
-    Length length;
-  };
-  static constexpr Modifier modifiers[] = {{"hh", Length::HH}, {"h", Length::H},    {"ll", Length::LL},
-                                           {"l", Length::L},   {"j", Length::J},    {"z", Length::Z},
-                                           {"t", Length::T},   {"L", Length::BIG_L}};
-  for (const Modifier& m : modifiers) {
-    const std::size_t n = std::strlen(m.text);
-    if (std::strncmp(p, m.text, n) == 0) {
-      conv.length = m.length;
-      p += n;
-      break;
-    }
+  // The length modifier, then the conversion character: one switch each.
+  switch (*p) {
+    case 'h': conv.length = p[1] == 'h' ? Length::HH : Length::H; break;
+    case 'l': conv.length = p[1] == 'l' ? Length::LL : Length::L; break;
+    case 'j': conv.length = Length::J; break;
+    case 'z': conv.length = Length::Z; break;
+    case 't': conv.length = Length::T; break;
+    case 'L': conv.length = Length::BIG_L; break;
+    default: break;
   }
+  p += conv.length == Length::HH || conv.length == Length::LL ? 2 : conv.length == Length::NONE ? 0 : 1;
   conv.conversion = *p;
   if (!conv.conversion) return false;
   ++p;
   // printf leaves '0', '+' and ' ' undefined for %c and %s, and a precision for %c.
   const bool plain = conv.length == Length::NONE && !conv.zero && !conv.plus && !conv.space;
-  if (std::strchr("diuxXo", conv.conversion))
-    conv.kind = Kind::INTEGER;
-  else if (std::strchr("fFeEgG", conv.conversion))
-    conv.kind = Kind::FLOATING;
-  else if (conv.conversion == 'c' && plain && conv.precision < 0)
-    conv.kind = Kind::CHAR;
-  else if (conv.conversion == 's' && plain)
-    conv.kind = Kind::STRING;
+  switch (conv.conversion) {
+    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': conv.kind = Kind::INTEGER; break;
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': conv.kind = Kind::FLOATING; break;
+    case 'c': if (plain && conv.precision < 0) conv.kind = Kind::CHAR; break;
+    case 's': if (plain) conv.kind = Kind::STRING; break;
+    default: break;
+  }
   if (conv.kind == Kind::FLOATING) return conv.length == Length::NONE || conv.length == Length::L;
   return conv.kind != Kind::UNKNOWN && conv.length != Length::BIG_L;
 }
@@ -247,6 +242,14 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
   if (handed_over) return result;
   if (size) out[std::min(text.len, size - 1)] = '\0';
   return static_cast<int>(text.len);
+}
+
+int format_textf(char* out, std::size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = format_text(out, size, format, args);
+  va_end(args);
+  return n;
 }
 
 }  // namespace vdoc

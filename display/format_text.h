@@ -13,5 +13,7 @@ namespace vdoc {
 // not handle itself (another conversion or flag, a null string, a huge
 // precision) the rest of the format goes to std::vsnprintf.
 int format_text(char* out, std::size_t size, const char* format, va_list args);
+// The same with the values given in line, like std::snprintf.
+int format_textf(char* out, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 }  // namespace vdoc

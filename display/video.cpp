@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/font.h"
+#include "display/pixel_journal.h"
 #include "state/options.h"
 #include "state/screen_layout.h"
 
@@ -32,21 +34,106 @@ constexpr std::array<uint64_t, 256> glyph_row_mask = make_glyph_row_masks();
 uint8_t display_page = 0;
 uint8_t write_page = 0;
 
+namespace {
+
+// Off-screen nobody sees the pixels until a picture is asked for: the cells
+// are kept as always, but what would be painted is kept back (cells outside
+// the plot area as pending glyphs, everything in it as a journal in order)
+// and carried out when the pixels are read, giving the same picture.
+bool lazy = false;
+bool replaying = false;  // the kept-back drawing is being carried out
+bool stale = false;      // something was kept back since the pixels were made
+PixelJournal journal;
+bool pending[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};  // page 0 cells stored, their glyph not painted yet
+// Entries (12 bytes each) past which the pixels are made at once: well
+// below the size of the pixel surface that is not kept meanwhile.
+constexpr size_t JOURNAL_LIMIT = 16384;
+// The fixed drawings (the graph's frame) that the journal can name.
+void (*fixed_drawings[4])() = {};
+
+bool recording() { return lazy && !replaying; }
+
+// The cells the graph draws over, which clear_plot_text blanks: rows row0
+// to row1, columns col0 to col1, all on the screen's text grid.
+struct PlotCells {
+  int row0, row1, col0, col1;
+};
+
+// Worked out from the layout with the surface's size (screen_allocate).
+PlotCells plot_cells_now{0, -1, 0, -1};
+PixelBox plot_box_now{0, 0, -1, -1};
+
+void find_plot_cells() {
+  const ScreenLayout& l = screen_layout;
+  const PlotCells c{std::max(l.plot_top / l.char_height - 2, 0),
+                    std::min<int>((l.plot_top + l.plot_height) / l.char_height, l.text_rows - 1),
+                    std::max(l.plot_left / l.char_width, 0),
+                    std::min<int>((l.plot_left + l.plot_width) / l.char_width, l.text_cols - 1)};
+  plot_cells_now = c;
+  plot_box_now = {c.col0 * 8, c.row0 * 16, std::min(c.col1 * 8 + 7, l.screen_width - 1),
+                  std::min(c.row1 * 16 + 15, l.screen_height - 1)};
+}
+
+PixelBox screen_box() { return {0, 0, screen.width - 1, screen.height - 1}; }
+
+// The pixels of the plot cells, on the screen.
+const PixelBox& plot_box() { return plot_box_now; }
+
+bool in_plot_cells(int row, int col) {
+  const PlotCells& c = plot_cells_now;
+  return row >= c.row0 && row <= c.row1 && col >= c.col0 && col <= c.col1;
+}
+
+// Pixels x0 up to x1 of the band that holds pixel row y changed.
+void mark_changed(int y, int x0, int x1) {
+  const int band = y >> 4;
+  if (band >= MAX_TEXT_ROWS) return;
+  int16_t& from = screen.dirty_from[band];
+  int16_t& to = screen.dirty_to[band];
+  if (from >= to) {
+    from = static_cast<int16_t>(x0);
+    to = static_cast<int16_t>(x1);
+  } else {
+    from = static_cast<int16_t>(std::min<int>(from, x0));
+    to = static_cast<int16_t>(std::max<int>(to, x1));
+  }
+}
+
+}  // namespace
+
+void mark_all_pixels_changed() {
+  for (int y = 0; y < screen.height; y += 16) mark_changed(y, 0, screen.width);
+}
+
 void reset_screen_model() {
   screen = ScreenModel{};
   display_page = 0;
   write_page = 0;
+  lazy = replaying = stale = false;
+  journal.clear();
+  for (auto& row : pending)
+    for (bool& p : row) p = false;
+  plot_cells_now = {0, -1, 0, -1};
+  plot_box_now = {0, 0, -1, -1};
 }
 
 void screen_allocate() {
+  find_plot_cells();
   if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
-      !screen.pixels.empty())
+      (lazy || !screen.pixels.empty()))
     return;
   screen.width = screen_layout.screen_width;
   screen.height = screen_layout.screen_height;
-  screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+  // Off-screen the surface is made when the first picture is asked for.
+  if (lazy)
+    screen.pixels.clear();
+  else
+    screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+  journal.clear();
+  stale = false;
   for (auto& row : screen.painted)
     for (bool& p : row) p = false;
+  mark_all_pixels_changed();
   ++screen.changes;
 }
 
@@ -55,6 +142,10 @@ void set_display_mode(int mode) {
   screen.mode = mode;
   // Setting a mode clears display memory and homes the cursors.
   std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
+  journal.clear();
+  for (auto& row : pending)
+    for (bool& p : row) p = false;
+  stale = false;
   for (auto& page : screen.cells)
     for (auto& row : page)
       for (Cell& c : row) c = Cell{};
@@ -62,6 +153,7 @@ void set_display_mode(int mode) {
   for (auto& row : screen.painted)
     for (bool& p : row) p = true;
   for (int page = 0; page < 2; ++page) screen.cursor_row[page] = screen.cursor_col[page] = 0;
+  mark_all_pixels_changed();
   ++screen.changes;
 }
 
@@ -89,42 +181,90 @@ CellTarget cell_target() {
   const int page = write_page & 1;
   const bool graphics = options.text_mode == 0;
   return {page, graphics ? screen_layout.text_rows : TEXT_MODE_ROWS, graphics ? screen_layout.text_cols : TEXT_MODE_COLS,
-          graphics && page == 0 && !screen.pixels.empty()};
+          graphics && page == 0 && (lazy || !screen.pixels.empty())};
 }
 
 // The panels redraw the same texts every second: a cell that already shows
 // the glyph in the colour (and, on graphics page 0, no dot since) is left.
 bool cell_unchanged(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   const Cell& cell = screen.cells[t.page][row][col];
-  return cell.glyph == ch && cell.colour == colour && (!t.paints || screen.painted[row][col]);
+  if (cell.glyph != ch || cell.colour != colour) return false;
+  // Kept back, the plot area's dots are not known: its cells are stored
+  // again, which paints nothing new where no dot lies.
+  if (t.paints && recording()) return !in_plot_cells(row, col);
+  return !t.paints || screen.painted[row][col];
+}
+
+// Paints the whole cell: glyph pixels in the colour, the rest black.
+void paint_glyph(int row, int col, uint8_t ch, uint8_t colour) {
+  screen.painted[row][col] = true;
+  const int x0 = col * 8;
+  const int y0 = row * 16;
+  if (x0 >= screen.width || y0 >= screen.height) return;
+  // A glyph row of 8 pixels is one 64-bit store: its bit mask widened to
+  // bytes, ANDed with the colour in every byte.
+  const uint64_t colour8 = 0x0101010101010101ull * colour;
+  const int rows = std::min(16, screen.height - y0);
+  mark_changed(y0, x0, std::min(x0 + 8, screen.width));
+  uint8_t* p = &screen.pixels[static_cast<size_t>(y0) * screen.width + x0];
+  const size_t width = static_cast<size_t>(std::min(8, screen.width - x0));
+  for (int dy = 0; dy < rows; ++dy, p += screen.width) {
+    const uint64_t row8 = glyph_row_mask[font_8x16[ch][dy]] & colour8;
+    std::memcpy(p, &row8, width);
+  }
+}
+
+void keep(const PixelOp& op) {
+  journal.add(op);
+  stale = true;
+  ++screen.changes;
+  if (journal.size() >= JOURNAL_LIMIT) make_pixels();
 }
 
 // Stores a cell that is on the page and changes.
 void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   screen.cells[t.page][row][col] = Cell{ch, colour};
   if (t.paints) {
-    screen.painted[row][col] = true;
-    // The whole cell is painted: glyph pixels in the colour, the rest black.
-    // A glyph row of 8 pixels is one 64-bit store: its bit mask widened to
-    // bytes, ANDed with the colour in every byte.
-    const int x0 = col * 8;
-    const int y0 = row * 16;
-    const uint64_t colour8 = 0x0101010101010101ull * colour;
-    const int rows = std::min(16, screen.height - y0);
-    uint8_t* p = &screen.pixels[static_cast<size_t>(y0) * screen.width + x0];
-    if (x0 + 8 <= screen.width) {
-      for (int dy = 0; dy < rows; ++dy, p += screen.width) {
-        const uint64_t row8 = glyph_row_mask[font_8x16[ch][dy]] & colour8;
-        std::memcpy(p, &row8, 8);
-      }
+    if (recording()) {
+      screen.painted[row][col] = true;
+      pending[row][col] = true;
+      stale = true;
+      // In the plot area the order against the dots counts.
+      if (in_plot_cells(row, col))
+        keep({PixelOp::CELL, colour, ch, static_cast<int16_t>(row), static_cast<int16_t>(col), 0, 0});
     } else {
-      for (int dy = 0; dy < rows; ++dy, p += screen.width) {
-        const uint64_t row8 = glyph_row_mask[font_8x16[ch][dy]] & colour8;
-        std::memcpy(p, &row8, static_cast<size_t>(screen.width - x0));
-      }
+      paint_glyph(row, col, ch, colour);
     }
   }
   ++screen.changes;
+}
+
+// Whether the n cells from col of row already show text in colour (and, on
+// graphics page 0, have no dot since): the usual case of a panel redrawn
+// unchanged, compared four cells at a time.
+bool run_unchanged(const CellTarget& t, int row, int col, const uint8_t* text, int n, uint8_t colour) {
+  static_assert(sizeof(Cell) == 2);
+  const Cell* cells = &screen.cells[t.page][row][col];
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four glyph bytes spread to every other byte, the colour in between:
+    // the memory image of four cells.
+    const uint64_t colours = 0x0100010001000100ull * colour;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t four;
+      std::memcpy(&four, text + i, 4);
+      uint64_t want = four;
+      want = (want | want << 16) & 0x0000FFFF0000FFFFull;
+      want = (want | want << 8) & 0x00FF00FF00FF00FFull;
+      uint64_t have;
+      std::memcpy(&have, cells + i, 8);
+      if ((want | colours) != have) return false;
+    }
+  }
+  for (; i < n; ++i)
+    if (cells[i].glyph != text[i] || cells[i].colour != colour) return false;
+  static_assert(sizeof(bool) == 1);
+  return !t.paints || std::memchr(&screen.painted[row][col], 0, static_cast<size_t>(n)) == nullptr;
 }
 
 void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
@@ -148,6 +288,11 @@ void draw_text(int row, int col, uint8_t colour, const char* text) {
   if (row >= 0 && row < t.rows) {
     const int first = std::max(col, 0);
     const int last = static_cast<int>(std::min<long>(col + static_cast<long>(n), t.cols));  // one past
+    const auto* run = reinterpret_cast<const uint8_t*>(text) + (first - col);
+    if (first < last && run_unchanged(t, row, first, run, last - first, colour)) {
+      set_cursor(row, col + static_cast<int>(n) - 1);
+      return;
+    }
     for (int c = first; c < last; ++c) {
       const uint8_t ch = static_cast<uint8_t>(text[c - col]);
       if (!cell_unchanged(t, row, c, ch, colour)) store_cell(t, row, c, ch, colour);
@@ -158,7 +303,15 @@ void draw_text(int row, int col, uint8_t colour, const char* text) {
 
 void write_dot(int x, int y, uint8_t colour) {
   if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return;
+  if (recording()) {
+    if (plot_box().holds({x, y, x, y})) {
+      keep({PixelOp::DOT, colour, 0, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0});
+      return;
+    }
+    make_pixels();  // elsewhere: drawn now, after all that came before
+  }
   screen.pixels[static_cast<size_t>(y) * screen.width + x] = colour;
+  mark_changed(y, x, x + 1);
   // Every layout's cells are 8 x 16 pixels.
   const int row = y >> 4, col = x >> 3;
   if (row < MAX_TEXT_ROWS && col < MAX_TEXT_COLS) screen.painted[row][col] = false;
@@ -171,6 +324,19 @@ void write_dot(int x, int y, uint8_t colour) {
 void draw_line(int x0, int y0, int x1, int y1, uint8_t colour) {
   const int16_t xe = static_cast<int16_t>(x1), ye = static_cast<int16_t>(y1);
   int16_t x = static_cast<int16_t>(x0), y = static_cast<int16_t>(y0);
+  if (recording()) {
+    // Without 16-bit wrap-round the line stays in the box of its ends.
+    constexpr int NEAR = 16383;
+    const bool near = std::abs(x0) <= NEAR && std::abs(x1) <= NEAR && std::abs(y0) <= NEAR && std::abs(y1) <= NEAR;
+    const PixelBox ends{std::max(std::min(x0, x1), 0), std::max(std::min(y0, y1), 0),
+                        std::min(std::max(x0, x1), screen.width - 1), std::min(std::max(y0, y1), screen.height - 1)};
+    if (near && (ends.x0 > ends.x1 || ends.y0 > ends.y1)) return;  // wholly off the screen
+    if (near && plot_box().holds(ends)) {
+      keep({PixelOp::LINE, colour, 0, x, y, xe, ye});
+      return;
+    }
+    make_pixels();
+  }
   int16_t dx = static_cast<int16_t>(xe - x), sx = 1;
   if (dx < 0) { sx = -1; dx = static_cast<int16_t>(-dx); }
   int16_t dy = static_cast<int16_t>(ye - y), sy = 1;
@@ -202,8 +368,16 @@ void clear_plot_text() {
   const int row1 = (l.plot_top + l.plot_height) / l.char_height;
   const int col0 = l.plot_left / l.char_width;
   const int col1 = (l.plot_left + l.plot_width) / l.char_width;
-  for (int row = row0; row <= row1; ++row)
-    for (int col = col0; col <= col1; ++col) draw_text(row, col, GREY, " ");
+  // Every cell of the plot area is stored again below, covering whatever
+  // was kept back there.
+  if (recording() && options.text_mode == 0 && write_page == 0) journal.drop_inside(plot_box(), screen_box());
+  // One run of blanks per row: the same cells, in the same order, as
+  // blanking them one by one.
+  char blanks[MAX_TEXT_COLS + 2];
+  const int n = std::clamp(col1 - col0 + 1, 0, MAX_TEXT_COLS + 1);
+  std::memset(blanks, ' ', static_cast<size_t>(n));
+  blanks[n] = 0;
+  for (int row = row0; row <= row1; ++row) draw_text(row, col0, GREY, blanks);
 }
 
 void clear_screen_text() {
@@ -217,8 +391,70 @@ const Cell& cell_at(int page, int row, int col) {
 }
 
 uint8_t pixel_at(int x, int y) {
+  make_pixels();
   if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0;
   return screen.pixels[static_cast<size_t>(y) * screen.width + x];
+}
+
+}  // namespace vdoc
+
+namespace vdoc {
+
+void make_pixels() {
+  if (!lazy || replaying || (!stale && !screen.pixels.empty())) return;
+  if (screen.pixels.empty()) {
+    screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
+    mark_all_pixels_changed();
+  }
+  replaying = true;
+  // Glyphs first, as the cells hold them now; then all that was drawn in
+  // the plot area, in order, which includes its cells' glyphs as they were.
+  for (int row = 0; row < MAX_TEXT_ROWS; ++row)
+    for (int col = 0; col < MAX_TEXT_COLS; ++col)
+      if (pending[row][col]) {
+        pending[row][col] = false;
+        paint_glyph(row, col, screen.cells[0][row][col].glyph, screen.cells[0][row][col].colour);
+      }
+  for (const PixelOp& op : journal.ops()) {
+    switch (op.kind) {
+      case PixelOp::CELL: paint_glyph(op.a, op.b, op.what, op.colour); break;
+      case PixelOp::DOT: write_dot(op.a, op.b, op.colour); break;
+      case PixelOp::LINE: draw_line(op.a, op.b, op.c, op.d, op.colour); break;
+      case PixelOp::FIXED: fixed_drawings[op.what](); break;
+    }
+  }
+  journal.clear();
+  stale = false;
+  replaying = false;
+}
+
+void set_lazy_pixels(bool on) {
+  if (on == lazy) return;
+  make_pixels();  // what was kept back, before the pixels are drawn at once again
+  lazy = on;
+}
+
+bool lazy_pixels() { return lazy; }
+
+const std::vector<uint8_t>& screen_pixels() {
+  make_pixels();
+  return screen.pixels;
+}
+
+void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1) {
+  if (recording()) {
+    const PixelBox on{std::max(x0, 0), std::max(y0, 0), std::min(x1, screen.width - 1), std::min(y1, screen.height - 1)};
+    int n = 0;
+    while (n < 4 && fixed_drawings[n] && fixed_drawings[n] != draw) ++n;
+    if (n < 4 && plot_box().holds(on)) {
+      fixed_drawings[n] = draw;
+      keep({PixelOp::FIXED, 0, static_cast<uint8_t>(n), static_cast<int16_t>(on.x0), static_cast<int16_t>(on.y0),
+            static_cast<int16_t>(on.x1), static_cast<int16_t>(on.y1)});
+      return;
+    }
+    make_pixels();
+  }
+  draw();
 }
 
 }  // namespace vdoc

@@ -2,6 +2,7 @@
 // the layout's size and, per text page, a grid of character cells; and the
 // drawing operations on it.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct ScreenModel {
   // Page 0 cells whose pixels show exactly their glyph (no dot drawn over
   // them since): writing the same glyph and colour there again changes nothing.
   bool painted[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};
+  // The pixels changed since a presenter last took them: per band of 16
+  // pixel rows (one row of cells), the columns from dirty_from up to, not
+  // including, dirty_to; none when dirty_from >= dirty_to.
+  int16_t dirty_from[MAX_TEXT_ROWS] = {}, dirty_to[MAX_TEXT_ROWS] = {};
 };
 
 extern ScreenModel screen;
@@ -52,6 +57,36 @@ void write_dot(int x, int y, uint8_t colour);
 void draw_line(int x0, int y0, int x1, int y1, uint8_t colour);
 void clear_plot_text();
 void clear_screen_text();
+
+// Marks the whole pixel surface changed (a presenter starts afresh).
+void mark_all_pixels_changed();
+// Hands each band of changed pixels to show (x, y, width, height) and
+// marks the surface unchanged; false when nothing changed.
+template <typename Show>
+bool take_pixel_changes(Show show) {
+  bool any = false;
+  for (int band = 0; band * 16 < screen.height && band < MAX_TEXT_ROWS; ++band) {
+    if (screen.dirty_from[band] >= screen.dirty_to[band]) continue;
+    const int y = band * 16;
+    show(screen.dirty_from[band], y, screen.dirty_to[band] - screen.dirty_from[band], std::min(16, screen.height - y));
+    screen.dirty_from[band] = screen.dirty_to[band] = 0;
+    any = true;
+  }
+  return any;
+}
+
+// Off-screen: keep back what would be painted until the pixels are read
+// (pixel_at, screen_pixels), then paint it all in order. The picture is the
+// same as if it had been painted at once; switching back paints it first.
+void set_lazy_pixels(bool on);
+bool lazy_pixels();
+// Paints what was kept back, if anything.
+void make_pixels();
+// The pixel surface, up to date.
+const std::vector<uint8_t>& screen_pixels();
+// A drawing of fixed content that covers at most the pixels x0..x1, y0..y1
+// (the graph's frame): drawn now, or kept back as one entry.
+void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1);
 
 // Reading the model back (tests, presenters).
 const Cell& cell_at(int page, int row, int col);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -23,6 +24,7 @@ namespace vdoc {
 std::FILE* log_file = nullptr;
 uint32_t log_elapsed = 0;
 uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
+bool log_in_blocks = false;
 
 namespace {
 
@@ -34,6 +36,12 @@ bool line_failed = false;      // a line since the last flush could not be writt
 int line_errno = 0;            // why it could not
 bool failed_opening = false;   // log_failing comes from a refused or failed open
 long whole_size = -1;          // bytes of the file up to the end of the last line flushed; -1 unknown
+
+// A batch run re-reads a recording and can make its log again: its lines
+// are gathered here and go to the file a block at a time, and at the close.
+constexpr std::size_t BLOCK_SIZE = 32 * 1024;
+char block[BLOCK_SIZE];
+std::size_t block_len = 0;
 
 constexpr int LABEL_ROW = 4, LABEL_COL = 38;
 constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a line
@@ -83,6 +91,41 @@ void log_time_line(const char* lead_in) {
            time_ref(), r.day, month_name(r.month), r.year, static_cast<unsigned>(options.log_interval));
 }
 
+// Hands the gathered lines to the stream.
+void move_block() {
+  if (block_len == 0) return;
+  if (std::fwrite(block, 1, block_len, log_file) != block_len) {
+    line_failed = true;
+    line_errno = errno;
+    std::clearerr(log_file);
+  }
+  block_len = 0;
+}
+
+// How far the file holds whole lines: the end of its last line in the
+// length bytes from from, and how many lines end there; from itself when it
+// cannot be read. Reads no more than was written since from.
+long whole_lines_end(long from, long length, uint32_t& lines) {
+  lines = 0;
+  std::string why;
+  std::FILE* f = open_read_regular(log_file_name, why);
+  if (!f) return from;
+  long end = from;
+  if (std::fseek(f, from, SEEK_SET) == 0) {
+    char buf[4096];
+    long pos = from;
+    for (std::size_t n; pos - from < length && (n = std::fread(buf, 1, std::min<long>(sizeof buf, from + length - pos), f)) > 0;
+         pos += static_cast<long>(n))
+      for (std::size_t i = 0; i < n; ++i)
+        if (buf[i] == '\n') {
+          ++lines;
+          end = pos + static_cast<long>(i) + 1;
+        }
+  }
+  std::fclose(f);
+  return end;
+}
+
 void log_header() {
   log_line("#\n");
   log_time_line("#  ");
@@ -101,10 +144,17 @@ void log_line(const char* format, ...) {
   va_start(args, format);
   va_copy(again, args);
   int n = format_text(line, sizeof line, format, args);
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof line)
+  const bool whole = n >= 0 && static_cast<std::size_t>(n) < sizeof line;
+  if (whole && log_in_blocks) {
+    if (block_len + n > sizeof block) move_block();
+    std::memcpy(block + block_len, line, n);
+    block_len += n;
+  } else if (whole) {
     n = std::fwrite(line, 1, n, log_file) == static_cast<std::size_t>(n) ? n : -1;
-  else if (n >= 0)
+  } else if (n >= 0) {
+    move_block();  // the lines before it go first
     n = std::vfprintf(log_file, format, again);
+  }
   va_end(again);
   va_end(args);
   if (n < 0) {
@@ -118,8 +168,12 @@ void log_line(const char* format, ...) {
   }
 }
 
-void log_flush() {
+namespace {
+
+// Pushes every line written so far to the file.
+void flush_lines() {
   if (!log_file || (unflushed_lines == 0 && !line_failed)) return;
+  move_block();
   const bool flushed = std::fflush(log_file) == 0;
   const int flush_errno = errno;
   if (!flushed || line_failed) {
@@ -127,10 +181,14 @@ void log_flush() {
     // full disk cut short has left the start of a line in the file. Cutting
     // the file back to its last whole line keeps every line complete, and
     // lines written once there is room again start on a line of their own.
-    // Every line since the last flush is lost.
+    // The lines since the last flush that are not whole in the file are lost.
     std::clearerr(log_file);
-    if (whole_size >= 0) file_cut(log_file, whole_size);
-    log_write_errors += unflushed_lines;
+    uint32_t kept = 0;
+    if (whole_size >= 0) {
+      whole_size = whole_lines_end(whole_size, unflushed_bytes, kept);
+      file_cut(log_file, whole_size);
+    }
+    log_write_errors += unflushed_lines > kept ? unflushed_lines - kept : 0;
     log_fails("cannot write the log", std::strerror(flushed ? line_errno : flush_errno));
   } else if (!options.batch && !file_sync(log_file)) {
     // A batch run re-reads a recording and can make its log again; a live
@@ -147,6 +205,13 @@ void log_flush() {
   line_failed = false;
 }
 
+}  // namespace
+
+void log_flush() {
+  if (log_in_blocks && block_len < BLOCK_SIZE / 2 && !line_failed) return;
+  flush_lines();
+}
+
 void reset_log() {
   if (log_file) std::fclose(log_file);
   log_file = nullptr;
@@ -159,6 +224,8 @@ void reset_log() {
   unflushed_bytes = 0;
   line_failed = false;
   whole_size = -1;
+  block_len = 0;
+  log_in_blocks = false;
   reset_change_handlers();
 }
 
@@ -189,7 +256,7 @@ namespace {
 // ended: logging stops here, so a write failure no longer stands.
 void close_file(bool ended) {
   if (log_file) {
-    log_flush();
+    flush_lines();
     // Lines written straight to the stream since the last flush are lost
     // when the close fails; count at least one.
     if (std::fclose(log_file) != 0) log_write_errors += unflushed_lines ? unflushed_lines : 1;
@@ -199,6 +266,7 @@ void close_file(bool ended) {
     }
   }
   log_file = nullptr;
+  block_len = 0;
   unflushed_lines = 0;
   line_failed = false;
   log_header_done = false;

@@ -1,10 +1,10 @@
 // The status-change lines: one per status field or alarm word that changed
 // since the last accepted supplemental report, in the log and on standard
 // error.
-#include <cstdio>
 #include <span>
 #include <string>
 
+#include "display/format_text.h"
 #include "log/log.h"
 #include "log/log_texts.h"
 #include "platform/events.h"
@@ -48,7 +48,7 @@ StatusHandler status_handler = nullptr;
 
 std::string format_code(const char* format, unsigned code) {
   char text[64];
-  std::snprintf(text, sizeof text, format, code);
+  format_textf(text, sizeof text, format, code);
   return text;
 }
 
@@ -56,7 +56,7 @@ std::string format_code(const char* format, unsigned code) {
 // "#!" line in the log while it is open.
 void report_change(std::string line, bool alarm) {
   char tail[32];
-  std::snprintf(tail, sizeof tail, ": at tow %lu", static_cast<unsigned long>(rcvr_status.tow));
+  format_textf(tail, sizeof tail, ": at tow %lu", static_cast<unsigned long>(rcvr_status.tow));
   line += tail;
   const char* text = line.c_str() + 3;  // without the "#! "
   event_line("%s", text);

@@ -92,10 +92,12 @@ long ReplayDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
     want = std::min(len, bytes_due());
     if (want == 0) return SERIAL_TIMEOUT;
   }
-  while (ready_ == 0) {
-    uint8_t chunk[512];
+  // Unpaced, the read fills the buffer: one read per ring-full of bytes.
+  while (ready_ < (paced_ ? 1 : want)) {
+    uint8_t chunk[4096];
     const size_t got = std::fread(chunk, 1, sizeof chunk, file_);
     if (got == 0) {
+      if (ready_ > 0) break;
       held_.clear();  // what is left is a packet the end of the file cut off
       return SERIAL_END;
     }

@@ -1,5 +1,6 @@
-// A capture file replayed as serial input. Unpaced in batch runs; otherwise
-// paced like a 9600-baud line. A packet that the end of the file cuts off
+// A capture file replayed as serial input. Unpaced in batch runs, where the
+// program thread reads it itself as it uses the bytes up; otherwise paced
+// like a 9600-baud line by the reader thread. A packet that the end of the file cuts off
 // is never delivered: it would reach its decoder as a broken packet.
 #pragma once
 #include <chrono>
@@ -20,6 +21,7 @@ class ReplayDevice : public SerialDevice {
   bool write(const uint8_t*, size_t) override { return true; }  // a recording hears nothing
   void close() override;
   bool is_live() const override { return false; }
+  bool paced_by_consumer() const override { return !paced_; }
   std::string name() const override { return path_; }
 
  private:

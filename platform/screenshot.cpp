@@ -8,7 +8,7 @@
 
 namespace vdoc {
 
-IndexedImage snapshot_screen() { return IndexedImage{screen.width, screen.height, screen.pixels}; }
+IndexedImage snapshot_screen() { return IndexedImage{screen.width, screen.height, screen_pixels()}; }
 
 std::string save_screenshot(std::string& error) {
   const std::time_t now = std::time(nullptr);

@@ -129,6 +129,9 @@ bool SdlConsole::open(std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's surface straight on the display (shared memory on X11),
+  // not through a 3D renderer that may be all software.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     SDL_Quit();
@@ -141,14 +144,13 @@ bool SdlConsole::open(std::string& error) {
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   // Below half the size even a smooth scale would skip rows of pixels.
   if (window_) SDL_SetWindowMinimumSize(window_, (screen.width + 1) / 2, (screen.height + 1) / 2);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width,
-                                 screen.height);
-  }
+  // The picture in true colour, copied to the window's own surface: a
+  // change reaches the display as the rectangles it touched, without a 3D
+  // pipeline (which is all software on a virtual display).
+  if (window_) picture_ = SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_RGB888);
+  if (picture_) SDL_SetSurfaceBlendMode(picture_, SDL_BLENDMODE_NONE);
   wake_event_ = SDL_RegisterEvents(1);
-  if (!texture_ || wake_event_ == static_cast<uint32_t>(-1)) {
+  if (!picture_ || wake_event_ == static_cast<uint32_t>(-1)) {
     error = SDL_GetError();
     leave();
     return false;
@@ -175,6 +177,8 @@ bool SdlConsole::enter() {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   pacer_.force();
+  mark_all_pixels_changed();  // the texture holds nothing yet
+  must_present_ = true;
   draw();
   return true;
 }
@@ -187,14 +191,14 @@ void SdlConsole::leave() {
   }
   // Without its display, SDL has nothing left to give back.
   const bool live = !display_lost_.load();
-  if (live && texture_) SDL_DestroyTexture(texture_);
-  if (live && renderer_) SDL_DestroyRenderer(renderer_);
+  if (picture_) SDL_FreeSurface(picture_);
+  if (scaled_) SDL_FreeSurface(scaled_);
   if (live && window_) SDL_DestroyWindow(window_);
   if (live && sdl_started_) SDL_Quit();
   sdl_started_ = false;
   x_fd_ = -1;
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  picture_ = nullptr;
+  scaled_ = nullptr;
   window_ = nullptr;
 }
 
@@ -226,7 +230,10 @@ void SdlConsole::handle(const SDL_Event& e) {
     request_break();
   } else if (e.type == SDL_WINDOWEVENT) {
     if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_break();
-    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) pacer_.force();
+    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      pacer_.force();
+      must_present_ = true;
+    }
   } else if (e.type == SDL_KEYDOWN) {
     handle_key(e);
   } else if (e.type == SDL_TEXTINPUT) {
@@ -293,32 +300,58 @@ void SdlConsole::present() {
 }
 
 void SdlConsole::draw() {
-  if (!texture_ || display_lost_.load()) return;
+  if (!picture_ || display_lost_.load()) return;
   static const std::array<uint32_t, 256> colours = [] {
     std::array<uint32_t, 256> c{};
     for (int i = 0; i < 256; ++i) c[i] = argb(static_cast<uint8_t>(i));
     return c;
   }();
-  void* data;
-  int pitch;
-  if (SDL_LockTexture(texture_, nullptr, &data, &pitch) == 0) {
-    for (int y = 0; y < screen.height; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data) + static_cast<size_t>(y) * pitch);
-      const uint8_t* src = &screen.pixels[static_cast<size_t>(y) * screen.width];
-      for (int x = 0; x < screen.width; ++x) row[x] = colours[src[x]];
+  // Only the bands of pixels that changed are converted; nothing changed
+  // and nothing to repair: nothing to present.
+  changed_.clear();
+  take_pixel_changes([&](int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; ++y) {
+      const uint8_t* src = &screen.pixels[static_cast<size_t>(y) * screen.width + x0];
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture_->pixels) + static_cast<size_t>(y) * picture_->pitch) + x0;
+      for (int x = 0; x < w; ++x) row[x] = colours[src[x]];
     }
-    SDL_UnlockTexture(texture_);
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  bool smooth = false;
-  const SDL_Rect place = picture_place(ow, oh, screen.width, screen.height, smooth);
-  SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &place);
-  SDL_RenderPresent(renderer_);
+    changed_.push_back(SDL_Rect{x0, y0, w, h});
+  });
   pacer_.shown(screen.changes);
+  if (changed_.empty() && !must_present_) return;
+  SDL_Surface* shown = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (!shown) return;
+  if (!must_present_ && shown->w == screen.width && shown->h == screen.height) {
+    for (SDL_Rect r : changed_) {
+      SDL_Rect to = r;
+      SDL_BlitSurface(picture_, &r, shown, &to);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
+    return;
+  }
+  // The whole picture, centred on black: in whole steps with sharp pixels
+  // when there is room, else scaled down smoothly.
+  must_present_ = false;
+  bool smooth = false;
+  SDL_Rect to = picture_place(shown->w, shown->h, screen.width, screen.height, smooth);
+  SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+  if (!smooth) {
+    SDL_BlitScaled(picture_, nullptr, shown, &to);  // a whole multiple: nearest pixel is exact
+  } else {
+    // The linear stretch works within one pixel format: into a surface of
+    // the picture's, then copied across.
+    if (scaled_ && (scaled_->w != to.w || scaled_->h != to.h)) {
+      SDL_FreeSurface(scaled_);
+      scaled_ = nullptr;
+    }
+    if (!scaled_) scaled_ = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (scaled_) {
+      SDL_SetSurfaceBlendMode(scaled_, SDL_BLENDMODE_NONE);
+      SDL_SoftStretchLinear(picture_, nullptr, scaled_, nullptr);
+      SDL_BlitSurface(scaled_, nullptr, shown, &to);
+    }
+  }
+  SDL_UpdateWindowSurface(window_);
 }
 
 void SdlConsole::present_if_due() {

@@ -9,13 +9,14 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/present_pacer.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace vdoc {
@@ -50,12 +51,14 @@ class SdlConsole : public Console {
 
   bool sdl_started_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* picture_ = nullptr;  // the pixel surface in true colour
+  SDL_Surface* scaled_ = nullptr;   // the picture scaled down to a smaller window
   uint32_t wake_event_ = 0;        // SDL event type of wake()
   bool woken_ = false;             // a wake event arrived; the next wait ends at once
   std::deque<int> keys_;
   PresentPacer pacer_;
+  bool must_present_ = true;       // the window needs the picture again (shown, exposed, resized)
+  std::vector<SDL_Rect> changed_;  // the picture's rectangles changed since the last present
   uint32_t last_pump_ms_ = 0;
   // wake() writes to the pipe (async-signal-safe). On X the wait polls it
   // beside the server's connection x_fd_; elsewhere the waker thread turns

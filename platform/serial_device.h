@@ -34,10 +34,11 @@ class SerialDevice {
   // True for a receiver on a line now; false for a recording played back,
   // whose dates may lie in the past.
   virtual bool is_live() const { return true; }
-  // True for a device on simulated time (the built-in simulator in a batch
-  // run): the program thread reads it itself, only when it has used up
-  // every byte, so that answers follow their requests as on a line and a
-  // run repeats exactly. Its read() must not block.
+  // True for a device the program thread reads itself, only when it has
+  // used up every byte: the built-in simulator in a batch run (its answers
+  // then follow their requests as on a line and a run repeats exactly) and
+  // a capture re-read in a batch run (no thread hand-over per block). Its
+  // read() must not block.
   virtual bool paced_by_consumer() const { return false; }
   // Text naming the device, for messages.
   virtual std::string name() const = 0;

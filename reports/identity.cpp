@@ -2,8 +2,7 @@
 // 12-channel layout switch.
 #include "reports/identity.h"
 
-#include <cstdio>
-
+#include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "reports/decoders.h"
@@ -38,7 +37,7 @@ Firmware read_firmware() {
 // One firmware line of the block, after "App:" or "GPS:".
 void draw_firmware_line(int row, const char* label, const Firmware& f) {
   char text[64];
-  std::snprintf(text, sizeof text, "%s %2d.%-2d  %02d %s %02d", label, f.major, f.minor, f.day,
+  format_textf(text, sizeof text, "%s %2d.%-2d  %02d %s %02d", label, f.major, f.minor, f.day,
                 month_name(f.month), f.year + 2000);
   draw_field(row, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
 }
@@ -47,9 +46,9 @@ void draw_firmware_line(int row, const char* label, const Firmware& f) {
 
 void draw_mfg_lines(int hour, int day, int month, int year, int serial_prefix, uint32_t serial) {
   char text[64];
-  std::snprintf(text, sizeof text, "Mfg: %02d:00  %02d %s %04d", hour, day, month_name(month), year);
+  format_textf(text, sizeof text, "Mfg: %02d:00  %02d %s %04d", hour, day, month_name(month), year);
   draw_field(2, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
-  std::snprintf(text, sizeof text, "Ser: %2d.%-8lu", serial_prefix, static_cast<unsigned long>(serial));
+  format_textf(text, sizeof text, "Ser: %2d.%-8lu", serial_prefix, static_cast<unsigned long>(serial));
   draw_field(3, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
 }
 

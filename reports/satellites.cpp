@@ -2,9 +2,9 @@
 // satellite, green when it is used in the fix, yellow otherwise.
 #include "reports/satellites.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "screen/layout.h"
@@ -71,9 +71,9 @@ void draw_sat_row(int prn, int row) {
   char text[128];
   const std::string carrier = fitted_number(v[CARRIER], 8, 2);
   if (rcvr_12ch)
-    std::snprintf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[ACCU]);
+    format_textf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[ACCU]);
   else
-    std::snprintf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[BIAS],
+    format_textf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[BIAS],
                   v[ACCU]);
   const bool used = s.fix_prn > 0;
   if (used) {
@@ -107,7 +107,7 @@ void select_12ch_layout() {
 void draw_sat_table() {
   int row = heading_row();
   char text[96];
-  std::snprintf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
+  format_textf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
   draw_field(row++, 0, PANEL_WIDTH, GREY, text);
 
   used_sat_count = 0;

@@ -1,7 +1,6 @@
 #include "reports/status_panel.h"
 
-#include <cstdio>
-
+#include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "reports/position.h"
@@ -51,7 +50,7 @@ void draw_discipline_block(int s) {
   const uint8_t colour = in_holdover ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
   // Always 20 characters: a long count cuts the unit word off.
   char text[64];
-  std::snprintf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
+  format_textf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
   text[20] = 0;
   draw_text(s + 2, DISC_COL, colour, text);
 

@@ -1,12 +1,12 @@
 // The 0x8F timing configuration reports. Stored values are stored as read,
 // before the end-of-packet check; only drawing waits for a clean packet.
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "reports/decoders.h"
+#include "display/format_text.h"
 #include "reports/identity.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
@@ -64,7 +64,7 @@ void decode_pps_characteristics() {
   else
     draw_text(17, 66, YELLOW, "PPS: OFF ");
   char text[48];
-  std::snprintf(text, sizeof text, "Dly:%s ns",
+  format_textf(text, sizeof text, "Dly:%s ns",
                 fitted_number(shown_delay_ns(rcvr_status.rcvr_cable_delay), 11, 6).c_str());
   draw_text(5, 15, GREY, text);
 }

@@ -177,6 +177,11 @@ void draw_side_edges() {
   }
 }
 
+void draw_frame() {
+  draw_grid();
+  draw_side_edges();
+}
+
 // With floating references the DAC and temperature traces centre on the
 // newest visible entry (the second newest when the window is full); the
 // live values stand in when the window ends at slot 0.
@@ -199,8 +204,9 @@ void follow_zero_refs() {
 void draw_axes() {
   if (plot_hidden()) return;
   draw_labels();
-  draw_grid();
-  draw_side_edges();
+  // Its dots reach one pixel past the plot area on the left and at the top.
+  const ScreenLayout& l = screen_layout;
+  draw_fixed(draw_frame, l.plot_left - 1, l.plot_top - 1, l.plot_left + l.plot_width, l.plot_top + l.plot_height - 1);
 }
 
 void draw_column(int index) {

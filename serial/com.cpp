@@ -41,7 +41,7 @@ std::condition_variable pause_cv;
 constexpr int ROOM_TO_RESUME = COM_Q_SIZE / 4;
 std::atomic<bool> producer_waiting{false};
 std::atomic<uint32_t> room_signal{0};  // bumped by the consumer to wake the producer
-bool pulling = false;      // the program thread reads the device itself (simulated time)
+bool pulling = false;      // the program thread reads the device itself (batch runs)
 WaitCheck wait_check = nullptr;
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
@@ -97,11 +97,11 @@ void reconnect() {
   }
 }
 
-// A device on simulated time is read by the program thread itself, when it
-// has used every byte: its answers then follow their requests as on a line,
-// a run repeats exactly, and no thread hand-over is paid per second.
+// A device paced by its consumer is read by the program thread itself, when
+// it has used every byte: a simulator's answers then follow their requests
+// as on a line, a run repeats exactly, and no thread hand-over is paid.
 void pull_from_device() {
-  uint8_t buf[512];
+  uint8_t buf[COM_Q_SIZE - 1];  // as much as the empty ring holds
   const long n = device->read(buf, sizeof buf, 0);
   if (n > 0) {
     capture_write(buf, static_cast<size_t>(n));

@@ -113,6 +113,19 @@ TEST(FormatText, TheProgramsMixedLinesMatch) {
               10u);
   expect_same(512, "#! temperature spike: %f at tow %lu\n", -0.021, 4200ul);
   expect_same(512, "%c%c %-5.1f %8.2f %.4le %lg %%", 'A', 'z', 12.25, -1e9, 6.02e23, 1e-300);
+  expect_same(512, " %02d  %5.1f  %-5.1f  %8.2f  %8.2f  %5.1f  %12.5g  %-6.2f", 7, 181.25, 45.5, -1234.5, 99999.99, 47.0,
+              -3.2e-7, 5.7);
+  expect_same(512, "%8ld tau  %.4le (n=%ld)", 10000l, 1.2345e-11, 21999l);
+  expect_same(512, "%hhu %hu %llu %lli %hhx|%l", 300u, 70000u, 18446744073709551615ull, -5ll, 0x1FFu);
+}
+
+TEST(FormatText, FormatTextfFormatsItsOwnArguments) {
+  char ours[64], libc[64];
+  const int n = format_textf(ours, sizeof ours, "%s %5.1f %-3d|", "PRN", 12.25, 7);
+  EXPECT_EQ(n, std::snprintf(libc, sizeof libc, "%s %5.1f %-3d|", "PRN", 12.25, 7));
+  EXPECT_STREQ(ours, libc);
+  EXPECT_EQ(format_textf(ours, 4, "%08.3f", -2.5), 8);
+  EXPECT_STREQ(ours, "-00");
 }
 
 TEST(FormatText, TruncatesAndCountsLikeTheCLibrary) {

@@ -52,29 +52,35 @@ IndexedImage plot_area() {
 
 }  // namespace
 
+// Painted at once, and kept back until the picture is asked for (off-screen).
 TEST(GraphGolden, SmallLayoutPlotAreaMatchesTheGoldenImage) {
-  draw_fixed_graph();
-  const IndexedImage actual = plot_area();
-  std::string error;
-  if (std::getenv("VDOC_REGENERATE_GOLDEN")) {
-    ASSERT_TRUE(save_png(golden_path, actual, error)) << error;
-    GTEST_SKIP() << "rewrote " << golden_path;
-  }
+  for (const bool lazy : {false, true}) {
+    SCOPED_TRACE(lazy ? "pixels made when asked for" : "pixels painted at once");
+    set_lazy_pixels(lazy);
+    draw_fixed_graph();
+    const IndexedImage actual = plot_area();
+    set_lazy_pixels(false);
+    std::string error;
+    if (std::getenv("VDOC_REGENERATE_GOLDEN")) {
+      ASSERT_TRUE(save_png(golden_path, actual, error)) << error;
+      GTEST_SKIP() << "rewrote " << golden_path;
+    }
 
-  IndexedImage golden;
-  ASSERT_TRUE(load_png(golden_path, golden, error)) << error;
-  ASSERT_EQ(golden.width, actual.width);
-  ASSERT_EQ(golden.height, actual.height);
-  int differing = 0, first = -1;
-  for (size_t i = 0; i < actual.pixels.size(); ++i) {
-    if (actual.pixels[i] == golden.pixels[i]) continue;
-    if (first < 0) first = static_cast<int>(i);
-    ++differing;
-  }
-  if (differing != 0) {
-    const std::string actual_path = testing::TempDir() + "graph_small_actual.png";
-    save_png(actual_path, actual, error);
-    ADD_FAILURE() << differing << " pixels differ, the first at x " << first % actual.width << ", y "
-                  << screen_layout.plot_top + first / actual.width << "; this run's image: " << actual_path;
+    IndexedImage golden;
+    ASSERT_TRUE(load_png(golden_path, golden, error)) << error;
+    ASSERT_EQ(golden.width, actual.width);
+    ASSERT_EQ(golden.height, actual.height);
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < actual.pixels.size(); ++i) {
+      if (actual.pixels[i] == golden.pixels[i]) continue;
+      if (first < 0) first = static_cast<int>(i);
+      ++differing;
+    }
+    if (differing != 0) {
+      const std::string actual_path = testing::TempDir() + "graph_small_actual.png";
+      save_png(actual_path, actual, error);
+      ADD_FAILURE() << differing << " pixels differ, the first at x " << first % actual.width << ", y "
+                    << screen_layout.plot_top + first / actual.width << "; this run's image: " << actual_path;
+    }
   }
 }

@@ -1,0 +1,44 @@
+// Off-screen, the drawing on the pixel surface is kept as a list of what
+// was drawn, in order, and carried out only when someone looks at the
+// pixels. Each entry names the pixels it covers, so that a later drawing
+// that covers them all can drop it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vdoc {
+
+struct PixelOp {
+  enum Kind : uint8_t { CELL, DOT, LINE, FIXED };
+  Kind kind;
+  uint8_t colour;
+  uint8_t what;            // CELL: the glyph; FIXED: the drawing's number
+  int16_t a, b, c, d;      // CELL: row, col; DOT: x, y; LINE: x0, y0, x1, y1; FIXED: its box x0, y0, x1, y1
+};
+static_assert(sizeof(PixelOp) == 12);
+
+// Pixel box [x0, x1] x [y0, y1], inclusive.
+struct PixelBox {
+  int x0, y0, x1, y1;
+  bool holds(const PixelBox& b) const { return b.x0 >= x0 && b.x1 <= x1 && b.y0 >= y0 && b.y1 <= y1; }
+};
+
+PixelBox box_of(const PixelOp& op);
+
+class PixelJournal {
+ public:
+  void add(const PixelOp& op) { ops_.push_back(op); }
+  // Drops every entry whose pixels on the screen all lie in box: something
+  // that paints the whole box comes next.
+  void drop_inside(const PixelBox& box, const PixelBox& screen);
+  const std::vector<PixelOp>& ops() const { return ops_; }
+  std::size_t size() const { return ops_.size(); }
+  // Forgets the entries and their memory.
+  void clear();
+
+ private:
+  std::vector<PixelOp> ops_;
+};
+
+}  // namespace vdoc
