@@ -3,9 +3,9 @@
 #   bench/run.sh                           (about three minutes; figures on standard output)
 #   BASELINE=/path/to/old/vdoc bench/run.sh   (each whole-program figure also for that build)
 # Idle cost at the real pace off-screen, in text mode (tmux) and in a window
-# (Xvfb), throughput over a simulated day and over a recorded receiver
-# concatenated to a day (with gpsd's gpsdecode on the same bytes for
-# comparison), peak memory, and the Google Benchmark figures.
+# (Xvfb), the status server's cost, throughput over a simulated day and over a
+# recorded receiver concatenated to a day (with gpsd's gpsdecode on the same
+# bytes for comparison), peak memory, and the Google Benchmark figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -90,6 +90,29 @@ sleep 1
 for i in $(seq "$n"); do
   echo "${names[$((i - 1))]}: log rows written: $(grep -c '^[0-9]' "$work/idle$i/RIZED.LOG" 2>/dev/null || echo 0)"
 done
+
+echo
+echo "== Status server: /y=sim /n at the real pace, scraped every 5 s, ${idle_seconds} s"
+port=$((20000 + RANDOM % 20000))
+(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$vdoc" /y=sim /n="$port" </dev/null >"$work/served.out" 2>&1) &
+pid=$!
+sleep 2
+cpu0=$(cpu_seconds "$pid")
+for _ in $(seq $((idle_seconds / 5))); do
+  curl -s -o /dev/null "http://127.0.0.1:$port/metrics"
+  sleep 5
+done
+cpu1=$(cpu_seconds "$pid")
+awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" 'BEGIN {
+  printf "CPU %.3f s in %d s = %.3f%% of one core\n", b - a, s, 100 * (b - a) / s }'
+# The server's CPU per request, civetweb included: 200 of each, one at a time.
+for path in /metrics /status.json /screen.png; do
+  cpu0=$(cpu_seconds "$pid")
+  for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$port$path"; done
+  cpu1=$(cpu_seconds "$pid")
+  awk -v a="$cpu0" -v b="$cpu1" -v p="$path" 'BEGIN { printf "%s: %.3f ms of CPU per request\n", p, (b - a) * 1000 / 200 }'
+done
+kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
 
 echo
 echo "== Throughput: one simulated day, log on"

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vdoc_tests
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target vdoc_tests
 VDOC_REGEN_GOLDEN=1 "$build/tests/vdoc_tests" --gtest_filter='Recordings/Golden.*' --gtest_brief=1
 # New check files are marked for git, so the diff shows them too.
 git add -N tests/data/captures/*.chk

@@ -178,17 +178,20 @@ TEST(Relay, AStalledClientIsCutOffWhileTheOthersAndTheLogKeepTheirPace) {
 }
 
 // Clients connecting, talking and leaving all the time for a minute: a
-// steady client still gets every byte, in order.
+// steady client still gets every byte, in order, and each visitor a piece of
+// the stream as it ran while it was connected.
 TEST(Relay, ClientsComingAndGoingForAMinuteLeaveTheSteadyClientsStreamWhole) {
   RelayRun run("relay_churn");
   ASSERT_TRUE(run.start("1", "3"));
   Reader steady(run.port);
   ASSERT_GE(steady.fd, 0);
 
+  constexpr int CLIENTS = 50, KEPT = 5;  // the first KEPT keep what they got
   std::atomic<bool> done{false};
   std::atomic<int> visits{0};
+  std::vector<std::vector<Bytes>> pieces(KEPT);
   std::vector<std::thread> churn;
-  for (int i = 0; i < 50; ++i)
+  for (int i = 0; i < CLIENTS; ++i)
     churn.emplace_back([&, i] {
       while (!done.load()) {
         const int fd = connect_local(run.port, 1000);
@@ -196,8 +199,9 @@ TEST(Relay, ClientsComingAndGoingForAMinuteLeaveTheSteadyClientsStreamWhole) {
         if (i % 2) {
           [[maybe_unused]] const ssize_t w = write(fd, foreign_commands.data(), foreign_commands.size());
         }
-        read_until_closed(fd, 200 + 20 * (i % 10));  // read for a while, then leave
+        Bytes got = read_until_closed(fd, 200 + 20 * (i % 10));  // read for a while, then leave
         close(fd);
+        if (i < KEPT && !got.empty()) pieces[i].push_back(std::move(got));
         visits.fetch_add(1);
       }
     });
@@ -209,6 +213,14 @@ TEST(Relay, ClientsComingAndGoingForAMinuteLeaveTheSteadyClientsStreamWhole) {
   const Bytes capture = run.capture();
   ASSERT_GT(capture.size(), 5000u);
   expect_same_stream(steady.finish(), capture);
+  size_t checked = 0;
+  for (const std::vector<Bytes>& of_one : pieces)
+    for (const Bytes& piece : of_one) {
+      ++checked;
+      EXPECT_NE(std::search(capture.begin(), capture.end(), piece.begin(), piece.end()), capture.end())
+          << "a visitor's " << piece.size() << " bytes are not a run of the stream";
+    }
+  EXPECT_GT(checked, 50u);
   EXPECT_GT(visits.load(), 2000);
   EXPECT_EQ(count_lines(run.file("vdoc.err"), "relay client"), 0u);
   EXPECT_NE(out.find("bytes from relay clients discarded"), std::string::npos) << out;
@@ -276,6 +288,14 @@ TEST(Relay, ThePseudoTerminalsLinkReplacesNoOtherFile) {
       << r.output;
   struct stat st {};
   EXPECT_NE(lstat(stale.c_str(), &st), 0) << "the link outlived the run";
+}
+
+// /r alone: the local default port, where nobody else is using it.
+TEST(Relay, AloneItListensOnTheLocalDefaultPort) {
+  const RunResult r = run_vdoc({"/r", "/y=sim", "/b=2"}, {.dir = testing::TempDir()});
+  if (r.output.find("address already in use") != std::string::npos) GTEST_SKIP() << "127.0.0.1:4947 is taken";
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Relaying the receiver's bytes on 127.0.0.1:4947\n"), std::string::npos) << r.output;
 }
 
 TEST(Relay, StartUpErrors) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "support/exit_summary.h"
@@ -36,7 +37,8 @@ struct RemoteRun {
   }
   // False when one of the three did not start.
   bool start() {
-    return sim.start({tbsim_binary(), "--seed=5"}, {.error_file = dir + "/tbsim.err", .timeout_ms = 120000}) &&
+    return sim.start({tbsim_binary(), "--seed=5", "--trace"},
+                     {.error_file = dir + "/tbsim.err", .timeout_ms = 120000}) &&
            sim.read_line(slave, 5000) && ser2net.start(slave) &&
            vdoc.start(vdoc_command({"/y=tcp:127.0.0.1:" + std::to_string(ser2net.port), "/l"}),
                       {.dir = dir, .error_file = dir + "/vdoc.err", .timeout_ms = 120000});
@@ -49,6 +51,13 @@ struct RemoteRun {
     return r.output;
   }
   std::string errors() const { return read_text(dir + "/vdoc.err"); }
+  // The commands tbsim has heard so far.
+  size_t heard() const {
+    std::istringstream in(read_text(dir + "/tbsim.err"));
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += line.rfind("heard ", 0) == 0;
+    return n;
+  }
   LogLines log() const { return read_log(dir + "/RIZED.LOG"); }
 };
 
@@ -78,11 +87,16 @@ TEST(TcpReceiver, ThroughSer2netWithARestartInBetween) {
   ASSERT_TRUE(run.start()) << read_text(run.dir + "/ser2net.err");
   sleep_s(6);
   const size_t before = run.log().rows.size();
+  const size_t heard_before = run.heard();
   run.ser2net.stop();
   sleep_s(2.5);  // vdoc's attempts meanwhile are refused
   ASSERT_TRUE(run.ser2net.start(run.slave)) << read_text(run.dir + "/ser2net.err");
   sleep_s(6);
   const std::string out = run.stop();
+
+  // vdoc's requests reach the receiver through ser2net, before and after.
+  EXPECT_GT(heard_before, 5u);
+  EXPECT_GT(run.heard(), heard_before + 2);
 
   const std::vector<long> tows = row_tows(run.log());
   EXPECT_GE(before, 4u);
