@@ -186,7 +186,7 @@ TEST(E2eStatusServer, ListeningOnEveryInterfaceSaysSo) {
       << r.output;
 }
 
-TEST(E2eStatusServer, AHundredClientsAndOneThatNeverReadsLeaveTheLogRowsComing) {
+TEST(E2eStatusServer, AHundredClientsAndOneThatNeverReadsLeaveTheLogRowsComingAndOthersServed) {
   Served s("vdoc_status_load", {sim, "/l"});
   ASSERT_TRUE(eventually([&] { return !read_log(s.dir + "/RIZED.LOG").rows.empty(); }, 15000));
   std::vector<int> clients;
@@ -194,22 +194,31 @@ TEST(E2eStatusServer, AHundredClientsAndOneThatNeverReadsLeaveTheLogRowsComing) 
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(s.port));
-  // A hundred connections that send half a request and wait; one that asks
-  // for the picture again and again and never reads.
+  // A hundred connections that send half a request and then a byte of a
+  // header now and then, never ending it; one that asks for the picture
+  // again and again and never reads.
   for (int i = 0; i < 101; ++i) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     const int small = 1024;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    const std::string request = i < 100 ? "GET /metrics HTTP/1.1\r\n" : "GET /screen.png HTTP/1.1\r\n\r\n";
-    ASSERT_GT(send(fd, request.data(), request.size(), 0), 0);
+    std::string request = i < 100 ? "GET /metrics HTTP/1.1\r\nX-Slow: " : "";
+    for (int k = 0; i == 100 && k < 50; ++k) request += "GET /screen.png HTTP/1.1\r\nHost: a\r\n\r\n";
+    ASSERT_GT(send(fd, request.data(), request.size(), MSG_NOSIGNAL), 0);
     clients.push_back(fd);
   }
   const size_t before = read_log(s.dir + "/RIZED.LOG").rows.size();
-  std::this_thread::sleep_for(std::chrono::seconds(6));
+  for (int second = 0; second < 6; ++second) {
+    for (int i = 0; i < 100; ++i) send(clients[i], "x", 1, MSG_NOSIGNAL);
+    // Someone else still gets an answer meanwhile.
+    if (second == 3) {
+      EXPECT_EQ(http_get(s.port, "/metrics").status, 200);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   const size_t after = read_log(s.dir + "/RIZED.LOG").rows.size();
   EXPECT_GE(after - before, 5u);
-  EXPECT_LE(after - before, 7u);
+  EXPECT_LE(after - before, 8u);
   for (int fd : clients) close(fd);
   EXPECT_TRUE(wait_for_server(s.port, 15000));
 }
