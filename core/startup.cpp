@@ -159,13 +159,6 @@ int start_up(int argc, char** argv) {
     log_close();
     return 1;
   }
-  if (!hook_events_start(why)) {
-    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
-    com_close();
-    log_close();
-    return 1;
-  }
-
   if (options.relay) {
     std::string where;
     if (!relay_start(options.relay_spec, where, why)) {
@@ -176,6 +169,14 @@ int start_up(int argc, char** argv) {
     }
     std::printf("Relaying the receiver's bytes on %s\n", where.c_str());
     std::fflush(stdout);  // clients may wait for this line
+  }
+
+  if (!hook_events_start(why)) {
+    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
+    com_close();
+    relay_stop();
+    log_close();
+    return 1;
   }
 
   install_break_handlers(&break_flag);
