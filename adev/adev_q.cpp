@@ -105,13 +105,33 @@ template <typename Difference>
 }
 
 // Overlapping: every i from n while i + n < count.
-__attribute__((target_clones("avx2", "default")))
-double overlapping_sum(const double* x, int64_t count, int64_t n, int64_t& terms) {
+[[gnu::always_inline]] inline double overlapping_sum_of(const double* x, int64_t count, int64_t n, int64_t& terms) {
   terms = count > 2 * n ? count - 2 * n : 0;
   const double* before = x;
   const double* at = x + n;
   const double* after = x + 2 * n;
   return sum_of_squares(terms, [=](int64_t j) { return adev_second_difference(after[j], at[j], before[j]); });
+}
+
+__attribute__((target("avx2")))
+double overlapping_sum_avx2(const double* x, int64_t count, int64_t n, int64_t& terms) {
+  return overlapping_sum_of(x, count, n, terms);
+}
+
+double overlapping_sum_plain(const double* x, int64_t count, int64_t n, int64_t& terms) {
+  return overlapping_sum_of(x, count, n, terms);
+}
+
+// The AVX2 build of the sum where the processor has it, chosen at the first
+// call. A plain check instead of target_clones: its resolver runs while the
+// program is loaded, before a ThreadSanitizer runtime is ready.
+double overlapping_sum(const double* x, int64_t count, int64_t n, int64_t& terms) {
+  using Sum = double (*)(const double*, int64_t, int64_t, int64_t&);
+  static const Sum sum = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? overlapping_sum_avx2 : overlapping_sum_plain;
+  }();
+  return sum(x, count, n, terms);
 }
 
 // Non-overlapping: i = n, 2n, ... while i + n < count.

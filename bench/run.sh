@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks of the whole program and of its parts, in one run:
 #   bench/run.sh            (about three minutes; figures on standard output)
-# Idle cost at the real pace, throughput over a simulated day and over a
+# Idle cost at the real pace, the status server's cost, throughput over a simulated day and over a
 # recorded receiver concatenated to a day (with gpsd's gpsdecode on the same
 # bytes for comparison), peak memory, and the Google Benchmark figures.
 set -euo pipefail
@@ -40,6 +40,29 @@ awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" -v w0="$sw0" -v w1="$sw1" 'BE
   printf "CPU %.3f s in %d s = %.3f%% of one core; %.1f context switches per second\n", b - a, s, 100 * (b - a) / s, (w1 - w0) / s }'
 echo "log rows written: $(grep -c '^[0-9]' "$work/RIZED.LOG")"
 tail -1 "$work/idle.out"
+
+echo
+echo "== Status server: /y=sim /n at the real pace, scraped every 5 s, ${idle_seconds} s"
+port=$((20000 + RANDOM % 20000))
+(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$vdoc" /y=sim /n="$port" </dev/null >"$work/served.out" 2>&1) &
+pid=$!
+sleep 2
+cpu0=$(cpu_seconds "$pid")
+for _ in $(seq $((idle_seconds / 5))); do
+  curl -s -o /dev/null "http://127.0.0.1:$port/metrics"
+  sleep 5
+done
+cpu1=$(cpu_seconds "$pid")
+awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" 'BEGIN {
+  printf "CPU %.3f s in %d s = %.3f%% of one core\n", b - a, s, 100 * (b - a) / s }'
+# The server's CPU per request, civetweb included: 200 of each, one at a time.
+for path in /metrics /status.json /screen.png; do
+  cpu0=$(cpu_seconds "$pid")
+  for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$port$path"; done
+  cpu1=$(cpu_seconds "$pid")
+  awk -v a="$cpu0" -v b="$cpu1" -v p="$path" 'BEGIN { printf "%s: %.3f ms of CPU per request\n", p, (b - a) * 1000 / 200 }'
+done
+kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
 
 echo
 echo "== Throughput: one simulated day, log on"

@@ -6,6 +6,7 @@
 #include "core/hook_events.h"
 #include "core/no_data.h"
 #include "core/options.h"
+#include "core/status_builder.h"
 #include "core/service_status.h"
 #include "keys/keys.h"
 #include "log/log.h"
@@ -57,7 +58,7 @@ constexpr Route sub_code_routes[] = {
     {0xA2, decode_timing_mode},         {0xA5, decode_broadcast_masks},
     {0xA7, decode_sat_solutions},       {0xA8, decode_disc_params},
     {0xA9, decode_survey_params},       {0xAB, decode_primary_timing_and_query},
-    {0xAC, decode_supplemental_timing},
+    {0xAC, decode_supplemental_and_note},
 };
 
 template <size_t N>
@@ -123,10 +124,13 @@ void main_loop() {
       // A line at the wrong speed makes packet starts out of noise too; only
       // a known report that ended cleanly shows that the receiver is there.
       if (pkt_flags == 0 && decoder != skip_packet) no_data_report_seen();
+      status_after_packet();
     }
+    serve_screen_picture();
     const bool key_waiting = !options.batch && console().key_waiting();
     if (key_waiting && (do_key() & 0xFF) != 0) return;
     if (!byte_waiting && !key_waiting) {
+      status_when_idle();
       if (com_input_ended.load() && com_q_empty()) {
         // A capture or a simulated run has been played to its end.
         if (options.batch) return;

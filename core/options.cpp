@@ -114,6 +114,10 @@ char parse_option(const char* arg) {
       if (!has_value || *value == 0) return c;
       options.hook_program = value;
       return 0;
+    case 'n':
+      options.status_server = true;
+      options.status_listen = has_value ? value : "";
+      return 0;
     case 'b': {
       options.batch = true;
       if (has_value) {
@@ -157,6 +161,7 @@ void print_usage(char rejected) {
               static_cast<int>(RELAY_DEFAULT_PORT));
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
+  std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
   std::fflush(stdout);
 }
 

@@ -3,6 +3,7 @@
 #include "adev/adev_q.h"
 #include "core/no_data.h"
 #include "core/service_status.h"
+#include "core/status_builder.h"
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
@@ -15,6 +16,7 @@
 #include "screen/plot_q.h"
 #include "serial/com.h"
 #include "state/reset.h"
+#include "state/screen_picture.h"
 #include "tsip/query_cycle.h"
 #include "tsip/reader.h"
 
@@ -23,6 +25,8 @@ namespace vdoc {
 // From the top library down, so that what closes a port or a file runs
 // before the counters it may bump are cleared.
 void reset_program_state() {
+  reset_status_builder();
+  reset_screen_picture();
   reset_no_data();
   reset_service_status();
   reset_hook_runner();

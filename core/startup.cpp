@@ -13,10 +13,12 @@
 #include "core/hook_events.h"
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/status_builder.h"
 #include "core/service_status.h"
 #include "display/video.h"
 #include "log/log.h"
 #include "net/relay.h"
+#include "net/status_server.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
 #include "platform/hook_runner.h"
@@ -107,6 +109,25 @@ void shutdown() {
   std::fflush(stdout);
 }
 
+namespace {
+
+// The snapshots, then the server that reads them.
+bool start_status_service(std::string& error) {
+  ListenAddress where;
+  if (!parse_listen_address(options.status_listen, where, error)) {
+    error = "/n=" + options.status_listen + ": " + error;
+    return false;
+  }
+  start_status_snapshots();
+  if (!start_status_server(where, error)) return false;
+  if (listens_everywhere(where))
+    std::fprintf(stderr, "The status server listens on %s: the receiver's status is visible from the network.\n",
+                 listen_text(where).c_str());
+  return true;
+}
+
+}  // namespace
+
 int start_up(int argc, char** argv) {
   ignore_write_signals();
   // Exactly these two words, before any option takes effect: nothing is
@@ -171,10 +192,19 @@ int start_up(int argc, char** argv) {
     std::fflush(stdout);  // clients may wait for this line
   }
 
+  if (options.status_server && !start_status_service(why)) {
+    std::printf("*** ERROR: %s\n", why.c_str());
+    relay_stop();
+    com_close();
+    log_close();
+    return 1;
+  }
+  // Last: the runners' threads are stopped only by shutdown.
   if (!hook_events_start(why)) {
     std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
-    com_close();
+    stop_status_server();
     relay_stop();
+    com_close();
     log_close();
     return 1;
   }
@@ -197,6 +227,7 @@ int vdoc_main(int argc, char** argv) {
   const int status = start_up(argc, argv);
   if (status >= 0) return status;
   main_loop();
+  stop_status_server();
   shutdown();
   return 0;
 }

@@ -13,6 +13,8 @@ struct IndexedImage {
 
 // Writes the image as an 8-bit palette PNG with the PC palette.
 bool save_png(const std::string& path, const IndexedImage& image, std::string& error);
+// The same PNG in memory, for pixels row by row, with fast compression.
+bool encode_png(int width, int height, const uint8_t* pixels, std::string& out);
 // Reads a PNG written by save_png back into palette indexes.
 bool load_png(const std::string& path, IndexedImage& image, std::string& error);
 

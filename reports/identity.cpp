@@ -8,6 +8,7 @@
 #include "reports/decoders.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
+#include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 
 namespace vdoc {
@@ -20,11 +21,9 @@ constexpr uint8_t VERSION_TEXT = 0x81;
 constexpr int IDENTITY_WIDTH = 28;
 constexpr uint8_t HARDWARE_VERSION = 0x83;
 
-// One firmware of the software version report, in payload order.
-struct Firmware {
-  uint8_t major, minor, month, day, year;  // year minus 2000
-};
+using Firmware = FirmwareVersion;
 
+// One firmware of the software version report, in payload order.
 Firmware read_firmware() {
   Firmware f;
   f.major = read_byte();
@@ -72,7 +71,12 @@ void decode_version_report() {
   check_packet_end();
   if (pkt_flags != 0) return;
   select_12ch_layout();
-  if (sub_code == HARDWARE_VERSION) draw_mfg_lines(hour, day, month, year, hardware_code, serial);
+  if (sub_code == HARDWARE_VERSION) {
+    rcvr_identity.have_serial = true;
+    rcvr_identity.serial_prefix = static_cast<int16_t>(hardware_code);
+    rcvr_identity.serial = serial;
+    draw_mfg_lines(hour, day, month, year, hardware_code, serial);
+  }
 }
 
 void decode_report_42() { drop_report(16); }
@@ -84,6 +88,9 @@ void decode_software_version() {
   const Firmware gps = read_firmware();
   check_packet_end();
   if (pkt_flags != 0) return;
+  rcvr_identity.have_versions = true;
+  rcvr_identity.app = app;
+  rcvr_identity.gps = gps;
   draw_firmware_line(0, "App:", app);
   draw_firmware_line(1, "GPS:", gps);
   draw_text(5, IDENTITY_COL, LIGHT_BLUE, "Press SPACE for help");

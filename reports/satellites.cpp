@@ -85,6 +85,13 @@ void draw_sat_row(int prn, int row) {
 
 }  // namespace
 
+ShownSat shown_sat(const SatInfo& s) {
+  return {shown_value(s, shown_ranges[AZ]),      shown_value(s, shown_ranges[EL]),
+          shown_value(s, shown_ranges[DOPPLER]), shown_value(s, shown_ranges[CARRIER]),
+          shown_value(s, shown_ranges[SIGNAL]),  shown_value(s, shown_ranges[BIAS]),
+          shown_value(s, shown_ranges[ACCU])};
+}
+
 SatInfo& sat_record(int prn) { return sat_info[prn >= 1 && prn <= MAX_PRN ? prn : 0]; }
 
 void select_12ch_layout() {

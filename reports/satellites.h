@@ -12,4 +12,11 @@ void select_12ch_layout();
 
 void draw_sat_table();
 
+// The values a satellite's panel row shows: each stored value, or 0 where it
+// is not a number or lies outside the panel's range.
+struct ShownSat {
+  double azimuth, elevation, doppler, code_phase, signal, sat_bias, ura;
+};
+ShownSat shown_sat(const SatInfo& s);
+
 }  // namespace vdoc

@@ -66,6 +66,7 @@ void take_over(const SupplementalReport& s) {
   RcvrStatus& r = rcvr_status;
   r.rcvr_mode = s.rcvr_mode;
   r.disc_mode = s.disc_mode;
+  r.survey_progress = s.survey_progress;
   r.holdover_secs = s.holdover_secs;
   r.critical_alarms = s.critical_alarms;
   r.minor_alarms = s.minor_alarms;

@@ -10,6 +10,7 @@
 #include "reports/identity.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
+#include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 
 namespace vdoc {
@@ -43,7 +44,11 @@ void decode_mfg_params() {
   const int hour = read_byte();
   drop_bytes(6);
   check_packet_end();
-  if (pkt_flags == 0) draw_mfg_lines(hour, day, month, year, serial_prefix, serial);
+  if (pkt_flags != 0) return;
+  rcvr_identity.have_serial = true;
+  rcvr_identity.serial_prefix = static_cast<int16_t>(serial_prefix);
+  rcvr_identity.serial = serial;
+  draw_mfg_lines(hour, day, month, year, serial_prefix, serial);
 }
 
 void decode_pps_characteristics() {

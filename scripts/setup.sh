@@ -10,7 +10,7 @@ packages=(
   xvfb xauth tmux
   clang libclang-rt-14-dev
   libcivetweb-dev prometheus-cpp-dev nlohmann-json3-dev libsystemd-dev
-  gpsd gpsd-clients ser2net prometheus chromium
+  gpsd gpsd-clients ser2net prometheus chromium curl
   scdoc systemd dpkg-dev file
 )
 

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, or with "thread" under ThreadSanitizer (the
+# reader thread and the other threads against the program thread).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case ${1:-address} in
+  address) option=VDOC_SANITIZE build=${BUILD_DIR:-build-asan} ;;
+  thread) option=VDOC_TSAN build=${BUILD_DIR:-build-tsan} ;;
+  *) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
+esac
 scripts/setup.sh
-build=${BUILD_DIR:-build-asan}
-cmake -S . -B "$build" -DVDOC_SANITIZE=ON -DVDOC_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -D"$option"=ON -DVDOC_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # SDL's GL renderer loads and unloads driver modules whose allocations LSan
 # cannot attribute; the window tests use SDL's software renderer here.
 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0 \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

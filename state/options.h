@@ -29,6 +29,8 @@ struct Options {
   std::string relay_spec;     // /r=: "[ADDR:]PORT" or "pty:PATH"; "" for 127.0.0.1:4947
   bool batch = false;         // /b: unpaced run that ends by itself, off-screen, no keys
   uint32_t batch_seconds = 86400; // /b=N: simulated seconds with /y=sim
+  bool status_server = false;    // /n: serve the status over HTTP
+  std::string status_listen;     // /n=[ADDR:]PORT, empty for the default
   std::string hook_program;   // /e: run on every state change and alarm
 };
 

@@ -15,6 +15,7 @@ struct RcvrStatus {
 
   // Supplemental timing report.
   uint8_t rcvr_mode = 0, disc_mode = 0, gps_status = 0, disc_activity = 0;
+  uint8_t survey_progress = 0; // percent, of the last accepted report
   uint32_t holdover_secs = 0;
   uint16_t critical_alarms = 0, minor_alarms = 0;
   float pps_offset = 0;    // ns

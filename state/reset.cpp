@@ -7,9 +7,11 @@
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/pending_key.h"
+#include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
+#include "state/status_snapshot.h"
 
 namespace vdoc {
 
@@ -18,6 +20,8 @@ void reset_shared_state() {
   host_big_endian = false;
   std::memset(blank_line, 0, BLANK_LINE_SIZE);
   rcvr_status = RcvrStatus{};
+  rcvr_identity = RcvrIdentity{};
+  reset_status_snapshot();
   screen_layout = ScreenLayout{};
   pending_key = 0;
   reset_satellites();

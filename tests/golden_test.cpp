@@ -78,6 +78,7 @@ std::string text_screen_after(std::vector<std::string> args, const std::string& 
             if (start_up(static_cast<int>(args.size()), argv.data()) >= 0) _exit(1);
             main_loop();
             std::ofstream(dump, std::ios::binary) << screen_dump();
+            shutdown();  // joins the reader thread, as the program's own end does
           },
           {.dir = dir}))
     return "";

@@ -231,6 +231,11 @@ TEST_F(LogFile, OptionLOpensTheLogOfABatchRun) {
 }
 
 TEST_F(LogFile, ExitSummaryCountsTheLinesLost) {
+#ifdef __SANITIZE_THREAD__
+  // The ThreadSanitizer runtime writes a file of its own while the program
+  // loads, which a file size limit of 0 stops before main.
+  GTEST_SKIP() << "a ThreadSanitizer program cannot start without writing a file";
+#endif
   // Every line the same run writes to a working disk is lost when no byte
   // fits; standard error says why once.
   ASSERT_EQ(run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, {.dir = folder.path() + "/good"}).status, 0);

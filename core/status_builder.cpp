@@ -1,0 +1,276 @@
+#include "core/status_builder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adev/adev_q.h"
+#include "core/main_loop.h"
+#include "core/no_data.h"
+#include "core/options.h"
+#include "log/log.h"
+#include "platform/console.h"
+#include "reports/decoders.h"
+#include "reports/satellites.h"
+#include "reports/status_panel_texts.h"
+#include "display/picture.h"
+#include "serial/com.h"
+#include "state/rcvr_identity.h"
+#include "state/rcvr_status.h"
+#include "state/satellites.h"
+#include "state/screen_picture.h"
+#include "state/status_snapshot.h"
+#include "tsip/reader.h"
+
+namespace vdoc {
+
+namespace {
+
+bool status_seen = false;   // a supplemental timing report has been accepted
+StatusSnapshot last_built;  // what was last published
+
+// The panel's text without its padding, runs of blanks made one.
+std::string trimmed(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p)
+    if (*p != ' ' || (!out.empty() && out.back() != ' ')) out += *p;
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+void set_shown(ShownText& out, const char* text, uint8_t colour) {
+  std::snprintf(out.text, sizeof out.text, "%s", trimmed(text).c_str());
+  out.colour = colour;
+}
+
+// A code's text as the panel shows it, or the panel's fallback with the code.
+void shown_code(ShownText& out, std::span<const CodeText> table, const char* fallback, uint8_t fallback_colour,
+                uint8_t code) {
+  if (const CodeText* e = find_code(table, code)) return set_shown(out, e->text, e->colour);
+  char text[32];
+  std::snprintf(text, sizeof text, fallback, code);
+  set_shown(out, text, fallback_colour);
+}
+
+void copy_time(StatusSnapshot& s) {
+  const RcvrStatus& r = rcvr_status;
+  s.have_time = r.year != 0;  // an accepted primary report has a year of 2008 or later
+  s.tow = r.tow;
+  s.utc_offset = r.utc_offset;
+  s.timing_flags = r.timing_flags;
+  s.hours = r.hours;
+  s.minutes = r.minutes;
+  s.seconds = r.seconds;
+  s.day = r.day;
+  s.month = r.month;
+  s.year = r.year;
+}
+
+void copy_alarm_rows(ShownText* out, std::span<const AlarmText> table, uint16_t word) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    uint8_t colour;
+    const char* text = alarm_text(table[i], word, colour);
+    set_shown(out[i], text, colour);
+  }
+}
+
+void copy_status(StatusSnapshot& s) {
+  const RcvrStatus& r = rcvr_status;
+  s.have_status = status_seen;
+  s.rcvr_mode = r.rcvr_mode;
+  s.disc_mode = r.disc_mode;
+  s.gps_status = r.gps_status;
+  s.disc_activity = r.disc_activity;
+  // The fallback colours are those the status panel draws them in.
+  shown_code(s.rcvr_mode_text, panel_rcvr_modes, panel_rcvr_mode_other, 12, r.rcvr_mode);
+  shown_code(s.disc_mode_text, panel_disc_modes, panel_disc_mode_other, 14, r.disc_mode);
+  shown_code(s.gps_status_text, panel_gps_status, panel_gps_status_other, 14, r.gps_status);
+  shown_code(s.disc_activity_text, panel_disc_activity, panel_disc_activity_other, 12, r.disc_activity);
+  s.survey_progress = r.survey_progress;
+  s.holdover_secs = r.holdover_secs;
+  s.critical_alarms = r.critical_alarms;
+  s.minor_alarms = r.minor_alarms;
+  static_assert(std::size(panel_critical_alarms) == SNAPSHOT_CRITICAL_ROWS);
+  static_assert(std::size(panel_minor_alarms) == SNAPSHOT_MINOR_ROWS);
+  copy_alarm_rows(s.critical_rows, panel_critical_alarms, r.critical_alarms);
+  copy_alarm_rows(s.minor_rows, panel_minor_alarms, r.minor_alarms);
+  s.pps_offset = r.pps_offset;
+  s.osc_offset = r.osc_offset;
+  s.dac_voltage = r.dac_voltage;
+  s.temperature = r.temperature;
+  s.latitude = r.latitude;
+  s.longitude = r.longitude;
+  s.altitude = r.altitude;
+  s.pps_output_on = r.pps_output_on;
+  s.pps_edge = r.pps_edge;
+  s.osc_edge = r.osc_edge;
+  s.cable_delay = r.rcvr_cable_delay;
+  s.survey_save = r.survey_save;
+  s.survey_length = r.survey_length;
+}
+
+// The satellite panel's rows: listed satellites in PRN order, as many as
+// the panel has rows.
+void copy_satellites(StatusSnapshot& s) {
+  s.sat_count = 0;
+  s.sats_tracked = 0;
+  s.sats_used = 0;
+  for (int prn = 1; prn <= MAX_PRN; ++prn) {
+    const SatInfo& info = sat_info[prn];
+    if (info.listed != SAT_LISTED) continue;
+    ++s.sats_tracked;
+    if (s.sat_count >= sat_rows || s.sat_count >= SNAPSHOT_MAX_SATS) continue;
+    const ShownSat v = shown_sat(info);
+    SnapshotSat& out = s.sats[s.sat_count++];
+    out.prn = static_cast<uint8_t>(prn);
+    out.used = info.fix_prn > 0;
+    out.azimuth = static_cast<float>(v.azimuth);
+    out.elevation = static_cast<float>(v.elevation);
+    out.doppler = static_cast<float>(v.doppler);
+    out.code_phase = static_cast<float>(v.code_phase);
+    out.signal = static_cast<float>(v.signal);
+    out.sat_bias = static_cast<float>(v.sat_bias);
+    out.ura = static_cast<float>(v.ura);
+    if (out.used) ++s.sats_used;
+  }
+  for (int i = s.sat_count; i < SNAPSHOT_MAX_SATS; ++i) s.sats[i] = SnapshotSat{};
+  std::snprintf(s.signal_units, sizeof s.signal_units, "%s", trimmed(signal_units).substr(0, 3).c_str());
+}
+
+// The table of the PPS data and that of the oscillator's, by their places:
+// a table's kind is set only once it is first computed.
+void copy_adev(SnapshotAdevTable& out, const AdevTable& t, bool pps) {
+  out.pps = pps;
+  out.oadev = t.type == ADEV_TYPE_OADEV;
+  const int rows = t.rows < 0 ? 0 : (t.rows > SNAPSHOT_ADEV_ROWS ? SNAPSHOT_ADEV_ROWS : t.rows);
+  out.rows = static_cast<uint8_t>(rows);
+  for (int i = 0; i < SNAPSHOT_ADEV_ROWS; ++i)
+    out.row[i] = i < rows ? SnapshotAdevRow{t.row[i].tau, t.row[i].value, t.row[i].terms} : SnapshotAdevRow{};
+}
+
+void copy_identity(StatusSnapshot& s) {
+  const RcvrIdentity& id = rcvr_identity;
+  s.have_versions = id.have_versions;
+  const auto firmware = [](const FirmwareVersion& f) {
+    return SnapshotFirmware{f.major, f.minor, f.day, f.month, static_cast<uint16_t>(f.year + 2000)};
+  };
+  s.app = firmware(id.app);
+  s.gps = firmware(id.gps);
+  s.have_serial = id.have_serial;
+  s.serial_prefix = id.serial_prefix;
+  s.serial_number = id.serial;
+}
+
+void copy_run(StatusSnapshot& s) {
+  s.packets = packet_count;
+  s.bad_packets = bad_packet_count;
+  s.log_write_errors = log_write_errors;
+  s.serial_reconnects = com_reconnects.load();
+  s.com_errors = com_errors.load();
+  s.math_errors = math_errors.load();
+  s.log_open = log_file != nullptr;
+  s.log_interval = options.log_interval;
+  s.no_receiver_data = no_receiver_data;
+}
+
+void build(StatusSnapshot& s) {
+  copy_time(s);
+  copy_status(s);
+  copy_satellites(s);
+  copy_identity(s);
+  copy_adev(s.pps_adev, pps_adev_table, true);
+  copy_adev(s.osc_adev, osc_adev_table, false);
+  s.adev_samples = adev_q_count;
+  copy_run(s);
+}
+
+// The packet counters change with every packet; a packet that changes
+// nothing else waits until the loop goes idle.
+bool same_but_counts(StatusSnapshot a, const StatusSnapshot& b) {
+  a.packets = b.packets;
+  a.bad_packets = b.bad_packets;
+  return a == b;
+}
+
+enum class When { CHANGED_BEYOND_COUNTS, CHANGED, ALWAYS };
+
+void publish(When when) {
+  StatusSnapshot next = last_built;
+  build(next);
+  if (latest_status()) {
+    if (when == When::CHANGED_BEYOND_COUNTS && same_but_counts(next, last_built)) return;
+    if (when == When::CHANGED && next == last_built) return;
+  }
+  last_built = next;
+  publish_status(std::make_shared<const StatusSnapshot>(next));
+}
+
+// Label tables, filled once from the panels' tables.
+std::vector<CodeLabel> rcvr_mode_labels, disc_mode_labels, gps_status_labels, disc_activity_labels;
+std::vector<AlarmLabel> critical_labels, minor_labels;
+
+std::vector<CodeLabel> code_labels(std::span<const CodeText> table) {
+  std::vector<CodeLabel> out;
+  for (const CodeText& e : table) out.push_back({e.code, trimmed(e.text)});
+  return out;
+}
+
+// One label per alarm bit, with the text the panel shows when it is set.
+std::vector<AlarmLabel> alarm_labels(std::span<const AlarmText> table) {
+  std::vector<AlarmLabel> out;
+  for (const AlarmText& a : table) {
+    out.push_back({a.first_bit, trimmed(a.first_text)});
+    if (a.second_bit != 0) out.push_back({a.second_bit, trimmed(a.second_text)});
+  }
+  return out;
+}
+
+constexpr uint16_t MINOR_SURVEY = 0x0020;  // drawn by the survey block, not the alarm column
+
+}  // namespace
+
+void start_status_snapshots() {
+  rcvr_mode_labels = code_labels(panel_rcvr_modes);
+  disc_mode_labels = code_labels(panel_disc_modes);
+  gps_status_labels = code_labels(panel_gps_status);
+  disc_activity_labels = code_labels(panel_disc_activity);
+  critical_labels = alarm_labels(panel_critical_alarms);
+  minor_labels = alarm_labels(panel_minor_alarms);
+  minor_labels.push_back({MINOR_SURVEY, "Doing Survey"});
+  set_status_labels({rcvr_mode_labels, disc_mode_labels, gps_status_labels, disc_activity_labels, critical_labels,
+                     minor_labels});
+  set_screen_picture_waker([] { console().wake(); });
+  want_status_snapshots();
+  publish(When::ALWAYS);
+}
+
+void status_after_packet() {
+  if (!status_snapshots_wanted()) return;
+  note_packet_time(monotonic_ns());
+  publish(When::CHANGED_BEYOND_COUNTS);
+}
+
+void status_when_idle() {
+  if (status_snapshots_wanted()) publish(When::CHANGED);
+}
+
+void decode_supplemental_and_note() {
+  decode_supplemental_timing();
+  if (pkt_flags == 0) status_seen = true;
+}
+
+void serve_screen_picture() {
+  if (!screen_picture_wanted()) return;
+  auto picture = std::make_shared<ScreenPicture>();
+  render_screen_picture(*picture);
+  publish_screen_picture(std::move(picture));
+}
+
+void reset_status_builder() {
+  status_seen = false;
+  last_built = StatusSnapshot{};
+}
+
+}  // namespace vdoc

@@ -1,0 +1,29 @@
+// Builds the status snapshot from the program's state, on the program
+// thread, and publishes it when it differs from the last one; renders the
+// screen picture when a reader asks for one.
+#pragma once
+
+namespace vdoc {
+
+// Fills the label tables from the panels' texts and asks for snapshots;
+// publishes the first one.
+void start_status_snapshots();
+
+// After every packet: notes its time and, while snapshots are wanted,
+// publishes a new one if the packet changed what a snapshot holds.
+void status_after_packet();
+
+// Before the program thread waits for input: publishes the counts too
+// when they changed.
+void status_when_idle();
+
+// The supplemental timing report, noting that one was accepted.
+void decode_supplemental_and_note();
+
+// Renders and hands over the screen picture when a reader waits for one.
+void serve_screen_picture();
+
+// Forgets what the builder has seen (a fresh program state).
+void reset_status_builder();
+
+}  // namespace vdoc

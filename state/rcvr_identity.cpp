@@ -1,0 +1,7 @@
+#include "state/rcvr_identity.h"
+
+namespace vdoc {
+
+RcvrIdentity rcvr_identity;
+
+}  // namespace vdoc

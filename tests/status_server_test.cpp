@@ -1,0 +1,215 @@
+// The status server of the real vdoc binary on its built-in simulator, with
+// curl as the client: the endpoints, faults coming and going, bad requests,
+// start-up errors, and clients that misbehave.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/http_client.h"
+#include "support/log_lines.h"
+#include "support/metrics_text.h"
+
+using namespace vdoc::test;
+using nlohmann::json;
+
+namespace {
+
+// A short warm-up and survey, on the host clock.
+const std::string sim = "/y=sim:warmup=5:survey=5";
+
+bool eventually(const std::function<bool()>& pred, int timeout_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+json status_json(int port) {
+  const HttpReply r = http_get(port, "/status.json");
+  return r.status == 200 ? json::parse(r.body, nullptr, false) : json();
+}
+
+Metrics metrics(int port) { return parse_metrics(http_get(port, "/metrics").body); }
+
+// vdoc with the status server on a free port, in a folder of its own.
+struct Served {
+  int port = free_port();
+  std::string dir;
+  ChildProcess vdoc;
+
+  explicit Served(const std::string& name, std::vector<std::string> args) {
+    dir = testing::TempDir() + "/" + name;
+    std::filesystem::remove_all(dir);
+    args.push_back("/n=" + std::to_string(port));
+    // The folder is where /l puts the log.
+    EXPECT_TRUE(vdoc.start(vdoc_command(args), {.dir = dir, .timeout_ms = 90000}));
+    EXPECT_TRUE(wait_for_server(port, 10000)) << vdoc.output();
+  }
+  ~Served() { vdoc.stop(SIGTERM); }
+};
+
+bool antenna_open(const json& doc) {
+  return doc.is_object() && doc["status"].is_object() && doc["status"]["minor_alarms"]["rows"][1]["text"] == "Antenna open";
+}
+
+}  // namespace
+
+TEST(E2eStatusServer, AlarmsAndSilenceShowInTheJsonAndTheMetricsAndClearAfterwards) {
+  Served s("vdoc_status_faults", {sim + ":faults=alarms@8+6,silence@22+6"});
+  // The antenna alarm comes, shows in both, and goes.
+  ASSERT_TRUE(eventually([&] { return antenna_open(status_json(s.port)); }, 15000)) << s.vdoc.output();
+  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), 1);
+  ASSERT_TRUE(eventually([&] { return !antenna_open(status_json(s.port)); }, 12000));
+  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), 0);
+  // The receiver falls silent: the age of the last report grows, then drops.
+  ASSERT_TRUE(eventually([&] { return status_json(s.port).value("last_report_age_s", 0.0) > 3; }, 20000));
+  EXPECT_GT(metrics(s.port).value("vdoc_last_report_age_seconds"), 3);
+  ASSERT_TRUE(eventually([&] { return status_json(s.port).value("last_report_age_s", 99.0) < 1.5; }, 12000));
+  EXPECT_LT(metrics(s.port).value("vdoc_last_report_age_seconds"), 1.5);
+}
+
+TEST(E2eStatusServer, TheMetricsPassPromtoolAndAgreeWithTheJson) {
+  Served s("vdoc_status_metrics", {sim});
+  ASSERT_TRUE(eventually([&] { return status_json(s.port)["status"].is_object(); }, 10000));
+  const HttpReply r = http_get(s.port, "/metrics");
+  ASSERT_EQ(r.status, 200);
+  EXPECT_NE(r.headers.find("content-type: text/plain; version=0.0.4"), std::string::npos);
+  const RunResult check = run_program({"promtool", "check", "metrics"}, {.input = r.body});
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, "") << r.body;
+
+  const json doc = status_json(s.port);
+  const Metrics m = metrics(s.port);
+  EXPECT_EQ(m.value("vdoc_discipline_mode", {{"state", doc["status"]["discipline_mode"]["text"]}}), 1);
+  EXPECT_EQ(m.value("vdoc_receiver_info", {{"serial", doc["receiver"]["serial"]}}), 1);
+  EXPECT_EQ(m.value("vdoc_temperature_celsius"), doc["status"]["temperature_celsius"].get<double>());
+}
+
+TEST(E2eStatusServer, OnlyGetAndHeadOfItsOwnPathsAreServed) {
+  Served s("vdoc_status_requests", {sim});
+  const std::string base = "http://127.0.0.1:" + std::to_string(s.port);
+  const struct {
+    std::string method, path;
+    int status;
+    std::string type;
+  } cases[] = {
+      {"GET", "/status.json", 200, "application/json"},
+      {"GET", "/metrics", 200, "text/plain"},
+      {"GET", "/screen.png", 200, "image/png"},
+      {"HEAD", "/metrics", 200, "text/plain"},
+      {"HEAD", "/nothing", 404, ""},
+      {"GET", "/index.html", 404, ""},
+      {"GET", "/metrics/x", 404, ""},
+      {"GET", "/../../etc/passwd", 404, ""},
+      {"POST", "/status.json", 405, ""},
+      {"PUT", "/metrics", 405, ""},
+      {"DELETE", "/", 405, ""},
+  };
+  for (const auto& c : cases) {
+    const HttpReply r = http_request(base + c.path, c.method);
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.path;
+    if (!c.type.empty()) {
+      EXPECT_NE(r.headers.find("content-type: " + c.type), std::string::npos) << c.path;
+    }
+    if (c.status == 405) {
+      EXPECT_NE(r.headers.find("allow: get, head"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(http_get(s.port, "/screen.png").body.substr(1, 3), "PNG");
+  // A header of 20 kB is refused, and the server goes on serving.
+  const HttpReply big = http_request(base + "/metrics", "GET", {"-H", "X-Big: " + std::string(20000, 'x')});
+  EXPECT_GE(big.status, 400);
+  EXPECT_EQ(http_get(s.port, "/metrics").status, 200);
+}
+
+TEST(E2eStatusServer, TheScreenPictureInTextModeShowsTheTextPage) {
+  Served s("vdoc_status_text", {sim, "/t"});
+  const HttpReply r = http_get(s.port, "/screen.png");
+  ASSERT_EQ(r.status, 200);
+  ASSERT_GT(r.body.size(), 24u);
+  // Width and height from the PNG header: 80 x 25 cells of 8 x 16 pixels.
+  const auto be32 = [&](size_t at) {
+    return (static_cast<uint8_t>(r.body[at]) << 24) | (static_cast<uint8_t>(r.body[at + 1]) << 16) |
+           (static_cast<uint8_t>(r.body[at + 2]) << 8) | static_cast<uint8_t>(r.body[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 640);
+  EXPECT_EQ(be32(20), 400);
+}
+
+TEST(E2eStatusServer, AnAddressThatCannotBeUsedStopsStartUp) {
+  // A port someone else listens on.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int taken = free_port();
+  a.sin_port = htons(static_cast<uint16_t>(taken));
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  const std::string in_use = "127.0.0.1:" + std::to_string(taken);
+  const struct {
+    std::string option, named;
+  } cases[] = {
+      {"/n=" + std::to_string(taken), in_use},
+      {"/n=" + in_use, in_use},
+      {"/n=192.0.2.1:" + std::to_string(taken), "192.0.2.1:" + std::to_string(taken)},
+      {"/n=localhost:9947", "localhost"},
+      {"/n=70000", "70000"},
+      {"/n=127.0.0.1:", "port"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run_vdoc({sim, "/b=5", c.option});
+    EXPECT_EQ(r.status, 1) << c.option << "\n" << r.output;
+    EXPECT_NE(r.output.find("*** ERROR:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.named), std::string::npos) << r.output;
+  }
+  close(fd);
+}
+
+TEST(E2eStatusServer, ListeningOnEveryInterfaceSaysSo) {
+  const int port = free_port();
+  const RunResult r = run_vdoc({sim, "/b=5", "/n=0.0.0.0:" + std::to_string(port)});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("0.0.0.0:" + std::to_string(port) + ": the receiver's status is visible from the network"),
+            std::string::npos)
+      << r.output;
+}
+
+TEST(E2eStatusServer, AHundredClientsAndOneThatNeverReadsLeaveTheLogRowsComing) {
+  Served s("vdoc_status_load", {sim, "/l"});
+  ASSERT_TRUE(eventually([&] { return !read_log(s.dir + "/RIZED.LOG").rows.empty(); }, 15000));
+  std::vector<int> clients;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(s.port));
+  // A hundred connections that send half a request and wait; one that asks
+  // for the picture again and again and never reads.
+  for (int i = 0; i < 101; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int small = 1024;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const std::string request = i < 100 ? "GET /metrics HTTP/1.1\r\n" : "GET /screen.png HTTP/1.1\r\n\r\n";
+    ASSERT_GT(send(fd, request.data(), request.size(), 0), 0);
+    clients.push_back(fd);
+  }
+  const size_t before = read_log(s.dir + "/RIZED.LOG").rows.size();
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  const size_t after = read_log(s.dir + "/RIZED.LOG").rows.size();
+  EXPECT_GE(after - before, 5u);
+  EXPECT_LE(after - before, 7u);
+  for (int fd : clients) close(fd);
+  EXPECT_TRUE(wait_for_server(s.port, 15000));
+}
