@@ -42,7 +42,6 @@ struct PrimaryReport {
   uint16_t year;
 };
 
-
 bool time_fields_plausible(const PrimaryReport& p) {
   return p.tow <= 604801 && p.seconds <= 61 && p.minutes <= 60 && p.hours <= 24 && p.day >= 1 && p.day <= 31 &&
          p.month >= 1 && p.month <= 12;
@@ -57,22 +56,20 @@ void correct_rollover(PrimaryReport& p) {
   p.week = static_cast<uint16_t>(p.week + cycles * ROLLOVER_WEEKS);
 }
 
-void draw_time_status(uint8_t flags) {
+// The time status in row 0 and the time panel below it, from rcvr_status.
+void show_time_panel() {
+  const RcvrStatus& r = rcvr_status;
   for (const TimeStatus& t : time_status) {
-    if ((flags & t.bit) || t.bit == 0) {
+    if ((r.timing_flags & t.bit) || t.bit == 0) {
       draw_text(0, 0, t.colour, t.text);
-      return;
+      break;
     }
   }
-}
-
-void draw_time_panel(const PrimaryReport& p) {
-  const RcvrStatus& r = rcvr_status;
   draw_textf(1, 0, GREY, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, (r.timing_flags & FLAG_UTC) ? "UTC" : "GPS");
   draw_textf(2, 0, GREY, "%02d %s %04d", r.day, month_name(r.month), r.year);
-  draw_textf(3, 0, GREY, "Week: %5u", static_cast<unsigned>(p.week));
+  draw_textf(3, 0, GREY, "Week: %5u", static_cast<unsigned>(r.week));
   draw_textf(4, 0, GREY, "TOW:%7lu", static_cast<unsigned long>(r.tow));
-  draw_textf(5, 0, GREY, "UTC ofs:%3d", p.utc_offset);
+  draw_textf(5, 0, GREY, "UTC ofs:%3d", r.utc_offset);
 }
 
 }  // namespace
@@ -101,6 +98,7 @@ void decode_primary_timing() {
 
   RcvrStatus& r = rcvr_status;
   r.tow = p.tow;
+  r.week = p.week;
   r.seconds = p.seconds;
   r.minutes = p.minutes;
   r.hours = p.hours;
@@ -113,15 +111,13 @@ void decode_primary_timing() {
   if ((p.flags ^ previous_flags) & FLAG_UTC) log_reopen();
   previous_flags = p.flags;
 
-  draw_time_status(p.flags);
-
   if (p.seconds > 59 || (p.seconds == 0 && previous_seconds == 0)) log_leap_second();
   previous_seconds = p.seconds;
 
   if (r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset && log_file) log_utc_offset(p.utc_offset);
   r.utc_offset = p.utc_offset;
 
-  draw_time_panel(p);
+  show_time_panel();
 }
 
 }  // namespace vdoc

@@ -1,5 +1,6 @@
 // The 0x8F timing configuration reports. Stored values are stored as read,
-// before the end-of-packet check; only drawing waits for a clean packet.
+// before the end-of-packet check; only drawing, which paints from the
+// stored values, waits for a clean packet.
 #include <cmath>
 #include <iterator>
 
@@ -26,6 +27,19 @@ constexpr int disc_param_singles[] = {2, 3, 2, 1};
 double shown_delay_ns(double seconds) {
   const double ns = seconds / 1e-9;
   return std::fabs(ns) < 10000.0 ? ns : 0.0;
+}
+
+// The PPS output switch beside the alarms and the cable delay under the
+// measurements, from rcvr_status.
+void show_pps_settings() {
+  if (rcvr_status.pps_output_on)
+    draw_text(17, 66, GREEN, "PPS: ON ");
+  else
+    draw_text(17, 66, YELLOW, "PPS: OFF ");
+  char text[48];
+  format_textf(text, sizeof text, "Dly:%s ns",
+               fitted_number(shown_delay_ns(rcvr_status.rcvr_cable_delay), 11, 6).c_str());
+  draw_text(5, 15, GREY, text);
 }
 
 }  // namespace
@@ -58,15 +72,7 @@ void decode_pps_characteristics() {
   rcvr_status.rcvr_cable_delay = read_double();
   drop_bytes(4);
   check_packet_end();
-  if (pkt_flags != 0) return;
-  if (rcvr_status.pps_output_on)
-    draw_text(17, 66, GREEN, "PPS: ON ");
-  else
-    draw_text(17, 66, YELLOW, "PPS: OFF ");
-  char text[48];
-  format_textf(text, sizeof text, "Dly:%s ns",
-                fitted_number(shown_delay_ns(rcvr_status.rcvr_cable_delay), 11, 6).c_str());
-  draw_text(5, 15, GREY, text);
+  if (pkt_flags == 0) show_pps_settings();
 }
 
 void decode_osc_sense() {

@@ -8,6 +8,7 @@ namespace vdoc {
 struct RcvrStatus {
   // Primary timing report.
   uint32_t tow = 0;            // GPS time of week, s
+  uint16_t week = 0;           // GPS week, past the rollovers the date needed
   int16_t utc_offset = -32768; // s; -32768 until received
   uint8_t timing_flags = 0;    // bit 0 UTC, bit 2 no time, bit 3 no UTC offset, bit 4 user time
   uint8_t hours = 0, minutes = 0, seconds = 0, day = 0, month = 0;
