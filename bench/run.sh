@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The benchmarks of the whole program and of its parts, in one run:
-#   bench/run.sh            (about three minutes; figures on standard output)
-# Idle cost at the real pace, the status server's cost, throughput over a simulated day and over a
+#   bench/run.sh                           (about three minutes; figures on standard output)
+#   BASELINE=/path/to/old/vdoc bench/run.sh   (each whole-program figure also for that build)
+# Idle cost at the real pace off-screen, in text mode (tmux) and in a window
+# (Xvfb), the status server's cost, throughput over a simulated day and over a
 # recorded receiver concatenated to a day (with gpsd's gpsdecode on the same
 # bytes for comparison), peak memory, and the Google Benchmark figures.
 set -euo pipefail
@@ -13,7 +15,7 @@ if ! command -v gpsdecode >/dev/null; then
 fi
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vdoc vdoc_bench >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target vdoc vdoc_bench >/dev/null
 vdoc="$PWD/$build/vdoc"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,18 +30,66 @@ switches() {  # context switches of all threads of a running process
   cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'
 }
 
-echo "== Idle cost: /y=sim at the real pace, off-screen, log on, ${idle_seconds} s"
-(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$vdoc" /y=sim /l </dev/null >"$work/idle.out" 2>&1) &
-pid=$!
-sleep 2  # past start-up
-cpu0=$(cpu_seconds "$pid"); sw0=$(switches "$pid")
+# Each measure is taken for this build's vdoc and, when BASELINE names
+# another vdoc binary (an older build), for that one beside it.
+programs=("$vdoc")
+if [ -n "${BASELINE:-}" ]; then
+  programs+=("$(realpath "$BASELINE")")
+fi
+label() { [ "$1" = "$vdoc" ] && echo "this build" || echo "baseline"; }
+
+# Runs "$@" in the background in its own folder; prints its pid.
+idle_off_screen() {  # $1 vdoc, $2 folder
+  (cd "$2" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$1" /y=sim /l </dev/null >"$2/out" 2>&1) &
+  echo $!
+}
+idle_text_mode() {  # in a detached tmux terminal of 100 x 40
+  tmux -L "vdoc-bench-$$" new-session -d -s "t$3" -x 100 -y 40 \
+    "cd '$2' && exec env -u DISPLAY -u WAYLAND_DISPLAY '$1' /y=sim /l /t 2>'$2/out'"
+  sleep 0.5
+  tmux -L "vdoc-bench-$$" display -p -t "t$3" '#{pane_pid}'
+}
+idle_window() {  # $4: the X display
+  (cd "$2" && exec env -u WAYLAND_DISPLAY DISPLAY="$4" "$1" /y=sim /l </dev/null >"$2/out" 2>&1) &
+  echo $!
+}
+
+echo "== Idle cost: /y=sim at the real pace, log on, ${idle_seconds} s, all side by side"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/xdisplay" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/xdisplay" ] && break; sleep 0.1; done
+display=":$(head -1 "$work/xdisplay")"
+trap 'tmux -L "vdoc-bench-$$" kill-server 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+names=() pids=()
+n=0
+for program in "${programs[@]}"; do
+  for mode in off_screen text_mode window; do
+    n=$((n + 1))
+    mkdir -p "$work/idle$n"
+    names+=("$(label "$program"), $mode")
+    pids+=("$("idle_$mode" "$program" "$work/idle$n" "$n" "$display")")
+  done
+done
+sleep 3  # past start-up
+cpu0=() sw0=()
+for pid in "${pids[@]}"; do cpu0+=("$(cpu_seconds "$pid")"); sw0+=("$(switches "$pid")"); done
+x0=$(cpu_seconds "$xvfb")
 sleep "$idle_seconds"
-cpu1=$(cpu_seconds "$pid"); sw1=$(switches "$pid")
-kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
-awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" -v w0="$sw0" -v w1="$sw1" 'BEGIN {
-  printf "CPU %.3f s in %d s = %.3f%% of one core; %.1f context switches per second\n", b - a, s, 100 * (b - a) / s, (w1 - w0) / s }'
-echo "log rows written: $(grep -c '^[0-9]' "$work/RIZED.LOG")"
-tail -1 "$work/idle.out"
+for i in "${!pids[@]}"; do
+  pid=${pids[$i]}
+  awk -v n="${names[$i]}" -v a="${cpu0[$i]}" -v b="$(cpu_seconds "$pid")" -v s="$idle_seconds" \
+      -v w0="${sw0[$i]}" -v w1="$(switches "$pid")" 'BEGIN {
+    printf "%-26s CPU %.3f s in %d s = %.3f%% of one core; %.1f context switches per second\n", n ":", b - a, s,
+           100 * (b - a) / s, (w1 - w0) / s }'
+done
+awk -v a="$x0" -v b="$(cpu_seconds "$xvfb")" -v s="$idle_seconds" -v k="${#programs[@]}" 'BEGIN {
+  printf "%-26s CPU %.3f s in %d s = %.3f%% of one core, serving %d window(s)\n", "Xvfb:", b - a, s, 100 * (b - a) / s, k }'
+for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+tmux -L "vdoc-bench-$$" kill-server 2>/dev/null || true
+sleep 1
+for i in $(seq "$n"); do
+  echo "${names[$((i - 1))]}: log rows written: $(grep -c '^[0-9]' "$work/idle$i/RIZED.LOG" 2>/dev/null || echo 0)"
+done
 
 echo
 echo "== Status server: /y=sim /n at the real pace, scraped every 5 s, ${idle_seconds} s"
@@ -66,22 +116,39 @@ kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
 
 echo
 echo "== Throughput: one simulated day, log on"
-( cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "%e s wall, %U s user, %M KiB peak resident" "$vdoc" /y=sim /b /l 2>&1 | tail -2 )
+for program in "${programs[@]}"; do
+  ( cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "$(label "$program"): %e s wall, %U s user, %M KiB peak resident" \
+      "$program" /y=sim /b /l 2>&1 | tail -1 )
+done
 
 echo
 echo "== Throughput: the recorded Thunderbolt (105 s) concatenated to about a day, log on"
 for _ in $(seq 823); do cat "$capture"; done >"$work/day.bin"
 bytes=$(stat -c %s "$work/day.bin")
-start=$(date +%s.%N)
-( cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "%M KiB peak resident" "$vdoc" "/y=$work/day.bin" /b /l 2>&1 | tail -2 )
-end=$(date +%s.%N)
-awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN { t = e - s;
-  printf "vdoc: %d bytes in %.2f s = %.1f MB/s, %.0f simulated seconds per second\n", b, t, b / t / 1e6, 86415 / t }'
-start=$(date +%s.%N)
-gpsdecode <"$work/day.bin" >/dev/null
-end=$(date +%s.%N)
-awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN { t = e - s;
-  printf "gpsdecode (decoding only): %d bytes in %.2f s = %.1f MB/s\n", b, t, b / t / 1e6 }'
+seconds() {  # wall time of "$@", in seconds
+  local s e
+  s=$(date +%s.%N); "$@"; e=$(date +%s.%N)
+  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }'
+}
+# Alternately, best of three each, so that both see the same machine.
+decode_best=999
+declare -A vdoc_best
+for _ in 1 2 3; do
+  t=$(seconds sh -c 'gpsdecode <"$1" >/dev/null' sh "$work/day.bin")
+  decode_best=$(awk -v a="$decode_best" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
+  for program in "${programs[@]}"; do
+    t=$(cd "$work" && rm -f RIZED.LOG && seconds sh -c '"$1" "/y=$2" /b /l >/dev/null 2>&1' sh "$program" "$work/day.bin")
+    vdoc_best[$program]=$(awk -v a="${vdoc_best[$program]:-999}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
+  done
+done
+awk -v b="$bytes" -v t="$decode_best" 'BEGIN {
+  printf "gpsdecode (decoding only): %d bytes in %.3f s = %.1f MB/s\n", b, t, b / t / 1e6 }'
+for program in "${programs[@]}"; do
+  peak=$(cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "%M" "$program" "/y=$work/day.bin" /b /l 2>&1 >/dev/null | tail -1)
+  awk -v n="$(label "$program")" -v b="$bytes" -v t="${vdoc_best[$program]}" -v g="$decode_best" -v m="$peak" 'BEGIN {
+    printf "%s: %d bytes in %.3f s = %.1f MB/s, %.0f simulated seconds per second, %.2f times gpsdecode; %d KiB peak resident\n",
+           n, b, t, b / t / 1e6, 86415 / t, t / g, m }'
+done
 
 echo
 echo "== Parts (Google Benchmark)"

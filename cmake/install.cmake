@@ -23,10 +23,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # Examples to adapt, not rules that act on their own: the udev rule must
 # name the user's adapter, the alerts belong to the user's Prometheus.
 install(FILES ${PROJECT_SOURCE_DIR}/contrib/udev/60-vdoc-thunderbolt.rules
+              ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-if(EXISTS ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml)
-  install(FILES ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-endif()
 
 # The systemd unit names the program by its installed path, which is known
 # only when installing: the Debian package installs under /usr, not under

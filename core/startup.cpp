@@ -180,13 +180,6 @@ int start_up(int argc, char** argv) {
     log_close();
     return 1;
   }
-  if (!hook_events_start(why)) {
-    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
-    com_close();
-    log_close();
-    return 1;
-  }
-
   if (options.relay) {
     std::string where;
     if (!relay_start(options.relay_spec, where, why)) {
@@ -201,6 +194,15 @@ int start_up(int argc, char** argv) {
 
   if (options.status_server && !start_status_service(why)) {
     std::printf("*** ERROR: %s\n", why.c_str());
+    relay_stop();
+    com_close();
+    log_close();
+    return 1;
+  }
+  // Last: the runners' threads are stopped only by shutdown.
+  if (!hook_events_start(why)) {
+    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
+    stop_status_server();
     relay_stop();
     com_close();
     log_close();

@@ -60,8 +60,9 @@ int read_number(const char*& p) {
   return n;
 }
 
-// Reads one conversion after its '%'; false when it is not one handled here.
-bool parse(const char*& p, Conversion& conv) {
+// Reads one conversion after its '%', taking a width or precision given as
+// '*' from args; false when it is not one handled here.
+bool parse(const char*& p, Conversion& conv, va_list* args) {
   for (;; ++p) {
     switch (*p) {
       case '-': conv.minus = true; continue;
@@ -71,10 +72,24 @@ bool parse(const char*& p, Conversion& conv) {
     }
     break;
   }
-  conv.width = read_number(p);
+  if (*p == '*') {
+    ++p;
+    // A negative width is the '-' flag and its magnitude.
+    const long width = va_arg(*args, int);
+    if (width < 0) conv.minus = true;
+    conv.width = static_cast<int>(std::min(width < 0 ? -width : width, static_cast<long>(MAX_WIDTH) + 1));
+  } else {
+    conv.width = read_number(p);
+  }
   if (*p == '.') {
     ++p;
-    conv.precision = read_number(p);
+    if (*p == '*') {
+      ++p;
+      const int precision = va_arg(*args, int);  // negative: as if none were given
+      conv.precision = precision < 0 ? -1 : std::min(precision, MAX_PRECISION + 1);
+    } else {
+      conv.precision = read_number(p);
+    }
   }
   if (conv.width > MAX_WIDTH || conv.precision > MAX_PRECISION) return false;
   // The length modifier, then the conversion character: one switch each.
@@ -205,10 +220,15 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
       continue;
     }
     const char* piece = p++;
+    // The C library is handed the arguments from this conversion on,
+    // including the '*' values that parse takes.
+    va_list before;
+    va_copy(before, args);
     Conversion conv;
-    if (!parse(p, conv)) {
-      result = hand_over(text, piece, &args);
+    if (!parse(p, conv, &args)) {
+      result = hand_over(text, piece, &before);
       handed_over = true;
+      va_end(before);
       break;
     }
     switch (conv.kind) {
@@ -218,8 +238,6 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
         break;
       }
       case Kind::STRING: {
-        va_list before;
-        va_copy(before, args);
         const char* s = va_arg(args, const char*);
         if (s) {
           const void* nul = conv.precision < 0 ? nullptr : std::memchr(s, 0, conv.precision);
@@ -231,12 +249,12 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
           result = hand_over(text, piece, &before);  // the C library's own text for a null string
           handed_over = true;
         }
-        va_end(before);
         break;
       }
       case Kind::FLOATING: put_floating(text, conv, va_arg(args, double)); break;
       default: put_integer(text, conv, &args); break;
     }
+    va_end(before);
   }
   va_end(args);
   if (handed_over) return result;

@@ -1,7 +1,8 @@
 #include "display/panel_text.h"
 
+#include <algorithm>
 #include <cstdarg>
-#include <cstdio>
+#include <cstring>
 
 #include "display/format_text.h"
 #include "display/video.h"
@@ -19,7 +20,7 @@ void draw_textf(int row, int col, uint8_t colour, const char* format, ...) {
 
 std::string fitted_number(double v, int width, int precision) {
   char text[64];
-  const int n = std::snprintf(text, sizeof text, "%*.*f", width, precision, v);
+  const int n = format_textf(text, sizeof text, "%*.*f", width, precision, v);
   if (n >= 0 && n <= width) return text;
   const bool below = v < 0;
   const int decimals = precision > 0 ? precision - 1 : 0;
@@ -34,7 +35,12 @@ std::string fitted_number(double v, int width, int precision) {
 
 void draw_field(int row, int col, int width, uint8_t colour, const char* text) {
   char field[256];
-  std::snprintf(field, sizeof field, "%-*.*s", width, width, text);
+  const std::size_t w = std::min<std::size_t>(width > 0 ? width : 0, sizeof field - 1);
+  const void* nul = std::memchr(text, 0, w);
+  const std::size_t n = nul ? static_cast<const char*>(nul) - text : w;
+  std::memcpy(field, text, n);
+  std::memset(field + n, ' ', w - n);
+  field[w] = 0;
   draw_text(row, col, colour, field);
 }
 

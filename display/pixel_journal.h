@@ -29,6 +29,9 @@ PixelBox box_of(const PixelOp& op);
 class PixelJournal {
  public:
   void add(const PixelOp& op) { ops_.push_back(op); }
+  // Room for n entries at once: the memory is taken as the entries come,
+  // without the copies (and the two blocks at a time) of a growing vector.
+  void reserve(std::size_t n) { ops_.reserve(n); }
   // Drops every entry whose pixels on the screen all lie in box: something
   // that paints the whole box comes next.
   void drop_inside(const PixelBox& box, const PixelBox& screen);

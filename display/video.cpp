@@ -215,6 +215,7 @@ void paint_glyph(int row, int col, uint8_t ch, uint8_t colour) {
 }
 
 void keep(const PixelOp& op) {
+  journal.reserve(JOURNAL_LIMIT);
   journal.add(op);
   stale = true;
   ++screen.changes;

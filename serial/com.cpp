@@ -189,8 +189,13 @@ uint8_t com_get_byte() {
     if (com_q_in.load(std::memory_order_acquire) != out) {
       const uint8_t b = com_q[out];
       const int16_t next = next_slot(out);
-      com_q_out.store(next);
-      release_producer(next);
+      if (pulling) {
+        // The program thread fills the ring itself: no producer to tell.
+        com_q_out.store(next, std::memory_order_relaxed);
+      } else {
+        com_q_out.store(next);
+        release_producer(next);
+      }
       com_starved = false;
       return b;
     }

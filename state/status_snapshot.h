@@ -106,7 +106,7 @@ struct StatusSnapshot {
   bool have_versions = false;
   SnapshotFirmware app, gps;
   bool have_serial = false;
-  int16_t serial_prefix = 0;
+  int32_t serial_prefix = 0;
   uint32_t serial_number = 0;
 
   // The stability tables as the screen shows them (no rows until computed).

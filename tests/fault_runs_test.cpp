@@ -101,7 +101,7 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
     const std::string dir = root + "/" + std::to_string(&c - cases);
     const RunResult r = run_vdoc(
         {"/y=sim:seed=11:start=1767225600:survey=120:faults=" + std::string(c.faults), c.time_ref, "/b=10800", "/l"},
-        {.dir = dir, .timeout_ms = 120000});
+        {.dir = dir, .timeout_ms = 60000});
     ASSERT_FALSE(r.timed_out) << r.output;
     ASSERT_EQ(r.signal, 0) << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
@@ -146,7 +146,7 @@ TEST(FaultRuns, SignalsPipesAndReceiverFaultsTogetherLoseNothingFromTheLog) {
   const std::string sim = "/y=sim:seed=5:start=1767225600:survey=60:faults=all";
   const std::string root = testing::TempDir() + "/vdoc_fault_run_signals";
   std::filesystem::remove_all(root);
-  const RunResult batch = run_vdoc({sim, "/g", "/b=3600", "/l"}, {.dir = root + "/batch", .timeout_ms = 120000});
+  const RunResult batch = run_vdoc({sim, "/g", "/b=3600", "/l"}, {.dir = root + "/batch", .timeout_ms = 60000});
   ASSERT_EQ(batch.status, 0) << batch.output;
 
   std::filesystem::create_directories(root + "/live");

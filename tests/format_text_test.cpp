@@ -119,6 +119,19 @@ TEST(FormatText, TheProgramsMixedLinesMatch) {
   expect_same(512, "%hhu %hu %llu %lli %hhx|%l", 300u, 70000u, 18446744073709551615ull, -5ll, 0x1FFu);
 }
 
+TEST(FormatText, WidthsAndPrecisionsFromTheArgumentsMatchTheCLibrary) {
+  // A negative width is a '-' flag, a negative precision none; a width past
+  // the handled range goes to the C library with the values after it.
+  for (int width : {0, 1, 8, 11, -11, -1, 5000})
+    for (int precision : {-1, 0, 2, 6, 301}) {
+      expect_same(600, "%*.*f|%d", width, precision, -1234.5678, 7);
+      expect_same(600, "[%-*.*s]%u", width, precision, "Thunderbolt", 9u);
+      expect_same(600, "%*d %.*e", width, 42, precision, 6.02e23);
+    }
+  expect_same(200, "%*.*f %p %d", 11, 6, 3.5, static_cast<void*>(nullptr), 4);  // handed over after a '*'
+  expect_same(200, "%*s|%d", 4, static_cast<const char*>(nullptr), 5);
+}
+
 TEST(FormatText, FormatTextfFormatsItsOwnArguments) {
   char ours[64], libc[64];
   const int n = format_textf(ours, sizeof ours, "%s %5.1f %-3d|", "PRN", 12.25, 7);

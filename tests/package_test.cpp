@@ -1,6 +1,6 @@
 // The Debian package: CPack builds it from the install rules, it holds the
-// programs, the manual page and the examples, and the vdoc unpacked from it
-// into a scratch root runs.
+// programs, the manual page, the systemd unit and the examples (udev,
+// Prometheus), and the vdoc unpacked from it into a scratch root runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +26,7 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
   const std::string& files = listed.output;
   for (const char* path : {"./usr/bin/vdoc", "./usr/bin/tbsim", "./usr/share/man/man1/vdoc.1.gz",
                            "./usr/share/doc/vdoc/README.md", "./usr/share/doc/vdoc/examples/60-vdoc-thunderbolt.rules",
+                           "./usr/share/doc/vdoc/examples/vdoc-rules.yml",
                            "./usr/lib/systemd/system/vdoc@.service"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path << "\n" << files;
   const std::string fields = run_program({"dpkg-deb", "-f", package, "Package", "Version", "Depends"}).output;

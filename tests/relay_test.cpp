@@ -306,15 +306,20 @@ TEST(Relay, StartUpErrors) {
     EXPECT_EQ(r.status, 1) << bad;
     EXPECT_NE(r.output.find("Invalid command line option: r"), std::string::npos) << bad << "\n" << r.output;
   }
-  // A port in use stops start-up.
+  // A port in use stops start-up, and what was started before it (the
+  // hook's runners) is stopped, so the program ends.
   const int port = free_tcp_port();
   const int busy = listen_local(port);
   ASSERT_GE(busy, 0);
-  const RunResult r = run_vdoc({"/r=" + std::to_string(port), "/y=sim", "/b=2"}, {.dir = dir});
+  for (const std::string hook : {"", "/e=/bin/true"}) {
+    std::vector<std::string> args = {"/r=" + std::to_string(port), "/y=sim", "/b=2"};
+    if (!hook.empty()) args.push_back(hook);
+    const RunResult r = run_vdoc(args, {.dir = dir, .timeout_ms = 10000});
+    EXPECT_EQ(r.status, 1) << hook;
+    EXPECT_NE(r.output.find("*** ERROR: Cannot start the relay: 127.0.0.1:" + std::to_string(port) +
+                            ": address already in use"),
+              std::string::npos)
+        << r.output;
+  }
   close(busy);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("*** ERROR: Cannot start the relay: 127.0.0.1:" + std::to_string(port) +
-                          ": address already in use"),
-            std::string::npos)
-      << r.output;
 }
