@@ -66,17 +66,23 @@ bool antenna_open(const json& doc) {
 }  // namespace
 
 TEST(E2eStatusServer, AlarmsAndSilenceShowInTheJsonAndTheMetricsAndClearAfterwards) {
-  Served s("vdoc_status_faults", {sim + ":faults=alarms@8+6,silence@22+6"});
+  Served s("vdoc_status_faults", {sim + ":faults=alarms@8+6,silence@22+9"});
   // The antenna alarm comes, shows in both, and goes.
   ASSERT_TRUE(eventually([&] { return antenna_open(status_json(s.port)); }, 15000)) << s.vdoc.output();
   EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), 1);
   ASSERT_TRUE(eventually([&] { return !antenna_open(status_json(s.port)); }, 12000));
   EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), 0);
   // The receiver falls silent: the age of the last report grows, then drops.
+  // After 5 s of it, both say that no data comes; the next report clears it.
   ASSERT_TRUE(eventually([&] { return status_json(s.port).value("last_report_age_s", 0.0) > 3; }, 20000));
   EXPECT_GT(metrics(s.port).value("vdoc_last_report_age_seconds"), 3);
+  EXPECT_EQ(status_json(s.port).value("no_data", true), false);
+  ASSERT_TRUE(eventually([&] { return status_json(s.port).value("no_data", false); }, 6000));
+  EXPECT_EQ(metrics(s.port).value("vdoc_no_data"), 1);
   ASSERT_TRUE(eventually([&] { return status_json(s.port).value("last_report_age_s", 99.0) < 1.5; }, 12000));
   EXPECT_LT(metrics(s.port).value("vdoc_last_report_age_seconds"), 1.5);
+  EXPECT_EQ(status_json(s.port).value("no_data", true), false);
+  EXPECT_EQ(metrics(s.port).value("vdoc_no_data"), 0);
 }
 
 TEST(E2eStatusServer, TheMetricsPassPromtoolAndAgreeWithTheJson) {
