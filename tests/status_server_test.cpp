@@ -17,6 +17,7 @@
 #include "support/http_client.h"
 #include "support/log_lines.h"
 #include "support/metrics_text.h"
+#include "support/net_peer.h"
 #include "support/xvfb_server.h"
 
 using namespace vdoc::test;
@@ -45,7 +46,7 @@ Metrics metrics(int port) { return parse_metrics(http_get(port, "/metrics").body
 
 // vdoc with the status server on a free port, in a folder of its own.
 struct Served {
-  int port = free_port();
+  int port = free_tcp_port();
   std::string dir;
   ChildProcess vdoc;
 
@@ -160,7 +161,7 @@ TEST(E2eStatusServer, AnAddressThatCannotBeUsedStopsStartUp) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const int taken = free_port();
+  const int taken = free_tcp_port();
   a.sin_port = htons(static_cast<uint16_t>(taken));
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ASSERT_EQ(listen(fd, 1), 0);
@@ -186,7 +187,7 @@ TEST(E2eStatusServer, AnAddressThatCannotBeUsedStopsStartUp) {
 
 TEST(E2eStatusServer, ListeningOnEveryInterfaceSaysSo) {
   for (const std::string host : {"0.0.0.0", "[::]"}) {
-    const int port = free_port();
+    const int port = free_tcp_port();
     const RunResult r = run_vdoc({sim, "/b=5", "/n=" + host + ":" + std::to_string(port)});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find(host + ":" + std::to_string(port) + ": the receiver's status is visible from the network"),
@@ -210,7 +211,7 @@ TEST(E2eStatusServer, EveryConsoleAndABatchRunServe) {
       {"batch", "127.0.0.1", {sim, "/b=100000000"}, no_display},
   };
   for (const auto& c : cases) {
-    const int port = free_port();
+    const int port = free_tcp_port();
     std::vector<std::string> args = c.args;
     args.push_back("/n=" + c.host + ":" + std::to_string(port));
     ChildProcess vdoc;
