@@ -118,7 +118,7 @@ done
 cpu1=$(cpu_seconds "$pid")
 awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" 'BEGIN {
   printf "CPU %.3f s in %d s = %.3f%% of one core\n", b - a, s, 100 * (b - a) / s }'
-# The server's CPU per request, civetweb included: 200 of each, one at a time.
+# The server's CPU per request, the HTTP library included: 200 of each, one at a time.
 for path in /metrics /status.json /screen.png; do
   cpu0=$(cpu_seconds "$pid")
   for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$port$path"; done

@@ -24,7 +24,7 @@ void start(bool text_mode) {
 void BM_DrawTextRow(benchmark::State& state) {
   start(false);
   const std::string row(128, 'W');
-  for (auto _ : state) draw_text(10, 0, 14, row.c_str());
+  for (auto _ : state) draw_text(10, 0, YELLOW, row.c_str());
   state.SetItemsProcessed(state.iterations() * 128);
 }
 BENCHMARK(BM_DrawTextRow);
@@ -48,7 +48,7 @@ void BM_TerminalRedraw(benchmark::State& state) {
     if (all) {
       for (int row = 0; row < 25; ++row) draw_text(row, 0, static_cast<uint8_t>(n % 15 + 1), blank_line + 48);
     } else {
-      draw_text(3, 40, 7, n % 2 ? "a" : "b");
+      draw_text(3, 40, GREY, n % 2 ? "a" : "b");
     }
     out.clear();
     term.render_changes(out);

@@ -113,16 +113,16 @@ namespace {
 
 // The snapshots, then the server that reads them.
 bool start_status_service(std::string& error) {
-  ListenAddress where;
-  if (!parse_listen_address(options.status_listen, where, error)) {
+  NetAddress where;
+  if (!parse_status_address(options.status_listen, where, error)) {
     error = "/n=" + options.status_listen + ": " + error;
     return false;
   }
   start_status_snapshots();
   if (!start_status_server(where, error)) return false;
-  if (listens_everywhere(where))
+  if (net_address_is_wildcard(where))
     std::fprintf(stderr, "The status server listens on %s: the receiver's status is visible from the network.\n",
-                 listen_text(where).c_str());
+                 net_address_text(where).c_str());
   return true;
 }
 
@@ -180,13 +180,6 @@ int start_up(int argc, char** argv) {
     log_close();
     return 1;
   }
-  if (!hook_events_start(why)) {
-    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
-    com_close();
-    log_close();
-    return 1;
-  }
-
   if (options.relay) {
     std::string where;
     if (!relay_start(options.relay_spec, where, why)) {
@@ -201,6 +194,15 @@ int start_up(int argc, char** argv) {
 
   if (options.status_server && !start_status_service(why)) {
     std::printf("*** ERROR: %s\n", why.c_str());
+    relay_stop();
+    com_close();
+    log_close();
+    return 1;
+  }
+  // Last: the runners' threads are stopped only by shutdown.
+  if (!hook_events_start(why)) {
+    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
+    stop_status_server();
     relay_stop();
     com_close();
     log_close();

@@ -1,6 +1,7 @@
 // One decoder per report packet. Each is called with the packet reader just
 // after the identifier (0x8F reports: after the sub-code), reads its payload,
-// runs check_packet_end and acts only on a clean packet.
+// runs check_packet_end and acts only on a clean packet: it stores what it
+// read in the state, and a show function of its panel paints from there.
 #pragma once
 
 namespace vdoc {

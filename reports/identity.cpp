@@ -38,44 +38,52 @@ Firmware read_firmware() {
 void draw_firmware_line(int row, const char* label, const Firmware& f) {
   char text[64];
   format_textf(text, sizeof text, "%s %2d.%-2d  %02d %s %02d", label, f.major, f.minor, f.day,
-                month_name(f.month), f.year + 2000);
+               month_name(f.month), f.year + 2000);
   draw_field(row, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
+}
+
+// Rows 0 and 1 of the block and the help hint under it, from rcvr_identity.
+void show_firmware_lines() {
+  draw_firmware_line(0, "App:", rcvr_identity.app);
+  draw_firmware_line(1, "GPS:", rcvr_identity.gps);
+  draw_text(5, IDENTITY_COL, LIGHT_BLUE, "Press SPACE for help");
 }
 
 }  // namespace
 
-void draw_mfg_lines(int hour, int day, int month, int year, int serial_prefix, uint32_t serial) {
+void show_mfg_lines() {
+  const RcvrIdentity& id = rcvr_identity;
   char text[64];
-  format_textf(text, sizeof text, "Mfg: %02d:00  %02d %s %04d", hour, day, month_name(month), year);
+  format_textf(text, sizeof text, "Mfg: %02d:00  %02d %s %04d", id.mfg_hour, id.mfg_day, month_name(id.mfg_month),
+               id.mfg_year);
   draw_field(2, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
-  format_textf(text, sizeof text, "Ser: %2d.%-8lu", serial_prefix, static_cast<unsigned long>(serial));
+  format_textf(text, sizeof text, "Ser: %2d.%-8lu", id.serial_prefix, static_cast<unsigned long>(id.serial));
   draw_field(3, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
 }
 
+// Read into a copy that replaces rcvr_identity only when the packet is clean.
 void decode_version_report() {
   const uint8_t sub_code = read_byte();
-  int hour = 0, day = 0, month = 0, year = 0, hardware_code = 0;
-  uint32_t serial = 0;
+  RcvrIdentity id = rcvr_identity;
   if (sub_code == VERSION_TEXT) {
     drop_bytes(8);  // versions, date, not shown
     drop_counted(read_byte());
   } else if (sub_code == HARDWARE_VERSION) {
-    serial = read_long();
-    day = read_byte();
-    month = read_byte();
-    year = read_word();
-    hour = read_byte();
-    hardware_code = read_word();
+    id.serial = read_long();
+    id.mfg_day = read_byte();
+    id.mfg_month = read_byte();
+    id.mfg_year = read_word();
+    id.mfg_hour = read_byte();
+    id.serial_prefix = read_word();  // the hardware code
     drop_counted(read_byte());
   }
   check_packet_end();
   if (pkt_flags != 0) return;
   select_12ch_layout();
   if (sub_code == HARDWARE_VERSION) {
-    rcvr_identity.have_serial = true;
-    rcvr_identity.serial_prefix = static_cast<int16_t>(hardware_code);
-    rcvr_identity.serial = serial;
-    draw_mfg_lines(hour, day, month, year, hardware_code, serial);
+    id.have_serial = true;
+    rcvr_identity = id;
+    show_mfg_lines();
   }
 }
 
@@ -91,9 +99,7 @@ void decode_software_version() {
   rcvr_identity.have_versions = true;
   rcvr_identity.app = app;
   rcvr_identity.gps = gps;
-  draw_firmware_line(0, "App:", app);
-  draw_firmware_line(1, "GPS:", gps);
-  draw_text(5, IDENTITY_COL, LIGHT_BLUE, "Press SPACE for help");
+  show_firmware_lines();
 }
 
 void decode_health() {

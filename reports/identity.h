@@ -7,8 +7,9 @@ namespace vdoc {
 
 constexpr int IDENTITY_COL = 38;
 
-// Rows 2 and 3 of the block, shared by the hardware version report and the
-// manufacturing parameters; the later report stays on the screen.
-void draw_mfg_lines(int hour, int day, int month, int year, int serial_prefix, uint32_t serial);
+// Rows 2 and 3 of the block from rcvr_identity, shared by the hardware
+// version report and the manufacturing parameters; the later report stays on
+// the screen.
+void show_mfg_lines();
 
 }  // namespace vdoc

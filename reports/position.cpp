@@ -35,7 +35,7 @@ const char* on_off(uint8_t flag) { return flag ? "ON " : "OFF"; }
 
 }  // namespace
 
-void draw_position() {
+void show_position() {
   update_status_row();
   const RcvrStatus& r = rcvr_status;
   const uint8_t colour = (r.minor_alarms & (MINOR_SURVEY | MINOR_SAVED_POSITION_BAD)) ? YELLOW : GREY;
@@ -55,7 +55,7 @@ void draw_position() {
   for (int i = 0; i < 3; ++i) draw_text(status_row + 1 + i, 0, colour, text[i]);
 }
 
-void draw_filter_panel() {
+void show_filter_panel() {
   const int row = screen_layout.filter_row, col = screen_layout.filter_col;
   draw_text(row, col, GREY, "Filters:");
   draw_textf(row + 1, col, GREY, "PV:      %s", on_off(pv_filter));
@@ -92,7 +92,7 @@ void decode_filter_config() {
   static_filter = flags[1];
   alt_filter = flags[2];
   kalman_filter = flags[3];
-  draw_filter_panel();
+  show_filter_panel();
 }
 
 void decode_xyz_fix() {
@@ -112,7 +112,7 @@ void decode_lla_fix() {
   rcvr_status.latitude = latitude;
   rcvr_status.longitude = longitude;
   rcvr_status.altitude = altitude;
-  draw_position();
+  show_position();
 }
 
 }  // namespace vdoc

@@ -15,8 +15,8 @@ extern uint8_t kalman_filter;
 void reset_filters();
 
 // Latitude, longitude and altitude under the receiver mode line.
-void draw_position();
+void show_position();
 // The filter block at filter_row, filter_col.
-void draw_filter_panel();
+void show_filter_panel();
 
 }  // namespace vdoc

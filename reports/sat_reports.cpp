@@ -15,7 +15,7 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951308238;
 
 void redraw_if_clean() {
   check_packet_end();
-  if (pkt_flags == 0) draw_sat_table();
+  if (pkt_flags == 0) show_sat_table();
 }
 
 // 0x59 operations that carry a flag per PRN worth keeping.

@@ -125,7 +125,7 @@ void select_12ch_layout() {
   sat_rows = ROWS_12CH;
 }
 
-void draw_sat_table() {
+void show_sat_table() {
   int row = heading_row();
   char text[96];
   format_textf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);

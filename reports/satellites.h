@@ -1,4 +1,4 @@
-// The satellite panel, drawn from the satellite table.
+// The satellite panel, shown from the satellite table.
 #pragma once
 #include "state/satellites.h"
 
@@ -10,7 +10,7 @@ SatInfo& sat_record(int prn);
 // Sets rcvr_12ch and sat_rows for good (a 12-channel receiver has answered).
 void select_12ch_layout();
 
-void draw_sat_table();
+void show_sat_table();
 
 // The values a satellite's panel row shows: each stored value, or 0 where it
 // is not a number or lies outside the panel's range.

@@ -30,13 +30,13 @@ constexpr char UP_ARROW = 24, DOWN_ARROW = 25;
 
 constexpr int SURVEY_COL = 24, DISC_COL = 40, MEASURE_COL = 15, ALARM_COL = 66;
 
-void draw_survey_block(int s, uint8_t progress) {
+void draw_survey_block(int s) {
   const RcvrStatus& r = rcvr_status;
   const bool surveying = (r.minor_alarms & MINOR_SURVEY) != 0;
   const uint8_t colour = surveying ? YELLOW : DARK_GREY;
   draw_text(s, SURVEY_COL, surveying ? LIGHT_RED : DARK_GREY, surveying ? "Doing Survey:" : "Survey data: ");
   draw_textf(s + 1, SURVEY_COL, colour, "Samples:%5lu", static_cast<unsigned long>(r.survey_length));
-  draw_textf(s + 2, SURVEY_COL, colour, "Progress:%3u%%", static_cast<unsigned>(progress));
+  draw_textf(s + 2, SURVEY_COL, colour, "Progress:%3u%%", static_cast<unsigned>(r.survey_progress));
   draw_text(s + 3, SURVEY_COL, colour, r.survey_save ? "Save position" : "Dont save pos");
 }
 
@@ -102,13 +102,13 @@ void draw_alarms() {
 
 void update_status_row() { status_row = (screen_layout.screen_height <= 600 && rcvr_12ch) ? 6 : 7; }
 
-void draw_status_panel(uint8_t survey_progress) {
+void show_status_panel() {
   update_status_row();
   const int s = status_row;
   draw_code_text(s, 0, find_code(panel_rcvr_modes, rcvr_status.rcvr_mode), panel_rcvr_mode_other, LIGHT_RED,
                  rcvr_status.rcvr_mode);
-  draw_position();
-  draw_survey_block(s, survey_progress);
+  show_position();
+  draw_survey_block(s);
   draw_discipline_block(s);
   draw_measurements();
   draw_alarms();

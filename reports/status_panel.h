@@ -1,4 +1,4 @@
-// The receiver status panel, drawn after every accepted supplemental report:
+// The receiver status panel, shown after every accepted supplemental report:
 // receiver mode, survey and discipline blocks, the measurement column and
 // the alarm column.
 #pragma once
@@ -14,7 +14,7 @@ extern int16_t status_row;  // first text row of the status blocks
 void update_status_row();
 void reset_status_panel();
 
-// survey_progress: percent, from the report being drawn.
-void draw_status_panel(uint8_t survey_progress);
+// Paints the panel from rcvr_status.
+void show_status_panel();
 
 }  // namespace vdoc

@@ -130,7 +130,7 @@ void decode_supplemental_timing() {
   }
 
   adev_update();
-  draw_status_panel(s.survey_progress);
+  show_status_panel();
   log_status_changes();
 
   if (options.plot_debug) {

@@ -49,20 +49,21 @@ void decode_production_params() { drop_report(18); }
 void decode_dac_settings() { drop_report(18); }
 void decode_broadcast_masks() { drop_report(4); }
 
+// Read into a copy that replaces rcvr_identity only when the packet is clean.
 void decode_mfg_params() {
-  const int serial_prefix = static_cast<int16_t>(read_word());
-  const uint32_t serial = read_long();
-  const int year = read_byte() + 2000;
-  const int month = read_byte();
-  const int day = read_byte();
-  const int hour = read_byte();
+  RcvrIdentity id = rcvr_identity;
+  id.serial_prefix = static_cast<int16_t>(read_word());
+  id.serial = read_long();
+  id.mfg_year = static_cast<uint16_t>(read_byte() + 2000);
+  id.mfg_month = read_byte();
+  id.mfg_day = read_byte();
+  id.mfg_hour = read_byte();
   drop_bytes(6);
   check_packet_end();
   if (pkt_flags != 0) return;
-  rcvr_identity.have_serial = true;
-  rcvr_identity.serial_prefix = static_cast<int16_t>(serial_prefix);
-  rcvr_identity.serial = serial;
-  draw_mfg_lines(hour, day, month, year, serial_prefix, serial);
+  id.have_serial = true;
+  rcvr_identity = id;
+  show_mfg_lines();
 }
 
 void decode_pps_characteristics() {

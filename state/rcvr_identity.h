@@ -1,5 +1,6 @@
-// Who the receiver says it is: firmware versions and serial number, from the
-// version reports; read by the status snapshot.
+// Who the receiver says it is: firmware versions, serial number and
+// manufacturing time, from the version reports; the identity block and the
+// status snapshot show them.
 #pragma once
 #include <cstdint>
 
@@ -15,8 +16,10 @@ struct RcvrIdentity {
   bool have_versions = false;  // a software version report was accepted
   FirmwareVersion app, gps;
   bool have_serial = false;    // a hardware version or manufacturing report was accepted
-  int16_t serial_prefix = 0;
+  int32_t serial_prefix = 0;   // signed in the manufacturing report, the hardware code (unsigned) in the other
   uint32_t serial = 0;
+  uint8_t mfg_hour = 0, mfg_day = 0, mfg_month = 0;
+  uint16_t mfg_year = 0;
 };
 
 extern RcvrIdentity rcvr_identity;

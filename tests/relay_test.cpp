@@ -141,7 +141,7 @@ const Bytes foreign_commands = concat({frame(0x1E, Bytes{0x46}), frame(0x1E, Byt
 // buffer within seconds and is cut off; the others and the log go on.
 TEST(Relay, AStalledClientIsCutOffWhileTheOthersAndTheLogKeepTheirPace) {
   RelayRun run("relay_stall");
-  ASSERT_TRUE(run.start("50", "200"));
+  ASSERT_TRUE(run.start("50", "200")) << run.file("vdoc.err");
   Reader steady(run.port), talker(run.port);
   const int stalled = connect_local(run.port, 5000, 2048);
   ASSERT_GE(steady.fd, 0);
@@ -182,7 +182,7 @@ TEST(Relay, AStalledClientIsCutOffWhileTheOthersAndTheLogKeepTheirPace) {
 // the stream as it ran while it was connected.
 TEST(Relay, ClientsComingAndGoingForAMinuteLeaveTheSteadyClientsStreamWhole) {
   RelayRun run("relay_churn");
-  ASSERT_TRUE(run.start("1", "3"));
+  ASSERT_TRUE(run.start("1", "3")) << run.file("vdoc.err");
   Reader steady(run.port);
   ASSERT_GE(steady.fd, 0);
 
@@ -233,7 +233,7 @@ TEST(Relay, ClientsComingAndGoingForAMinuteLeaveTheSteadyClientsStreamWhole) {
 TEST(Relay, APseudoTerminalCarriesTheStreamAndDropsWhatIsWrittenToIt) {
   RelayRun run("relay_pty");
   const std::string link = run.dir + "/thunderbolt";
-  ASSERT_TRUE(run.start("1", "3", "pty:" + link));
+  ASSERT_TRUE(run.start("1", "3", "pty:" + link)) << run.file("vdoc.err");
   const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(fd, 0) << link;
   termios t{};
@@ -306,15 +306,20 @@ TEST(Relay, StartUpErrors) {
     EXPECT_EQ(r.status, 1) << bad;
     EXPECT_NE(r.output.find("Invalid command line option: r"), std::string::npos) << bad << "\n" << r.output;
   }
-  // A port in use stops start-up.
+  // A port in use stops start-up, and what was started before it (the
+  // hook's runners) is stopped, so the program ends.
   const int port = free_tcp_port();
   const int busy = listen_local(port);
   ASSERT_GE(busy, 0);
-  const RunResult r = run_vdoc({"/r=" + std::to_string(port), "/y=sim", "/b=2"}, {.dir = dir});
+  for (const std::string hook : {"", "/e=/bin/true"}) {
+    std::vector<std::string> args = {"/r=" + std::to_string(port), "/y=sim", "/b=2"};
+    if (!hook.empty()) args.push_back(hook);
+    const RunResult r = run_vdoc(args, {.dir = dir, .timeout_ms = 10000});
+    EXPECT_EQ(r.status, 1) << hook;
+    EXPECT_NE(r.output.find("*** ERROR: Cannot start the relay: 127.0.0.1:" + std::to_string(port) +
+                            ": address already in use"),
+              std::string::npos)
+        << r.output;
+  }
   close(busy);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("*** ERROR: Cannot start the relay: 127.0.0.1:" + std::to_string(port) +
-                          ": address already in use"),
-            std::string::npos)
-      << r.output;
 }

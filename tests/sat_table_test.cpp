@@ -167,7 +167,7 @@ TEST(SatTable, ValuesOutsideTheirRangeOrNotANumberShowZero) {
     sat_info[1] = SatInfo{};
     sat_info[1].listed = SAT_LISTED;
     sat_info[1].*c.field = c.value;
-    draw_sat_table();
+    show_sat_table();
     EXPECT_EQ(text_at(13, c.col, c.width), c.shown) << c.name;
     EXPECT_EQ(text_at(13, 66, 1), " ") << c.name;  // never wider than the panel
     if (std::isnan(c.value)) {

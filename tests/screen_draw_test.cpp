@@ -60,12 +60,12 @@ Points lit_pixels() {
 
 TEST(ScreenText, DrawTextWritesEachByteAsAGlyphWithoutMovingOn) {
   start_screen('m');
-  draw_text(3, 10, 14, "A\x1B\n\xF8");
+  draw_text(3, 10, YELLOW, "A\x1B\n\xF8");
   const uint8_t expected[] = {'A', 0x1B, '\n', 0xF8};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(cell_at(0, 3, 10 + i).glyph, expected[i]);
-    EXPECT_EQ(cell_at(0, 3, 10 + i).colour, 14);
-    EXPECT_TRUE(cell_painted(3, 10 + i, expected[i], 14)) << i;
+    EXPECT_EQ(cell_at(0, 3, 10 + i).colour, YELLOW);
+    EXPECT_TRUE(cell_painted(3, 10 + i, expected[i], YELLOW)) << i;
   }
   // No wrap and no blanking of the rest of the row.
   EXPECT_EQ(cell_at(0, 3, 14).glyph, ' ');
@@ -73,7 +73,7 @@ TEST(ScreenText, DrawTextWritesEachByteAsAGlyphWithoutMovingOn) {
   EXPECT_EQ(screen.cursor_col[0], 13);  // the cursor stays on the last cell written
 
   const uint32_t before = screen.changes;
-  draw_text(5, 5, 7, "");
+  draw_text(5, 5, GREY, "");
   EXPECT_EQ(screen.changes, before);
   EXPECT_EQ(cell_at(0, 5, 5).glyph, ' ');
 }
@@ -89,38 +89,38 @@ TEST(ScreenText, ClippingInGraphicsAndTextMode) {
   for (const Case& c : cases) {
     start_screen(c.size, c.text_mode);
     const std::string where = std::string(1, c.size) + (c.text_mode ? " text" : " graphics");
-    draw_text(c.last_row, c.last_col - 1, 12, "abcd");
+    draw_text(c.last_row, c.last_col - 1, LIGHT_RED, "abcd");
     EXPECT_EQ(cell_at(0, c.last_row, c.last_col - 1).glyph, 'a') << where;
     EXPECT_EQ(cell_at(0, c.last_row, c.last_col).glyph, 'b') << where;
     EXPECT_EQ(cell_at(0, c.last_row, c.last_col + 1).glyph, ' ') << where;
-    draw_text(c.last_row + 1, 0, 12, "x");
-    draw_text(-1, 0, 12, "x");
-    draw_text(0, -1, 12, "xy");
+    draw_text(c.last_row + 1, 0, LIGHT_RED, "x");
+    draw_text(-1, 0, LIGHT_RED, "x");
+    draw_text(0, -1, LIGHT_RED, "xy");
     EXPECT_EQ(cell_at(0, c.last_row + 1, 0).glyph, ' ') << where;
     EXPECT_EQ(cell_at(0, 0, 0).glyph, 'y') << where;
     if (c.text_mode) {
       EXPECT_TRUE(lit_pixels().empty()) << where;  // text mode paints no pixels
     } else {
-      EXPECT_TRUE(cell_painted(c.last_row, c.last_col, 'b', 12)) << where;
+      EXPECT_TRUE(cell_painted(c.last_row, c.last_col, 'b', LIGHT_RED)) << where;
     }
   }
   // The small screen's last row is only partly visible: its top 8 pixel rows.
   start_screen('s');
-  draw_text(37, 0, 15, "\xDB");  // the full block
-  EXPECT_EQ(pixel_at(0, 599), 15);
+  draw_text(37, 0, WHITE, "\xDB");  // the full block
+  EXPECT_EQ(pixel_at(0, 599), WHITE);
   EXPECT_EQ(lit_pixels().size(), 8u * 8u);
 }
 
 TEST(ScreenText, PagesAreSeparateInTextMode) {
   start_screen('m', true);
-  draw_text(2, 2, 7, "status");
+  draw_text(2, 2, GREY, "status");
   set_write_page(1);
   clear_screen_text();
-  draw_text(2, 2, 9, "help");
+  draw_text(2, 2, LIGHT_BLUE, "help");
   set_display_page(1);
   EXPECT_EQ(cell_at(0, 2, 2).glyph, 's');
   EXPECT_EQ(cell_at(1, 2, 2).glyph, 'h');
-  EXPECT_EQ(cell_at(1, 2, 2).colour, 9);
+  EXPECT_EQ(cell_at(1, 2, 2).colour, LIGHT_BLUE);
   EXPECT_EQ(cell_at(1, 2, 6).glyph, ' ');
   EXPECT_EQ(display_page, 1);
   leave_video();
@@ -131,27 +131,27 @@ TEST(ScreenText, PagesAreSeparateInTextMode) {
 
 TEST(ScreenText, PaintingACellLeavesNoStalePixels) {
   start_screen('m');
-  draw_text(10, 20, 14, "M");
-  ASSERT_TRUE(cell_painted(10, 20, 'M', 14));
-  draw_text(10, 20, 2, "#");
-  EXPECT_TRUE(cell_painted(10, 20, '#', 2));
+  draw_text(10, 20, YELLOW, "M");
+  ASSERT_TRUE(cell_painted(10, 20, 'M', YELLOW));
+  draw_text(10, 20, GREEN, "#");
+  EXPECT_TRUE(cell_painted(10, 20, '#', GREEN));
   // A line through the cell is wiped by a space written over it.
-  draw_line(150, 160, 175, 175, 11);
-  draw_text(10, 20, 7, " ");
-  draw_text(10, 21, 7, " ");
+  draw_line(150, 160, 175, 175, LIGHT_CYAN);
+  draw_text(10, 20, GREY, " ");
+  draw_text(10, 21, GREY, " ");
   for (const auto& [x, y] : lit_pixels()) EXPECT_FALSE(x >= 160 && x < 176 && y >= 160 && y < 176) << x << "," << y;
 }
 
 TEST(ScreenText, RewritingTheSameTextChangesNothingUnlessDotsCoveredIt) {
   start_screen('m');
-  draw_text(3, 5, 14, "Temp");
+  draw_text(3, 5, YELLOW, "Temp");
   const uint32_t changes = screen.changes;
-  draw_text(3, 5, 14, "Temp");
+  draw_text(3, 5, YELLOW, "Temp");
   EXPECT_EQ(screen.changes, changes);  // nothing to present again
-  write_dot(5 * 8 + 1, 3 * 16 + 1, 12);
-  draw_text(3, 5, 14, "Temp");
+  write_dot(5 * 8 + 1, 3 * 16 + 1, LIGHT_RED);
+  draw_text(3, 5, YELLOW, "Temp");
   EXPECT_NE(screen.changes, changes);
-  EXPECT_TRUE(cell_painted(3, 5, 'T', 14));  // the dot is painted over again
+  EXPECT_TRUE(cell_painted(3, 5, 'T', YELLOW));  // the dot is painted over again
 }
 
 TEST(ScreenText, GlyphsAreTheConsoleFontsInCodePage437Order) {
@@ -181,7 +181,7 @@ TEST(ScreenText, DrawnTextMatchesTheFontFilesGlyphBits) {
   start_screen('l');
   const char text[] = "Temp 42.75\xF8" "C \x18\x19\x1B \xC9\xCD\xBB";
   const int row = 12, col = 143;  // the last three characters are past the right edge
-  draw_text(row, col, 11, text);
+  draw_text(row, col, LIGHT_CYAN, text);
   const IndexedImage image = snapshot_screen();
   ASSERT_EQ(image.width, 1280);
   ASSERT_EQ(image.height, 960);
@@ -222,21 +222,21 @@ TEST(ScreenLine, EndPointsAndBothBranches) {
   };
   for (const Case& c : cases) {
     start_screen('m');
-    draw_line(c.x0, c.y0, c.x1, c.y1, 5);
+    draw_line(c.x0, c.y0, c.x1, c.y1, MAGENTA);
     EXPECT_EQ(lit_pixels(), c.expected) << c.name;
-    for (const auto& [x, y] : c.expected) EXPECT_EQ(pixel_at(x, y), 5) << c.name;
+    for (const auto& [x, y] : c.expected) EXPECT_EQ(pixel_at(x, y), MAGENTA) << c.name;
   }
 }
 
 TEST(ScreenLine, FarEndPointsEndAndDrawOnlyOnScreen) {
   start_screen('s');
   // End points past the 16-bit range still give a run that ends.
-  draw_line(-40000, 300, 70000, 300, 7);
-  draw_line(400, 100000, 400, -100000, 7);
+  draw_line(-40000, 300, 70000, 300, GREY);
+  draw_line(400, 100000, 400, -100000, GREY);
   for (const auto& [x, y] : lit_pixels()) EXPECT_TRUE(y == 300 || x == 400) << x << "," << y;
-  write_dot(800, 0, 7);
-  write_dot(0, 600, 7);
-  write_dot(-1, 5, 7);
+  write_dot(800, 0, GREY);
+  write_dot(0, 600, GREY);
+  write_dot(-1, 5, GREY);
   EXPECT_EQ(pixel_at(799, 0), 0);
   EXPECT_EQ(pixel_at(0, 599), 0);
 }
@@ -250,14 +250,14 @@ TEST(ScreenText, ClearPlotTextRanges) {
   for (const Case& c : cases) {
     start_screen(c.size);
     const std::string fill(screen_layout.text_cols, 'X');
-    for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, 3, fill.c_str());
+    for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, CYAN, fill.c_str());
     clear_plot_text();
     for (int row = 0; row < screen_layout.text_rows; ++row)
       for (int col = 0; col < screen_layout.text_cols; ++col) {
         const bool blanked = row >= c.first_row && row <= c.last_row && col <= c.last_col;
         const Cell& cell = cell_at(0, row, col);
         ASSERT_EQ(cell.glyph, blanked ? ' ' : 'X') << c.size << " row " << row << " col " << col;
-        ASSERT_EQ(cell.colour, blanked ? 7 : 3) << c.size << " row " << row << " col " << col;
+        ASSERT_EQ(cell.colour, blanked ? GREY : CYAN) << c.size << " row " << row << " col " << col;
       }
     // Blank cells are black: the plot area has no text pixels left.
     for (const auto& [x, y] : lit_pixels()) ASSERT_LT(y, c.first_row * 16) << c.size;
@@ -267,11 +267,11 @@ TEST(ScreenText, ClearPlotTextRanges) {
 TEST(ScreenText, ClearScreenTextBlanksEveryRow) {
   start_screen('m', true);
   set_write_page(1);
-  for (int row = 0; row < 25; ++row) draw_text(row, 0, 12, "################################################################################");
+  for (int row = 0; row < 25; ++row) draw_text(row, 0, LIGHT_RED, "################################################################################");
   clear_screen_text();
   for (int row = 0; row < 25; ++row)
     for (int col = 0; col < 80; ++col) {
       ASSERT_EQ(cell_at(1, row, col).glyph, ' ');
-      ASSERT_EQ(cell_at(1, row, col).colour, 7);
+      ASSERT_EQ(cell_at(1, row, col).colour, GREY);
     }
 }

@@ -100,10 +100,10 @@ class SdlWindowTest : public ::testing::Test {
 
 TEST_F(SdlWindowTest, ShowsTheSurfacePixelForPixel) {
   open_window('m');
-  draw_text(0, 0, 14, "\xDB\xDB vdoc 42.75\xF8" "C \x1B\x18\x19");
-  draw_line(0, 767, 1023, 468, 12);
-  draw_line(512, 300, 520, 700, 2);
-  write_dot(1023, 767, 15);
+  draw_text(0, 0, YELLOW, "\xDB\xDB vdoc 42.75\xF8" "C \x1B\x18\x19");
+  draw_line(0, 767, 1023, 468, LIGHT_RED);
+  draw_line(512, 300, 520, 700, GREEN);
+  write_dot(1023, 767, WHITE);
   RgbImage image;
   auto matches = [](const RgbImage& im) {
     if (im.width != screen.width || im.height != screen.height) return false;
@@ -118,7 +118,7 @@ TEST_F(SdlWindowTest, ShowsTheSurfacePixelForPixel) {
   EXPECT_EQ(image.pixel(1023, 767), 0xFFFFFFu);
 
   // A later change is shown too.
-  draw_text(0, 0, 9, "\xDB");
+  draw_text(0, 0, LIGHT_BLUE, "\xDB");
   ASSERT_TRUE(shown(matches, image));
   EXPECT_EQ(image.pixel(3, 3), 0x5555FFu);
 }
@@ -213,7 +213,7 @@ TEST_F(SdlWindowTest, ASmallerWindowDropsNoRowOfPixels) {
   // own stretch of columns. Nearest-pixel scaling to three quarters would
   // drop every fourth of them, as it drops rows of the digits.
   constexpr int first_row = 100, lines = 40, stretch = 20;
-  for (int i = 0; i < lines; ++i) draw_line(i * stretch, first_row + i, i * stretch + 15, first_row + i, 15);
+  for (int i = 0; i < lines; ++i) draw_line(i * stretch, first_row + i, i * stretch + 15, first_row + i, WHITE);
   xwin("resize " + id + " 600 450");
   RgbImage image;
   auto all_lines = [&](const RgbImage& im) {
@@ -238,7 +238,7 @@ TEST_F(SdlWindowTest, F12SavesThePictureInTheCurrentFolder) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   open_window('s');
-  draw_text(5, 5, 13, "picture");
+  draw_text(5, 5, LIGHT_MAGENTA, "picture");
   xwin("key " + id + " F12");
   std::filesystem::path saved;
   const auto end = Clock::now() + std::chrono::seconds(5);

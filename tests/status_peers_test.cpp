@@ -14,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/headless_browser.h"
 #include "support/http_client.h"
+#include "support/net_peer.h"
 
 using namespace vdoc::test;
 using nlohmann::json;
@@ -40,7 +41,7 @@ bool eventually(const std::function<bool()>& pred, int timeout_ms) {
 
 // vdoc on its simulator with the status server on a free port.
 struct Served {
-  int port = free_port();
+  int port = free_tcp_port();
   ChildProcess vdoc;
   Served() {
     EXPECT_TRUE(vdoc.start(vdoc_command({"/y=sim:warmup=5:survey=5", "/n=" + std::to_string(port)}),
@@ -72,7 +73,7 @@ TEST(PrometheusRules, PromtoolChecksAndTestsTheAlertRules) {
 TEST(E2ePrometheus, APrometheusServerScrapesVdocAndLoadsTheRules) {
   Served s;
   const std::string dir = fresh_dir("vdoc_prometheus");
-  const int port = free_port();
+  const int port = free_tcp_port();
   {
     std::ofstream config(dir + "/prometheus.yml");
     config << "global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\n"

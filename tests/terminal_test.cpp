@@ -33,8 +33,8 @@ void start_text_screen() {
 TEST(TerminalOutput, RedrawsOnlyWhatChanged) {
   start_text_screen();
   TerminalConsole term(-1, -1);
-  draw_text(0, 0, 7, "vdoc");
-  draw_text(1, 2, 14, "42.75\xF8" "C");
+  draw_text(0, 0, GREY, "vdoc");
+  draw_text(1, 2, YELLOW, "42.75\xF8" "C");
   std::string out;
   term.render_changes(out);
   // The first picture clears the terminal and writes every cell.
@@ -46,9 +46,9 @@ TEST(TerminalOutput, RedrawsOnlyWhatChanged) {
   term.render_changes(out);
   EXPECT_EQ(out, "");
 
-  draw_text(2, 4, 12, "\x18");
-  draw_text(2, 5, 12, "\x19");
-  draw_text(24, 79, 2, "\x1B");
+  draw_text(2, 4, LIGHT_RED, "\x18");
+  draw_text(2, 5, LIGHT_RED, "\x19");
+  draw_text(24, 79, GREEN, "\x1B");
   out.clear();
   term.render_changes(out);
   // After a non-ASCII character the next cell is placed afresh, in case the
@@ -56,14 +56,14 @@ TEST(TerminalOutput, RedrawsOnlyWhatChanged) {
   EXPECT_EQ(out, "\x1b[3;5H\x1b[0;91;40m\xE2\x86\x91\x1b[3;6H\xE2\x86\x93\x1b[25;80H\x1b[0;32;40m\xE2\x86\x90");
 
   // Writing the same text again changes nothing on the terminal.
-  draw_text(0, 0, 7, "vdoc");
+  draw_text(0, 0, GREY, "vdoc");
   out.clear();
   term.render_changes(out);
   EXPECT_EQ(out, "");
 
   // The page shown: only the cells that differ between the pages.
   set_write_page(1);
-  draw_text(0, 0, 7, "vdoc");
+  draw_text(0, 0, GREY, "vdoc");
   set_display_page(1);
   out.clear();
   term.render_changes(out);
@@ -90,7 +90,7 @@ TEST(TerminalOutput, EveryPcColourAndNoControlBytes) {
   char all[256];
   for (int i = 0; i < 255; ++i) all[i] = static_cast<char>(i + 1);
   all[255] = 0;
-  for (int row = 0; row < 4; ++row) draw_text(20 + row, 0, 7, all + row * 64);
+  for (int row = 0; row < 4; ++row) draw_text(20 + row, 0, GREY, all + row * 64);
   out.clear();
   term.render_changes(out);
   for (size_t i = 0; i < out.size(); ++i) {
@@ -111,7 +111,7 @@ TEST(TerminalOutput, ABurstOfDrawingIsShownOnceNotPerCell) {
   set_console(&term);
   enter_video();
   for (int i = 0; i < 200; ++i) {
-    draw_text(0, 0, 7, i % 2 ? "b" : "a");
+    draw_text(0, 0, GREY, i % 2 ? "b" : "a");
     term.key_waiting();  // what the main loop calls between packets
   }
   term.wait(200);  // the last state is shown before long
@@ -232,7 +232,7 @@ TEST(TerminalRestore, AfterACrashOrAnExit) {
           set_console(term);
           enter_video();
           std::fflush(stdout);
-          draw_text(0, 0, 14, "about to end");
+          draw_text(0, 0, YELLOW, "about to end");
           term->present();
           c.end();
           _exit(101);

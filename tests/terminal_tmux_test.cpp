@@ -43,21 +43,21 @@ void drawing_side(const std::string& keys_file) {
   }
   set_console(&term);
   enter_video();
-  draw_text(0, 0, 7, "vdoc text mode");
-  draw_text(1, 0, 14, "42.75\xF8" "C");
-  draw_text(2, 0, 12, "\x18\x19\x1B\x1A");
-  draw_text(3, 0, 2, "green");
-  draw_text(3, 10, 9, "light blue");
-  draw_text(3, 30, 8, "dark grey");
-  draw_text(3, 40, 5, "magenta");
-  draw_text(3, 50, 15, "white");
-  draw_text(4, 0, 7, "\xC9\xCD\xBB\xB0\xDB");
-  draw_text(24, 70, 11, "0123456789ABCDEF");  // cut at column 80
-  draw_text(25, 0, 7, "row 25 is not shown");
+  draw_text(0, 0, GREY, "vdoc text mode");
+  draw_text(1, 0, YELLOW, "42.75\xF8" "C");
+  draw_text(2, 0, LIGHT_RED, "\x18\x19\x1B\x1A");
+  draw_text(3, 0, GREEN, "green");
+  draw_text(3, 10, LIGHT_BLUE, "light blue");
+  draw_text(3, 30, DARK_GREY, "dark grey");
+  draw_text(3, 40, MAGENTA, "magenta");
+  draw_text(3, 50, WHITE, "white");
+  draw_text(4, 0, GREY, "\xC9\xCD\xBB\xB0\xDB");
+  draw_text(24, 70, LIGHT_CYAN, "0123456789ABCDEF");  // cut at column 80
+  draw_text(25, 0, GREY, "row 25 is not shown");
   set_write_page(1);
-  draw_text(5, 0, 9, "help page");
+  draw_text(5, 0, LIGHT_BLUE, "help page");
   set_write_page(0);
-  draw_text(6, 0, 7, "ready");
+  draw_text(6, 0, GREY, "ready");
 
   std::ofstream keys(keys_file);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -119,10 +119,12 @@ TEST(TerminalInTmux, ShowsCellsInColourAndTakesKeys) {
   EXPECT_EQ(pane_text(rows, 25, 0, 30), "");
   EXPECT_EQ(tmux.capture().find("help page"), std::string::npos);  // page 1 is not shown
   struct ColourCase {
-    int row, col, colour;
+    int row, col;
+    Colour colour;
   };
-  const ColourCase colours[] = {{0, 0, 7},  {1, 0, 14}, {1, 5, 14}, {2, 0, 12}, {3, 0, 2},  {3, 10, 9},
-                                {3, 30, 8}, {3, 40, 5}, {3, 50, 15}, {24, 79, 11}};
+  const ColourCase colours[] = {{0, 0, GREY},      {1, 0, YELLOW},     {1, 5, YELLOW},     {2, 0, LIGHT_RED},
+                                {3, 0, GREEN},     {3, 10, LIGHT_BLUE}, {3, 30, DARK_GREY}, {3, 40, MAGENTA},
+                                {3, 50, WHITE},    {24, 79, LIGHT_CYAN}};
   for (const ColourCase& c : colours) {
     ASSERT_LT(static_cast<size_t>(c.col), rows[c.row].size()) << c.row << "," << c.col;
     EXPECT_EQ(rows[c.row][c.col].colour, c.colour) << "row " << c.row << " col " << c.col;
@@ -137,7 +139,7 @@ TEST(TerminalInTmux, ShowsCellsInColourAndTakesKeys) {
   const PaneRows page1 = parse_pane(tmux.capture(true));
   EXPECT_EQ(tmux.capture().find("vdoc text mode"), std::string::npos);
   ASSERT_GE(page1[5].size(), 1u);
-  EXPECT_EQ(page1[5][0].colour, 9);
+  EXPECT_EQ(page1[5][0].colour, LIGHT_BLUE);
 
   tmux.send_keys("C-c");
   ASSERT_TRUE(tmux.wait_for("terminal restored", 10000)) << tmux.capture();

@@ -20,7 +20,4 @@ HttpReply http_get(int port, const std::string& path);
 // Repeats GET /status.json until it answers, at most timeout_ms.
 bool wait_for_server(int port, int timeout_ms);
 
-// A TCP port on 127.0.0.1 that nothing listens on now.
-int free_port();
-
 }  // namespace vdoc::test

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -24,9 +26,35 @@ sockaddr_in local(int port) {
   return a;
 }
 
+// Whether nothing at all, not even a closing connection, holds the port.
+bool port_unused(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in a = local(port);
+  const bool ok = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
 }  // namespace
 
+// From below the kernel's ephemeral range: a port inside it can be taken as
+// the local end of an outgoing connection (tests beside this one make
+// thousands a minute) between the moment it is found free and the moment
+// the program under test binds it, which then fails with "address in use".
 int free_tcp_port() {
+  static std::mt19937 pick(std::random_device{}());
+  static std::set<int> given;  // never the same port twice to one test program
+  int low = 32768, high = 60999;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+  constexpr int FIRST = 10000;
+  for (int tries = 0; low - FIRST >= 1000 && tries < 200; ++tries) {
+    const int port = std::uniform_int_distribution<int>(FIRST, low - 1)(pick);
+    if (!given.count(port) && port_unused(port)) {
+      given.insert(port);
+      return port;
+    }
+  }
+  // No room below the range: one the kernel picks.
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = local(0);
   socklen_t len = sizeof a;

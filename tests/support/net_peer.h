@@ -7,7 +7,8 @@
 
 namespace vdoc::test {
 
-// A TCP port on 127.0.0.1 that nothing listens on now.
+// A TCP port on 127.0.0.1 that nothing holds now, and that no outgoing
+// connection will take meanwhile.
 int free_tcp_port();
 
 // A connection to 127.0.0.1:port, retried for up to wait_ms while nothing
