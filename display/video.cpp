@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "display/font.h"
 #include "display/pixel_journal.h"
@@ -256,6 +259,18 @@ bool run_unchanged(const CellTarget& t, int row, int col, const uint8_t* text, i
   static_assert(sizeof(Cell) == 2);
   const Cell* cells = &screen.cells[t.page][row][col];
   int i = 0;
+#if defined(__SSE2__)
+  // Sixteen cells at a time: the glyph bytes interleaved with the colour.
+  const __m128i colours16 = _mm_set1_epi8(static_cast<char>(colour));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_unpacklo_epi8(glyphs, colours16),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)));
+    const __m128i high = _mm_cmpeq_epi8(_mm_unpackhi_epi8(glyphs, colours16),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + 8)));
+    if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) return false;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Four glyph bytes spread to every other byte, the colour in between:
     // the memory image of four cells.
