@@ -318,6 +318,33 @@ bool continue_run(int index, const Pen& pen) {
 
 void forget_runs() { runs.clear(); }
 
+// Off-screen, once the window's first column has started a stretch, the
+// other columns join it without being followed one by one: each column's
+// points come from its entry alone, so the last entry gives the pen. False
+// when that cannot be done; the columns then go one by one.
+bool window_joins_stretch(int first) {
+  const ScreenLayout& l = screen_layout;
+  // Every trace and satellite point lies within the stretch's rows (a
+  // layout whose traces could reach past the plot area goes column by column).
+  if (!lazy_pixels() || 2 * l.plot_center > l.plot_height || runs.empty()) return false;
+  Run& r = runs.back();
+  if (!newest_kept(r.kept) || r.first_index != first || r.first_column != 0 || r.count != 1) return false;
+  const int stored = plot_q_in >= first ? plot_q_in - first : plot_q_in + PLOT_Q_SIZE - first;
+  const int n = std::min<int>(stored, l.plot_width);
+  if (n > 1) {
+    r.count = n;
+    kept_grew();
+    Pen pen = pen_now();
+    int last = first + n - 1;
+    if (last >= PLOT_Q_SIZE) last -= PLOT_Q_SIZE;
+    paint_column(plot_q[last], n - 1, pen, false);
+    for (int k = 0; k < TRACES; ++k) *traces[k].last_y = pen.last_y[k];
+    last_sats_y = pen.last_sats_y;
+  }
+  plot_column = static_cast<int16_t>(n);
+  return true;
+}
+
 // Starts a stretch with column plot_column, kept back or drawn at once.
 void start_run(int index, const Pen& pen) {
   const ScreenLayout& l = screen_layout;
@@ -384,8 +411,10 @@ void redraw_plot() {
   clear_plot_text();  // its cells cover the whole plot area
   draw_axes();
   plot_column = 0;
-  for (int i = plot_window_first(); i != plot_q_in; i = plot_q_next(i)) {
+  const int first = plot_window_first();
+  for (int i = first; i != plot_q_in; i = plot_q_next(i)) {
     draw_column(i);
+    if (i == first && window_joins_stretch(first)) return;
     if (++plot_column >= screen_layout.plot_width) break;
   }
 }
