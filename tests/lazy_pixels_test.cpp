@@ -162,12 +162,14 @@ std::vector<std::vector<uint8_t>> mixed_drawing(char size, bool lazy) {
   return pictures;
 }
 
-TEST_P(LazyPixels, MixedDrawingGivesTheSamePictures) {
-  const auto eager = mixed_drawing(GetParam(), false);
-  const auto lazy = mixed_drawing(GetParam(), true);
+void expect_same_pictures(std::vector<std::vector<uint8_t>> (*draw)(char, bool), char size) {
+  const auto eager = draw(size, false);
+  const auto lazy = draw(size, true);
   ASSERT_EQ(lazy.size(), eager.size());
   for (size_t i = 0; i < eager.size(); ++i) EXPECT_TRUE(lazy[i] == eager[i]) << "picture " << i;
 }
+
+TEST_P(LazyPixels, MixedDrawingGivesTheSamePictures) { expect_same_pictures(mixed_drawing, GetParam()); }
 
 // The graph held at its oldest entries while the ring goes on past its
 // size: the slots the held window shows are reused for new entries, which
@@ -200,12 +202,7 @@ std::vector<std::vector<uint8_t>> held_graph(char size, bool lazy) {
   return pictures;
 }
 
-TEST_P(LazyPixels, HeldGraphKeepsItsPictureWhileTheRingMovesOn) {
-  const auto eager = held_graph(GetParam(), false);
-  const auto lazy = held_graph(GetParam(), true);
-  ASSERT_EQ(lazy.size(), eager.size());
-  for (size_t i = 0; i < eager.size(); ++i) EXPECT_TRUE(lazy[i] == eager[i]) << "picture " << i;
-}
+TEST_P(LazyPixels, HeldGraphKeepsItsPictureWhileTheRingMovesOn) { expect_same_pictures(held_graph, GetParam()); }
 
 TEST_P(LazyPixels, NothingIsPaintedUntilAPictureIsAskedFor) {
   options = Options{};
