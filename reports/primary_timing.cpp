@@ -1,9 +1,7 @@
 // The primary timing report (0x8F-AB): time of week, UTC offset, timing
 // flags and calendar time; the time panel; the log's time comments.
 #include <chrono>
-#include <cstdint>
 
-#include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "log/log.h"
@@ -58,22 +56,7 @@ void correct_rollover(PrimaryReport& p) {
   p.week = static_cast<uint16_t>(p.week + cycles * ROLLOVER_WEEKS);
 }
 
-// A text of the time panel that stays for hours, and the fields it was
-// formatted from: formatted again only when they change.
-struct HeldText {
-  uint64_t key = UINT64_MAX;  // no field packs to this
-  char text[32] = {};
-};
-
-template <typename... Args>
-const char* held_text(HeldText& held, uint64_t key, const char* format, Args... args) {
-  if (held.key != key) {
-    format_textf(held.text, sizeof held.text, format, args...);
-    held.key = key;
-  }
-  return held.text;
-}
-
+// The date, the week and the UTC offset stay for hours.
 HeldText held_date, held_week, held_offset;
 
 // The time status in row 0 and the time panel below it, from rcvr_status.

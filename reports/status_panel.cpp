@@ -1,5 +1,7 @@
 #include "reports/status_panel.h"
 
+#include <cstring>
+
 #include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
@@ -35,8 +37,12 @@ void draw_survey_block(int s) {
   const bool surveying = (r.minor_alarms & MINOR_SURVEY) != 0;
   const uint8_t colour = surveying ? YELLOW : DARK_GREY;
   draw_text(s, SURVEY_COL, surveying ? LIGHT_RED : DARK_GREY, surveying ? "Doing Survey:" : "Survey data: ");
-  draw_textf(s + 1, SURVEY_COL, colour, "Samples:%5lu", static_cast<unsigned long>(r.survey_length));
-  draw_textf(s + 2, SURVEY_COL, colour, "Progress:%3u%%", static_cast<unsigned>(r.survey_progress));
+  // The survey's figures stay once it has ended, and so does the holdover time.
+  static HeldText samples, progress;
+  draw_text(s + 1, SURVEY_COL, colour,
+            held_text(samples, r.survey_length, "Samples:%5lu", static_cast<unsigned long>(r.survey_length)));
+  draw_text(s + 2, SURVEY_COL, colour,
+            held_text(progress, r.survey_progress, "Progress:%3u%%", static_cast<unsigned>(r.survey_progress)));
   draw_text(s + 3, SURVEY_COL, colour, r.survey_save ? "Save position" : "Dont save pos");
 }
 
@@ -49,8 +55,10 @@ void draw_discipline_block(int s) {
   if (in_holdover) holdover_seen = true;
   const uint8_t colour = in_holdover ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
   // Always 20 characters: a long count cuts the unit word off.
+  static HeldText holdover;
   char text[64];
-  format_textf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
+  std::strcpy(text, held_text(holdover, r.holdover_secs, "Holdover: %lu secs            ",
+                              static_cast<unsigned long>(r.holdover_secs)));
   text[20] = 0;
   draw_text(s + 2, DISC_COL, colour, text);
 
