@@ -271,6 +271,11 @@ void serve_screen_picture() {
 void reset_status_builder() {
   status_seen = false;
   last_built = StatusSnapshot{};
+  set_status_labels({});  // before the tables the labels point into go
+  for (auto* labels : {&rcvr_mode_labels, &disc_mode_labels, &gps_status_labels, &disc_activity_labels})
+    labels->clear();
+  critical_labels.clear();
+  minor_labels.clear();
 }
 
 }  // namespace vdoc

@@ -115,6 +115,7 @@ void reset_screen_model() {
     for (bool& p : row) p = false;
   plot_cells_now = {0, -1, 0, -1};
   plot_box_now = {0, 0, -1, -1};
+  for (auto& draw : fixed_drawings) draw = nullptr;
 }
 
 void screen_allocate() {

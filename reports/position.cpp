@@ -35,14 +35,14 @@ const char* on_off(uint8_t flag) { return flag ? "ON " : "OFF"; }
 }  // namespace
 
 void show_position() {
-  update_status_row();
+  const int row = status_row();
   const RcvrStatus& r = rcvr_status;
   const uint8_t colour = (r.minor_alarms & (MINOR_SURVEY | MINOR_SAVED_POSITION_BAD)) ? YELLOW : GREY;
   const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
   const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
-  draw_textf(status_row + 1, 0, colour, "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
-  draw_textf(status_row + 2, 0, colour, "Lon: %12.8lf%s", std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
-  draw_textf(status_row + 3, 0, colour, "Alt: %13.9lf m ", r.altitude);
+  draw_textf(row + 1, 0, colour, "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
+  draw_textf(row + 2, 0, colour, "Lon: %12.8lf%s", std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
+  draw_textf(row + 3, 0, colour, "Alt: %13.9lf m ", r.altitude);
 }
 
 void show_filter_panel() {
