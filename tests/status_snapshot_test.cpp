@@ -183,6 +183,15 @@ INSTANTIATE_TEST_SUITE_P(Sim, StatusFaults, testing::Values(FaultCase{140, true}
                            return i.param.during ? std::string("During") : std::string("After");
                          });
 
+// A simulated day of reports. ThreadSanitizer makes the program thread some
+// 25 times slower (a day takes it over 90 s): there an hour of the same
+// reports stays well inside the time a test may take.
+#if defined(__SANITIZE_THREAD__)
+constexpr uint32_t REPLAY_SECONDS = 3600;
+#else
+constexpr uint32_t REPLAY_SECONDS = 86400;
+#endif
+
 TEST(StatusSnapshot, ReadersOnOtherThreadsSeeWholeSnapshots) {
   std::atomic<bool> done{false};
   std::atomic<int> seen{0}, torn{0};
@@ -198,7 +207,7 @@ TEST(StatusSnapshot, ReadersOnOtherThreadsSeeWholeSnapshots) {
       ++seen;
     }
   });
-  run_sim(3600);
+  run_sim(REPLAY_SECONDS);
   done.store(true);
   reader.join();
   EXPECT_GT(seen.load(), 100);
