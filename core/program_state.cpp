@@ -14,6 +14,7 @@
 #include "platform/hook_runner.h"
 #include "reports/decoders.h"
 #include "reports/position.h"
+#include "reports/satellites.h"
 #include "reports/status_panel.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
@@ -42,6 +43,8 @@ void reset_program_state() {
   reset_supplemental_timing();
   reset_status_panel();
   reset_filters();
+  reset_position_panel();
+  reset_sat_panel();
   reset_adev();
   reset_log();
   reset_graph();

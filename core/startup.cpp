@@ -113,16 +113,16 @@ namespace {
 
 // The snapshots, then the server that reads them.
 bool start_status_service(std::string& error) {
-  ListenAddress where;
-  if (!parse_listen_address(options.status_listen, where, error)) {
+  NetAddress where;
+  if (!parse_status_address(options.status_listen, where, error)) {
     error = "/n=" + options.status_listen + ": " + error;
     return false;
   }
   start_status_snapshots();
   if (!start_status_server(where, error)) return false;
-  if (listens_everywhere(where))
+  if (net_address_is_wildcard(where))
     std::fprintf(stderr, "The status server listens on %s: the receiver's status is visible from the network.\n",
-                 listen_text(where).c_str());
+                 net_address_text(where).c_str());
   return true;
 }
 

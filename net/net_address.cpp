@@ -1,5 +1,6 @@
 #include "net/net_address.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -69,7 +70,11 @@ std::string net_address_text(const NetAddress& a) {
 }
 
 bool net_address_is_wildcard(const NetAddress& a) {
-  return a.host == "0.0.0.0" || a.host == "::" || a.host == "0:0:0:0:0:0:0:0";
+  // Every spelling of the two: "::", "0::0", "0:0:0:0:0:0:0:0", ...
+  unsigned char bytes[16] = {};
+  const unsigned char zero[16] = {};
+  if (inet_pton(AF_INET, a.host.c_str(), bytes) == 1) return std::memcmp(bytes, zero, 4) == 0;
+  return inet_pton(AF_INET6, a.host.c_str(), bytes) == 1 && std::memcmp(bytes, zero, 16) == 0;
 }
 
 bool net_set_nonblocking(int fd) {

@@ -1,6 +1,7 @@
 #include "net/status_server.h"
 
-#include <civetweb.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
 
 #include <cstring>
 #include <mutex>
@@ -17,7 +18,17 @@ namespace vdoc {
 
 namespace {
 
-mg_context* server = nullptr;
+MHD_Daemon* server = nullptr;
+
+// Event-driven threads: a client that stalls holds a connection, not a
+// thread, so a few threads serve however many clients there are.
+constexpr unsigned THREADS = 4;
+constexpr unsigned MAX_CLIENTS = 256;
+// A client that sends or reads nothing is dropped after this long.
+constexpr unsigned IDLE_TIMEOUT_S = 5;
+// Room for a connection's request line and headers; a larger request is
+// refused (414 or 431).
+constexpr size_t REQUEST_ROOM = 8192;
 
 // A picture younger than this is served again instead of asking the
 // program thread for a new one, so many viewers cost it one render.
@@ -42,106 +53,93 @@ std::shared_ptr<const std::string> screen_png() {
   return png_cached;
 }
 
-void send(mg_connection* c, int status, const char* type, const std::string& body, bool head,
-          const char* extra_name = nullptr, const char* extra_value = nullptr) {
-  mg_response_header_start(c, status);
-  mg_response_header_add(c, "Content-Type", type, -1);
-  mg_response_header_add(c, "Content-Length", std::to_string(body.size()).c_str(), -1);
-  mg_response_header_add(c, "Cache-Control", "no-store", -1);
-  mg_response_header_add(c, "X-Content-Type-Options", "nosniff", -1);
-  if (extra_name) mg_response_header_add(c, extra_name, extra_value, -1);
-  mg_response_header_send(c);
-  if (!head) mg_write(c, body.data(), body.size());
+// Queues the reply; the library leaves the body out for HEAD.
+MHD_Result send(MHD_Connection* c, unsigned status, const char* type, const std::string& body,
+                const char* extra_name = nullptr, const char* extra_value = nullptr) {
+  MHD_Response* r =
+      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!r) return MHD_NO;
+  MHD_add_response_header(r, "Content-Type", type);
+  MHD_add_response_header(r, "Cache-Control", "no-store");
+  MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+  if (extra_name) MHD_add_response_header(r, extra_name, extra_value);
+  const MHD_Result queued = MHD_queue_response(c, status, r);
+  MHD_destroy_response(r);
+  return queued;
 }
 
 // The page's script and style are inline; it may load nothing from elsewhere.
 constexpr const char* PAGE_POLICY =
     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src 'self'; connect-src 'self'";
 
-int handle(mg_connection* c, void*) {
-  const mg_request_info* ri = mg_get_request_info(c);
-  const std::string method = ri->request_method ? ri->request_method : "";
-  const std::string path = ri->local_uri ? ri->local_uri : "";
-  const bool head = method == "HEAD";
-  if (method != "GET" && !head) {
-    send(c, 405, "text/plain; charset=utf-8", "Only GET and HEAD are served.\n", head, "Allow", "GET, HEAD");
-    return 405;
-  }
+// Answers at the first call, before any request body is read: nothing
+// served takes one.
+MHD_Result handle(void*, MHD_Connection* c, const char* url, const char* method, const char*, const char*,
+                  size_t*, void**) {
+  const std::string path = url ? url : "";
+  if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
+    return send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "text/plain; charset=utf-8", "Only GET and HEAD are served.\n",
+                "Allow", "GET, HEAD");
   if (path == "/metrics" || path == "/status.json") {
     const std::shared_ptr<const StatusSnapshot> s = latest_status();
     const int64_t last = status_last_packet_ns();
     const int64_t now = monotonic_ns();
     if (path == "/metrics")
-      send(c, 200, "text/plain; version=0.0.4; charset=utf-8", status_metrics_text(s.get(), status_labels(), last, now),
-           head);
-    else
-      send(c, 200, "application/json", status_json_text(s.get(), last, now), head);
-    return 200;
+      return send(c, MHD_HTTP_OK, "text/plain; version=0.0.4; charset=utf-8",
+                  status_metrics_text(s.get(), status_labels(), last, now));
+    return send(c, MHD_HTTP_OK, "application/json", status_json_text(s.get(), last, now));
   }
-  if (path == "/") {
-    send(c, 200, "text/html; charset=utf-8", status_page_html(), head, "Content-Security-Policy", PAGE_POLICY);
-    return 200;
-  }
+  if (path == "/")
+    return send(c, MHD_HTTP_OK, "text/html; charset=utf-8", status_page_html(), "Content-Security-Policy",
+                PAGE_POLICY);
   if (path == "/screen.png") {
     const std::shared_ptr<const std::string> png = screen_png();
-    if (!png) {
-      send(c, 503, "text/plain; charset=utf-8", "The screen picture is not available now.\n", head);
-      return 503;
-    }
-    send(c, 200, "image/png", *png, head);
-    return 200;
+    if (!png)
+      return send(c, MHD_HTTP_SERVICE_UNAVAILABLE, "text/plain; charset=utf-8",
+                  "The screen picture is not available now.\n");
+    return send(c, MHD_HTTP_OK, "image/png", *png);
   }
-  send(c, 404, "text/plain; charset=utf-8", "Not found.\n", head);
-  return 404;
+  return send(c, MHD_HTTP_NOT_FOUND, "text/plain; charset=utf-8", "Not found.\n");
 }
-
-// civetweb's own messages (a client that went away, ...) are not the
-// program's business; start-up failures come back through mg_start2.
-int quiet(const mg_connection*, const char*) { return 1; }
 
 }  // namespace
 
-bool start_status_server(const ListenAddress& where, std::string& error) {
-  const std::string address = listen_text(where);
-  if (where.ipv6 && !mg_check_feature(8)) {
-    error = "cannot listen on " + address + ": this civetweb has no IPv6";
+bool parse_status_address(const std::string& text, NetAddress& out, std::string& error) {
+  if (!parse_net_address(text, "127.0.0.1", STATUS_DEFAULT_PORT, false, out, error)) return false;
+  unsigned char buffer[16];
+  if (inet_pton(AF_INET, out.host.c_str(), buffer) != 1 && inet_pton(AF_INET6, out.host.c_str(), buffer) != 1) {
+    error = "'" + out.host + "' is not a numeric IPv4 or IPv6 address";
     return false;
   }
-  mg_init_library(0);
-  const char* options[] = {
-      "listening_ports", address.c_str(),
-      "num_threads", "8",
-      // A client that sends or reads nothing is dropped after this long.
-      "request_timeout_ms", "5000",
-      // The request line and headers together; larger requests are refused.
-      "max_request_size", "8192",
-      "enable_keep_alive", "no",
-      "enable_directory_listing", "no",
-      nullptr};
-  mg_callbacks callbacks{};
-  callbacks.log_message = quiet;
-  unsigned code = 0;
-  char text[256] = "";
-  mg_error_data failure{&code, text, sizeof text};
-  mg_init_data init{&callbacks, nullptr, options};
-  server = mg_start2(&init, &failure);
+  return true;
+}
+
+bool start_status_server(const NetAddress& where, std::string& error) {
+  // Our own socket, so that a failure names its reason (in use, not an
+  // address of this machine, ...); the library closes it when it stops.
+  const int fd = net_listen(where, error);
+  if (fd < 0) {
+    error = "cannot listen on " + error;
+    return false;
+  }
+  server = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO, 0, nullptr, nullptr, handle, nullptr,
+                            MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE, THREADS,
+                            MHD_OPTION_CONNECTION_LIMIT, MAX_CLIENTS, MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_S,
+                            MHD_OPTION_CONNECTION_MEMORY_LIMIT, REQUEST_ROOM, MHD_OPTION_END);
   if (!server) {
-    error = "cannot listen on " + address + ": " + (text[0] ? text : "the server did not start");
-    mg_exit_library();
+    error = "cannot listen on " + net_address_text(where) + ": the HTTP server did not start";
     return false;
   }
-  mg_set_request_handler(server, "/", handle, nullptr);
   return true;
 }
 
 void stop_status_server() {
   if (!server) return;
-  mg_stop(server);
+  MHD_stop_daemon(server);
   server = nullptr;
   std::lock_guard<std::mutex> lock(png_guard);
   png_of = nullptr;
   png_cached = nullptr;
-  mg_exit_library();
 }
 
 }  // namespace vdoc

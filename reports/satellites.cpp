@@ -64,17 +64,38 @@ const char* panel_blank() {
   return blank_line + (len > PANEL_WIDTH ? len - PANEL_WIDTH : 0);
 }
 
-void draw_sat_row(int prn, int row) {
+// A row's text and what it was formatted from. Each satellite report
+// redraws the whole table, but usually only its own satellite's row
+// changes: the others reuse their text instead of formatting it again.
+struct RowText {
+  int prn = 0;  // 0: none yet
+  bool twelve = false;
+  double v[COLUMNS] = {};
+  char text[128] = {};
+};
+RowText row_texts[ROWS_12CH];
+
+const char* row_text(RowText& t, int prn, const double (&v)[COLUMNS]) {
+  // Compared bit for bit: -0.0 is shown with its sign.
+  if (t.prn == prn && t.twelve == rcvr_12ch && std::memcmp(t.v, v, sizeof v) == 0) return t.text;
+  const std::string carrier = fitted_number(v[CARRIER], 8, 2);
+  if (rcvr_12ch)
+    format_textf(t.text, sizeof t.text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[ACCU]);
+  else
+    format_textf(t.text, sizeof t.text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[BIAS],
+                 v[ACCU]);
+  t.prn = prn;
+  t.twelve = rcvr_12ch;
+  std::memcpy(t.v, v, sizeof v);
+  return t.text;
+}
+
+// shown: the row's place below the heading, from 0.
+void draw_sat_row(int prn, int row, int shown) {
   const SatInfo& s = sat_info[prn];
   double v[COLUMNS];
   for (int c = 0; c < COLUMNS; ++c) v[c] = shown_value(s, shown_ranges[c]);
-  char text[128];
-  const std::string carrier = fitted_number(v[CARRIER], 8, 2);
-  if (rcvr_12ch)
-    format_textf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[ACCU]);
-  else
-    format_textf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[BIAS],
-                  v[ACCU]);
+  const char* text = row_text(row_texts[shown], prn, v);
   draw_field(row, 0, PANEL_WIDTH, s.fix_prn > 0 ? GREEN : YELLOW, text);
 }
 
@@ -114,6 +135,10 @@ void select_12ch_layout() {
   if (news) clear_8ch_panel();
 }
 
+void reset_sat_panel() {
+  for (RowText& t : row_texts) t = RowText{};
+}
+
 void count_used_sats() {
   const uint32_t previous_mask = used_sat_mask;
   used_sat_count = 0;
@@ -134,7 +159,7 @@ void show_sat_table() {
 
   int shown = 0;
   for_each_shown_prn([&](int prn) {
-    draw_sat_row(prn, row++);
+    draw_sat_row(prn, row++, shown);
     ++shown;
   });
   for (; shown + 1 <= sat_rows; ++shown, ++row) {

@@ -2,23 +2,33 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 namespace vdoc {
 
 namespace {
 
-// Readers hold the pointer only while they take a reference to it, so the
-// program thread's swap never waits for a reader's work.
-std::atomic<std::shared_ptr<const StatusSnapshot>> newest;
+// Readers hold the lock only while they take a reference to the pointer, so
+// the program thread's swap never waits for a reader's work. (A lock, not
+// std::atomic<std::shared_ptr>: libstdc++ 12 releases that one's inner lock
+// with relaxed order after a load, which ThreadSanitizer reports as a race.)
+std::mutex newest_guard;
+std::shared_ptr<const StatusSnapshot> newest;
 std::atomic<bool> wanted{false};
 std::atomic<int64_t> last_packet{0};
 StatusLabels labels;
 
 }  // namespace
 
-void publish_status(std::shared_ptr<const StatusSnapshot> s) { newest.store(std::move(s)); }
+void publish_status(std::shared_ptr<const StatusSnapshot> s) {
+  std::lock_guard<std::mutex> lock(newest_guard);
+  newest.swap(s);  // s, now the old one, is freed after the lock is let go
+}
 
-std::shared_ptr<const StatusSnapshot> latest_status() { return newest.load(); }
+std::shared_ptr<const StatusSnapshot> latest_status() {
+  std::lock_guard<std::mutex> lock(newest_guard);
+  return newest;
+}
 
 void want_status_snapshots() { wanted.store(true); }
 bool status_snapshots_wanted() { return wanted.load(std::memory_order_relaxed); }
@@ -35,7 +45,7 @@ void set_status_labels(const StatusLabels& l) { labels = l; }
 const StatusLabels& status_labels() { return labels; }
 
 void reset_status_snapshot() {
-  newest.store(nullptr);
+  publish_status(nullptr);
   wanted.store(false);
   last_packet.store(0);
   labels = StatusLabels{};

@@ -1,7 +1,7 @@
 // The status snapshot: one consistent, immutable copy of what a remote
 // viewer needs, built and published by the program thread and read by any
-// other thread (status server, relay) without a lock the program thread
-// waits on.
+// other thread (status server, relay); the lock between them is held only
+// to copy the pointer, never over a reader's work.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/program_state.h"
-#include "net/listen_address.h"
+#include "net/net_address.h"
 #include "net/relay.h"
 #include "net/status_server.h"
 #include "support/net_peer.h"
@@ -18,8 +18,7 @@ namespace {
 TEST(ProgramState, ResetStopsTheRelayAndTheStatusServer) {
   const int relay_port = test::free_tcp_port();
   const int status_port = test::free_tcp_port();
-  ListenAddress status_at;
-  status_at.port = static_cast<uint16_t>(status_port);
+  const NetAddress status_at{"127.0.0.1", static_cast<uint16_t>(status_port)};
   const std::string relay_at = "127.0.0.1:" + std::to_string(relay_port);
   std::string where, error;
   for (int round = 0; round < 2; ++round) {

@@ -18,6 +18,7 @@
 #include "support/log_lines.h"
 #include "support/metrics_text.h"
 #include "support/net_peer.h"
+#include "support/xvfb_server.h"
 
 using namespace vdoc::test;
 using nlohmann::json;
@@ -185,15 +186,54 @@ TEST(E2eStatusServer, AnAddressThatCannotBeUsedStopsStartUp) {
 }
 
 TEST(E2eStatusServer, ListeningOnEveryInterfaceSaysSo) {
-  const int port = free_tcp_port();
-  const RunResult r = run_vdoc({sim, "/b=5", "/n=0.0.0.0:" + std::to_string(port)});
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("0.0.0.0:" + std::to_string(port) + ": the receiver's status is visible from the network"),
-            std::string::npos)
-      << r.output;
+  for (const std::string host : {"0.0.0.0", "[::]"}) {
+    const int port = free_tcp_port();
+    const RunResult r = run_vdoc({sim, "/b=5", "/n=" + host + ":" + std::to_string(port)});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(host + ":" + std::to_string(port) + ": the receiver's status is visible from the network"),
+              std::string::npos)
+        << r.output;
+  }
 }
 
-TEST(E2eStatusServer, AHundredClientsAndOneThatNeverReadsLeaveTheLogRowsComing) {
+TEST(E2eStatusServer, EveryConsoleAndABatchRunServe) {
+  XvfbServer x;
+  std::string error;
+  ASSERT_TRUE(x.start(error)) << error;
+  const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  const struct {
+    std::string console, host;
+    std::vector<std::string> args, env;
+  } cases[] = {
+      {"window", "127.0.0.1", {sim}, {}},
+      {"off-screen, on IPv6", "[::1]", {sim}, no_display},
+      // Unpaced: far more simulated seconds than the test lasts.
+      {"batch", "127.0.0.1", {sim, "/b=100000000"}, no_display},
+  };
+  for (const auto& c : cases) {
+    const int port = free_tcp_port();
+    std::vector<std::string> args = c.args;
+    args.push_back("/n=" + c.host + ":" + std::to_string(port));
+    ChildProcess vdoc;
+    ASSERT_TRUE(vdoc.start(vdoc_command(args), {.env = c.env, .timeout_ms = 60000}));
+    const std::string base = "http://" + c.host + ":" + std::to_string(port);
+    const auto locked_json = [&] {
+      const HttpReply r = http_request(base + "/status.json");
+      const json doc = json::parse(r.body, nullptr, false);
+      return r.status == 200 && doc.is_object() && doc["status"].is_object();
+    };
+    EXPECT_TRUE(eventually(locked_json, 20000)) << c.console << "\n" << vdoc.output();
+    if (c.console == "window") {
+      EXPECT_FALSE(xwin("find vdoc 5000").empty()) << vdoc.output();
+    }
+    const HttpReply png = http_request(base + "/screen.png");
+    EXPECT_EQ(png.status, 200) << c.console;
+    EXPECT_EQ(png.body.substr(1, 3), "PNG") << c.console;
+    EXPECT_EQ(vdoc.stop(SIGTERM).status, 0) << c.console << "\n" << vdoc.output();
+  }
+}
+
+TEST(E2eStatusServer, AHundredStalledClientsOneThatNeverReadsAndMalformedOnesLeaveTheLogAndOthersServed) {
   Served s("vdoc_status_load", {sim, "/l"});
   ASSERT_TRUE(eventually([&] { return !read_log(s.dir + "/RIZED.LOG").rows.empty(); }, 15000));
   std::vector<int> clients;
@@ -201,22 +241,34 @@ TEST(E2eStatusServer, AHundredClientsAndOneThatNeverReadsLeaveTheLogRowsComing) 
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(s.port));
-  // A hundred connections that send half a request and wait; one that asks
-  // for the picture again and again and never reads.
-  for (int i = 0; i < 101; ++i) {
+  // A hundred connections that send half a request and then a byte of a
+  // header now and then, never ending it; one that asks for the picture
+  // again and again and never reads; and a few malformed requests.
+  const std::string malformed[] = {std::string("\0\x01\xff\r\n\r\n", 7), "GARBAGE\r\n\r\n",
+                                   "GET / HTTP/9.9\r\n\r\n", "GET /metrics HTTP/1.1\r\nNo colon\r\n\r\n",
+                                   "GET /metrics HTTP/1.1\r\nContent-Length: -5\r\n\r\n"};
+  for (int i = 0; i < 101 + 5; ++i) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     const int small = 1024;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    const std::string request = i < 100 ? "GET /metrics HTTP/1.1\r\n" : "GET /screen.png HTTP/1.1\r\n\r\n";
-    ASSERT_GT(send(fd, request.data(), request.size(), 0), 0);
+    std::string request = i < 100 ? "GET /metrics HTTP/1.1\r\nX-Slow: " : i > 100 ? malformed[i - 101] : "";
+    for (int k = 0; i == 100 && k < 50; ++k) request += "GET /screen.png HTTP/1.1\r\nHost: a\r\n\r\n";
+    ASSERT_GT(send(fd, request.data(), request.size(), MSG_NOSIGNAL), 0);
     clients.push_back(fd);
   }
   const size_t before = read_log(s.dir + "/RIZED.LOG").rows.size();
-  std::this_thread::sleep_for(std::chrono::seconds(6));
+  for (int second = 0; second < 6; ++second) {
+    for (int i = 0; i < 100; ++i) send(clients[i], "x", 1, MSG_NOSIGNAL);
+    // Someone else still gets an answer meanwhile.
+    if (second == 3) {
+      EXPECT_EQ(http_get(s.port, "/metrics").status, 200);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   const size_t after = read_log(s.dir + "/RIZED.LOG").rows.size();
   EXPECT_GE(after - before, 5u);
-  EXPECT_LE(after - before, 7u);
+  EXPECT_LE(after - before, 8u);
   for (int fd : clients) close(fd);
   EXPECT_TRUE(wait_for_server(s.port, 15000));
 }
