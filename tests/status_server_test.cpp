@@ -151,9 +151,11 @@ TEST(E2eStatusServer, OnlyGetAndHeadOfItsOwnPathsAreServed) {
     }
   }
   EXPECT_EQ(http_get(s.port, "/screen.png").body.substr(1, 3), "PNG");
-  // A header of 20 kB is refused, and the server goes on serving.
+  // A header or a request line of 20 kB is refused, and the server goes on serving.
   const HttpReply big = http_request(base + "/metrics", "GET", {"-H", "X-Big: " + std::string(20000, 'x')});
   EXPECT_GE(big.status, 400);
+  const HttpReply long_line = http_request(base + "/" + std::string(20000, 'x'));
+  EXPECT_EQ(long_line.status, 414);
   EXPECT_EQ(http_get(s.port, "/metrics").status, 200);
 }
 
