@@ -1,5 +1,7 @@
 #include "adev/adev_table.h"
 
+#include <cstring>
+
 #include "adev/adev_file.h"
 #include "display/format_text.h"
 #include "display/video.h"
@@ -30,8 +32,8 @@ const char* screen_kind_label(int kind) { return adev_from_file ? "FILE" : kind_
 // the cells: the same screen as blanking the run first and then writing.
 void draw_padded(int row, int col, uint8_t colour, const char* text, int end_col) {
   char line[MAX_TEXT_COLS + 1];
-  int n = format_textf(line, sizeof line, "%s", text);
-  if (n < 0) n = 0;
+  int n = static_cast<int>(strnlen(text, MAX_TEXT_COLS));
+  std::memcpy(line, text, static_cast<size_t>(n));
   while (col + n < end_col && n < MAX_TEXT_COLS) line[n++] = ' ';
   line[n] = 0;
   draw_text(row, col, colour, line);

@@ -2,6 +2,7 @@
 # The benchmarks of the whole program and of its parts, in one run:
 #   bench/run.sh                           (about three minutes; figures on standard output)
 #   BASELINE=/path/to/old/vdoc bench/run.sh   (each whole-program figure also for that build)
+#   BASELINE_REV=<commit> bench/run.sh         (the same, for that commit built in a worktree)
 # Idle cost at the real pace off-screen, in text mode (tmux) and in a window
 # (Xvfb), the status server's cost, throughput over a simulated day and over a
 # recorded receiver concatenated to a day (with gpsd's gpsdecode on the same
@@ -18,7 +19,14 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target vdoc vdoc_bench >/dev/null
 vdoc="$PWD/$build/vdoc"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+cleanup() {
+  tmux -L "vdoc-bench-$$" kill-server 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  [ ! -d "$work/baseline" ] || git worktree remove --force "$work/baseline"
+  rm -rf "$work"
+}
+trap cleanup EXIT
 capture=tests/data/captures/python-tsip-thunderbolt.bin
 idle_seconds=${IDLE_SECONDS:-60}
 
@@ -33,6 +41,12 @@ switches() {  # context switches of all threads of a running process
 # Each measure is taken for this build's vdoc and, when BASELINE names
 # another vdoc binary (an older build), for that one beside it.
 programs=("$vdoc")
+if [ -z "${BASELINE:-}" ] && [ -n "${BASELINE_REV:-}" ]; then
+  git worktree add -q --detach "$work/baseline" "$BASELINE_REV"
+  cmake -S "$work/baseline" -B "$work/baseline/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$work/baseline/build" -j"${JOBS:-$(nproc)}" --target vdoc >/dev/null
+  BASELINE="$work/baseline/build/vdoc"
+fi
 if [ -n "${BASELINE:-}" ]; then
   programs+=("$(realpath "$BASELINE")")
 fi
@@ -59,7 +73,6 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/xdispla
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/xdisplay" ] && break; sleep 0.1; done
 display=":$(head -1 "$work/xdisplay")"
-trap 'tmux -L "vdoc-bench-$$" kill-server 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 names=() pids=()
 n=0
 for program in "${programs[@]}"; do
@@ -162,6 +175,22 @@ for program in "${programs[@]}"; do
   awk -v n="$(label "$program")" -v b="$bytes" -v t="${vdoc_best[$program]}" -v g="$decode_best" -v m="$peak" 'BEGIN {
     printf "%s: %d bytes in %.3f s = %.1f MB/s, %.0f simulated seconds per second, %.2f times gpsdecode; %d KiB peak resident\n",
            n, b, t, b / t / 1e6, 86415 / t, t / g, m }'
+done
+
+echo
+echo "== Peak memory over the recorded day: resident, and the heap alone"
+# The resident peak counts the pages of the shared libraries too, which
+# differ between builds with different features; the heap peak (valgrind's
+# massif, where installed) is what the program itself takes.
+for program in "${programs[@]}"; do
+  peak=$(cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "%M" "$program" "/y=$work/day.bin" /b /l 2>&1 >/dev/null | tail -1)
+  heap="(valgrind not installed)"
+  if command -v valgrind >/dev/null; then
+    (cd "$work" && rm -f RIZED.LOG && valgrind -q --tool=massif --massif-out-file="$work/massif.out" \
+       "$program" "/y=$work/day.bin" /b /l >/dev/null 2>&1)
+    heap="$(awk -F= '/^mem_heap_B=/ && $2 > m { m = $2 } END { printf "%d KiB", m / 1024 }' "$work/massif.out") heap"
+  fi
+  echo "$(label "$program"): $peak KiB peak resident, $heap"
 done
 
 echo

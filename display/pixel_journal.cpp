@@ -10,7 +10,8 @@ PixelBox box_of(const PixelOp& op) {
     case PixelOp::DOT: return {op.a, op.b, op.a, op.b};
     case PixelOp::LINE:
       return {std::min(op.a, op.c), std::min(op.b, op.d), std::max(op.a, op.c), std::max(op.b, op.d)};
-    case PixelOp::FIXED: return {op.a, op.b, op.c, op.d};
+    case PixelOp::FIXED:
+    case PixelOp::CALL: return {op.a, op.b, op.c, op.d};
   }
   return {0, 0, -1, -1};
 }

@@ -10,11 +10,11 @@
 namespace vdoc {
 
 struct PixelOp {
-  enum Kind : uint8_t { CELL, DOT, LINE, FIXED };
+  enum Kind : uint8_t { CELL, DOT, LINE, FIXED, CALL };
   Kind kind;
-  uint8_t colour;
-  uint8_t what;            // CELL: the glyph; FIXED: the drawing's number
-  int16_t a, b, c, d;      // CELL: row, col; DOT: x, y; LINE: x0, y0, x1, y1; FIXED: its box x0, y0, x1, y1
+  uint8_t colour;          // CALL: the drawing's number
+  uint16_t what;           // CELL: the glyph; FIXED: the drawing's number; CALL: its argument
+  int16_t a, b, c, d;      // CELL: row, col; DOT: x, y; LINE: x0, y0, x1, y1; FIXED, CALL: its box x0, y0, x1, y1
 };
 static_assert(sizeof(PixelOp) == 12);
 

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "display/font.h"
 #include "display/pixel_journal.h"
@@ -48,8 +51,13 @@ bool pending[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};  // page 0 cells stored, their 
 // Entries (12 bytes each) past which the pixels are made at once: well
 // below the size of the pixel surface that is not kept meanwhile.
 constexpr size_t JOURNAL_LIMIT = 16384;
-// The fixed drawings (the graph's frame) that the journal can name.
+// The fixed drawings (the graph's frame) and the drawings called with an
+// argument (the graph's columns) that the journal can name.
 void (*fixed_drawings[4])() = {};
+void (*called_drawings[4])(int) = {};
+// Entries kept so far, and the number of the newest entry while it is still
+// the journal's last (0 once anything else changed the journal).
+uint64_t kept_count = 0, newest = 0;
 
 bool recording() { return lazy && !replaying; }
 
@@ -111,6 +119,7 @@ void reset_screen_model() {
   write_page = 0;
   lazy = replaying = stale = false;
   journal.clear();
+  newest = 0;
   for (auto& row : pending)
     for (bool& p : row) p = false;
   plot_cells_now = {0, -1, 0, -1};
@@ -130,6 +139,7 @@ void screen_allocate() {
   else
     screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
   journal.clear();
+  newest = 0;
   stale = false;
   for (auto& row : screen.painted)
     for (bool& p : row) p = false;
@@ -143,6 +153,7 @@ void set_display_mode(int mode) {
   // Setting a mode clears display memory and homes the cursors.
   std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
   journal.clear();
+  newest = 0;
   for (auto& row : pending)
     for (bool& p : row) p = false;
   stale = false;
@@ -217,6 +228,7 @@ void paint_glyph(int row, int col, uint8_t ch, uint8_t colour) {
 void keep(const PixelOp& op) {
   journal.reserve(JOURNAL_LIMIT);
   journal.add(op);
+  newest = ++kept_count;
   stale = true;
   ++screen.changes;
   if (journal.size() >= JOURNAL_LIMIT) make_pixels();
@@ -247,6 +259,18 @@ bool run_unchanged(const CellTarget& t, int row, int col, const uint8_t* text, i
   static_assert(sizeof(Cell) == 2);
   const Cell* cells = &screen.cells[t.page][row][col];
   int i = 0;
+#if defined(__SSE2__)
+  // Sixteen cells at a time: the glyph bytes interleaved with the colour.
+  const __m128i colours16 = _mm_set1_epi8(static_cast<char>(colour));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_unpacklo_epi8(glyphs, colours16),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)));
+    const __m128i high = _mm_cmpeq_epi8(_mm_unpackhi_epi8(glyphs, colours16),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + 8)));
+    if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) return false;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Four glyph bytes spread to every other byte, the colour in between:
     // the memory image of four cells.
@@ -371,7 +395,10 @@ void clear_plot_text() {
   const int col1 = (l.plot_left + l.plot_width) / l.char_width;
   // Every cell of the plot area is stored again below, covering whatever
   // was kept back there.
-  if (recording() && options.text_mode == 0 && write_page == 0) journal.drop_inside(plot_box(), screen_box());
+  if (recording() && options.text_mode == 0 && write_page == 0) {
+    journal.drop_inside(plot_box(), screen_box());
+    newest = 0;
+  }
   // One run of blanks per row: the same cells, in the same order, as
   // blanking them one by one.
   char blanks[MAX_TEXT_COLS + 2];
@@ -422,9 +449,11 @@ void make_pixels() {
       case PixelOp::DOT: write_dot(op.a, op.b, op.colour); break;
       case PixelOp::LINE: draw_line(op.a, op.b, op.c, op.d, op.colour); break;
       case PixelOp::FIXED: fixed_drawings[op.what](); break;
+      case PixelOp::CALL: called_drawings[op.colour](op.what); break;
     }
   }
   journal.clear();
+  newest = 0;
   stale = false;
   replaying = false;
 }
@@ -456,6 +485,39 @@ void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1) {
     make_pixels();
   }
   draw();
+}
+
+uint64_t draw_kept(void (*draw)(int), int arg, int x0, int y0, int x1, int y1) {
+  if (recording()) {
+    const PixelBox on{std::max(x0, 0), std::max(y0, 0), std::min(x1, screen.width - 1), std::min(y1, screen.height - 1)};
+    int n = 0;
+    while (n < 4 && called_drawings[n] && called_drawings[n] != draw) ++n;
+    if (n < 4 && arg >= 0 && arg <= UINT16_MAX && plot_box().holds(on)) {
+      called_drawings[n] = draw;
+      keep({PixelOp::CALL, static_cast<uint8_t>(n), static_cast<uint16_t>(arg), static_cast<int16_t>(on.x0),
+            static_cast<int16_t>(on.y0), static_cast<int16_t>(on.x1), static_cast<int16_t>(on.y1)});
+      return newest;  // 0 when the journal was full and carried out at once
+    }
+    make_pixels();
+  }
+  draw(arg);
+  return 0;
+}
+
+bool newest_kept(uint64_t kept) { return recording() && kept != 0 && kept == newest; }
+
+void kept_grew() {
+  stale = true;
+  ++screen.changes;
+}
+
+bool kept_back_calls(void (*draw)(int)) {
+  int n = 0;
+  while (n < 4 && called_drawings[n] != draw) ++n;
+  if (n == 4) return false;
+  for (const PixelOp& op : journal.ops())
+    if (op.kind == PixelOp::CALL && op.colour == n) return true;
+  return false;
 }
 
 }  // namespace vdoc

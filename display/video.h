@@ -87,6 +87,16 @@ const std::vector<uint8_t>& screen_pixels();
 // A drawing of fixed content that covers at most the pixels x0..x1, y0..y1
 // (the graph's frame): drawn now, or kept back as one entry.
 void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1);
+// The same for a drawing of content its caller keeps unchanged meanwhile
+// (the graph's runs of columns), called with arg (0 to 65535). Returns a
+// number for the entry kept back, 0 when it was drawn at once.
+uint64_t draw_kept(void (*draw)(int), int arg, int x0, int y0, int x1, int y1);
+// Whether the entry numbered kept is still the newest one kept back: what it
+// stands for may then grow without an entry of its own (kept_grew).
+bool newest_kept(uint64_t kept);
+void kept_grew();
+// Whether an entry kept back still calls draw.
+bool kept_back_calls(void (*draw)(int));
 
 // Reading the model back (tests, presenters).
 const Cell& cell_at(int page, int row, int col);

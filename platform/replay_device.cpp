@@ -43,9 +43,24 @@ size_t ReplayDevice::bytes_due() const {
   return line_total > delivered_ ? line_total - delivered_ : 0;
 }
 
-// Follows the framing of the byte just added to held_.
-void ReplayDevice::scan(uint8_t b) {
-  const size_t n = held_.size();
+void ReplayDevice::scan_from(size_t first) {
+  const uint8_t* data = held_.data();
+  const size_t end = held_.size();
+  for (size_t at = first; at < end; ++at) {
+    if (state_ == INSIDE) {
+      // Inside a packet only a DLE changes the state: the bytes up to it
+      // are passed over at once, the length bound applied as byte by byte.
+      const void* dle = std::memchr(data + at, DLE, end - at);
+      const size_t stop = dle ? static_cast<size_t>(static_cast<const uint8_t*>(dle) - data) : end;
+      while (stop - ready_ > LONGEST_PACKET) ready_ += LONGEST_PACKET + 1;
+      at = stop;
+      if (at == end) break;
+    }
+    scan(data[at], at + 1);
+  }
+}
+
+void ReplayDevice::scan(uint8_t b, size_t n) {
   switch (state_) {
     case OUTSIDE:
       if (b == DLE) state_ = OUTSIDE_DLE;  // perhaps a packet start: hold it
@@ -101,10 +116,9 @@ long ReplayDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
       held_.clear();  // what is left is a packet the end of the file cut off
       return SERIAL_END;
     }
-    for (size_t i = 0; i < got; ++i) {
-      held_.push_back(chunk[i]);
-      scan(chunk[i]);
-    }
+    const size_t first = held_.size();
+    held_.insert(held_.end(), chunk, chunk + got);
+    scan_from(first);
   }
   const size_t n = std::min(want, ready_);
   std::memcpy(buf, held_.data(), n);

@@ -27,7 +27,10 @@ class ReplayDevice : public SerialDevice {
  private:
   // Bytes a 9600-baud line would have delivered by now but were not handed out yet.
   size_t bytes_due() const;
-  void scan(uint8_t b);
+  // Follows the framing of the bytes of held_ from first on.
+  void scan_from(size_t first);
+  // Follows the framing of byte b, the n-th of held_.
+  void scan(uint8_t b, size_t n);
 
   std::string path_;
   bool paced_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "reports/decoders.h"
@@ -38,11 +39,20 @@ void show_position() {
   update_status_row();
   const RcvrStatus& r = rcvr_status;
   const uint8_t colour = (r.minor_alarms & (MINOR_SURVEY | MINOR_SAVED_POSITION_BAD)) ? YELLOW : GREY;
-  const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
-  const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
-  draw_textf(status_row + 1, 0, colour, "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
-  draw_textf(status_row + 2, 0, colour, "Lon: %12.8lf%s", std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
-  draw_textf(status_row + 3, 0, colour, "Alt: %13.9lf m ", r.altitude);
+  // A held position is redrawn every second unchanged: its texts are
+  // formatted again only when a coordinate changes (compared bit for bit).
+  static double shown[3] = {};
+  static char text[3][256] = {};  // as long as draw_textf's
+  const double now[3] = {r.latitude, r.longitude, r.altitude};
+  if (!text[0][0] || std::memcmp(shown, now, sizeof now) != 0) {
+    const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
+    const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
+    format_textf(text[0], sizeof text[0], "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
+    format_textf(text[1], sizeof text[1], "Lon: %12.8lf%s", std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
+    format_textf(text[2], sizeof text[2], "Alt: %13.9lf m ", r.altitude);
+    std::memcpy(shown, now, sizeof now);
+  }
+  for (int i = 0; i < 3; ++i) draw_text(status_row + 1 + i, 0, colour, text[i]);
 }
 
 void show_filter_panel() {

@@ -64,17 +64,38 @@ const char* panel_blank() {
   return blank_line + (len > PANEL_WIDTH ? len - PANEL_WIDTH : 0);
 }
 
-void draw_sat_row(int prn, int row) {
+// A row's text and what it was formatted from. Each satellite report
+// redraws the whole table, but usually only its own satellite's row
+// changes: the others reuse their text instead of formatting it again.
+struct RowText {
+  int prn = 0;  // 0: none yet
+  bool twelve = false;
+  double v[COLUMNS] = {};
+  char text[128] = {};
+};
+RowText row_texts[ROWS_12CH];
+
+const char* row_text(RowText& t, int prn, const double (&v)[COLUMNS]) {
+  // Compared bit for bit: -0.0 is shown with its sign.
+  if (t.prn == prn && t.twelve == rcvr_12ch && std::memcmp(t.v, v, sizeof v) == 0) return t.text;
+  const std::string carrier = fitted_number(v[CARRIER], 8, 2);
+  if (rcvr_12ch)
+    format_textf(t.text, sizeof t.text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[ACCU]);
+  else
+    format_textf(t.text, sizeof t.text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[BIAS],
+                 v[ACCU]);
+  t.prn = prn;
+  t.twelve = rcvr_12ch;
+  std::memcpy(t.v, v, sizeof v);
+  return t.text;
+}
+
+// shown: the row's place below the heading, from 0.
+void draw_sat_row(int prn, int row, int shown) {
   const SatInfo& s = sat_info[prn];
   double v[COLUMNS];
   for (int c = 0; c < COLUMNS; ++c) v[c] = shown_value(s, shown_ranges[c]);
-  char text[128];
-  const std::string carrier = fitted_number(v[CARRIER], 8, 2);
-  if (rcvr_12ch)
-    format_textf(text, sizeof text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[ACCU]);
-  else
-    format_textf(text, sizeof text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[BIAS],
-                  v[ACCU]);
+  const char* text = row_text(row_texts[shown], prn, v);
   const bool used = s.fix_prn > 0;
   if (used) {
     used_sat_mask |= 1u << (prn - 1);
@@ -117,7 +138,7 @@ void show_sat_table() {
   for (int prn = 1; prn <= MAX_PRN; ++prn) {
     if (sat_info[prn].listed != SAT_LISTED) continue;
     if (++shown > sat_rows) break;  // later PRNs get no row and are not counted
-    draw_sat_row(prn, row++);
+    draw_sat_row(prn, row++, shown - 1);
   }
   if (used_sat_mask != previous_mask) pending_sat_change = static_cast<uint8_t>(used_sat_count | 0x80);
 

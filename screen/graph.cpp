@@ -1,6 +1,10 @@
 #include "screen/graph.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "display/video.h"
 #include "screen/plot_q.h"
@@ -20,12 +24,17 @@ float temp_zero_ref = 0;
 
 int16_t last_osc_y = 0, last_pps_y = 0, last_dac_y = 0, last_temp_y = 0, last_sats_y = 0;
 
+namespace {
+void forget_runs();
+}
+
 void reset_graph() {
   show_osc_graph = false;
   show_sat_graph = true;
   float_zero_ref = true;
   dac_zero_ref = temp_zero_ref = 0;
   last_osc_y = last_pps_y = last_dac_y = last_temp_y = last_sats_y = 0;
+  forget_runs();
 }
 
 namespace {
@@ -67,13 +76,14 @@ bool shown(const Trace& t) { return t.shown == nullptr || *t.shown; }
 // screen covers it while pending_key is set.
 bool plot_hidden() { return options.text_mode != 0 || pending_key != 0; }
 
+constexpr int TRACES = static_cast<int>(std::size(traces));
+
 // Pixel row of a trace point: the offset above the centre line, in single
 // precision like the sums, held to +-plot_center (a NaN fails the lower
 // test and lands on the lowest row), then truncated.
-int16_t trace_row(const Trace& t, float sum) {
+int16_t trace_row(const Trace& t, float sum, float ref, float interval) {
   const ScreenLayout& l = screen_layout;
-  const float ref = t.zero_ref ? *t.zero_ref : 0.0f;
-  float v = (sum / options.plot_interval - ref) * t.units / t.per_division * DIVISION;
+  float v = (sum / interval - ref) * t.units / t.per_division * DIVISION;
   const float limit = l.plot_center;
   if (v > limit) v = limit;
   else if (!(v >= -limit)) v = -limit;
@@ -199,7 +209,178 @@ void follow_zero_refs() {
   }
 }
 
+// What drawing a column reads besides its entry, and the points it leaves
+// for the next column.
+struct Pen {
+  float ref[TRACES];  // each trace's zero reference; 0 for one drawn about zero
+  float interval;
+  bool shown[TRACES];
+  bool sats_shown;
+  int16_t last_y[TRACES];
+  int16_t last_sats_y;
+
+  bool draws_as(const Pen& p) const {
+    // Compared bit for bit, as the rows are worked out from them.
+    return std::memcmp(ref, p.ref, sizeof ref) == 0 && std::memcmp(&interval, &p.interval, sizeof interval) == 0 &&
+           std::memcmp(shown, p.shown, sizeof shown) == 0 && sats_shown == p.sats_shown;
+  }
+};
+
+Pen pen_now() {
+  Pen pen{};
+  for (int k = 0; k < TRACES; ++k) {
+    const Trace& t = traces[k];
+    pen.ref[k] = t.zero_ref ? *t.zero_ref : 0.0f;
+    pen.shown[k] = shown(t);
+    pen.last_y[k] = *t.last_y;
+  }
+  pen.interval = options.plot_interval;
+  pen.sats_shown = show_sat_graph;
+  pen.last_sats_y = last_sats_y;
+  return pen;
+}
+
+// Draws (or, with paint false, only follows) entry e in graph column column.
+void paint_column(const PlotEntry& e, int column, Pen& pen, bool paint) {
+  const ScreenLayout& l = screen_layout;
+  const int x = l.plot_left + column;
+  bool first = column <= 0;
+
+  // A change of the satellites in the fix: red bars, and every trace starts
+  // afresh in this column.
+  if (e.sat_change != 0) {
+    const int top = l.plot_top, yc = l.plot_top + l.plot_center, bottom = l.plot_top + l.plot_height - 1;
+    if (paint) {
+      draw_line(x, top + 1, x, top + 3, LIGHT_RED);
+      draw_line(x, yc - 3, x, yc + 3, LIGHT_RED);
+      draw_line(x, bottom - 3, x, bottom - 1, LIGHT_RED);
+    }
+    first = true;
+  }
+
+  const int16_t sats_y = sats_row(e.sats);
+  if (paint && pen.sats_shown) draw_line(x, pen.last_sats_y, x, sats_y, LIGHT_CYAN);
+  pen.last_sats_y = sats_y;
+
+  for (int k = 0; k < TRACES; ++k) {
+    const Trace& t = traces[k];
+    const int16_t y = trace_row(t, e.*t.sum, pen.ref[k], pen.interval);
+    if (paint && pen.shown[k]) {
+      if (first) write_dot(x, y, t.colour);
+      else draw_line(x - 1, pen.last_y[k], x, y, t.colour);
+    }
+    pen.last_y[k] = y;
+  }
+}
+
+// Off-screen a stretch of columns drawn one after another, with nothing
+// else drawn between them, is kept back as one entry and drawn from the
+// plot history when a picture is asked for. The entries it shows are
+// completed, so they stay as they are until the ring reuses their slots
+// (plot_entry_changing draws the stretch before that).
+struct Run {
+  int first_index;   // plot_q slot of the first column
+  int first_column;
+  int count;
+  Pen pen;           // as it was before the first column
+  int y0, y1;        // the pixel rows its lines may reach
+  uint64_t kept;     // its entry in the kept-back drawing
+};
+std::vector<Run> runs;
+
+void draw_run(int id) {
+  const Run& r = runs[static_cast<size_t>(id)];
+  Pen pen = r.pen;
+  int index = r.first_index;
+  for (int k = 0; k < r.count; ++k, index = plot_q_next(index)) paint_column(plot_q[index], r.first_column + k, pen, true);
+}
+
+bool in_rows(int y, const Run& r) { return y >= r.y0 && y <= r.y1; }
+
+// Whether column plot_column with entry index and pen continues the newest
+// stretch, which then takes it.
+bool continue_run(int index, const Pen& pen) {
+  if (runs.empty()) return false;
+  Run& r = runs.back();
+  if (!newest_kept(r.kept) || r.first_column + r.count != plot_column) return false;
+  int next = r.first_index + r.count;
+  if (next >= PLOT_Q_SIZE) next %= PLOT_Q_SIZE;
+  if (next != index || !pen.draws_as(r.pen)) return false;
+  // Its lines start from the previous column's points, which the first
+  // column's box need not hold.
+  if (!in_rows(pen.last_sats_y, r)) return false;
+  for (const int16_t y : pen.last_y)
+    if (!in_rows(y, r)) return false;
+  ++r.count;
+  kept_grew();
+  return true;
+}
+
+void forget_runs() { runs.clear(); }
+
+// Off-screen, once the window's first column has started a stretch, the
+// other columns join it without being followed one by one: each column's
+// points come from its entry alone, so the last entry gives the pen. False
+// when that cannot be done; the columns then go one by one.
+bool window_joins_stretch(int first) {
+  const ScreenLayout& l = screen_layout;
+  // Every trace and satellite point lies within the stretch's rows (a
+  // layout whose traces could reach past the plot area goes column by column).
+  if (!lazy_pixels() || 2 * l.plot_center > l.plot_height || runs.empty()) return false;
+  Run& r = runs.back();
+  if (!newest_kept(r.kept) || r.first_index != first || r.first_column != 0 || r.count != 1) return false;
+  const int stored = plot_q_in >= first ? plot_q_in - first : plot_q_in + PLOT_Q_SIZE - first;
+  const int n = std::min<int>(stored, l.plot_width);
+  if (n > 1) {
+    r.count = n;
+    kept_grew();
+    Pen pen = pen_now();
+    int last = first + n - 1;
+    if (last >= PLOT_Q_SIZE) last -= PLOT_Q_SIZE;
+    paint_column(plot_q[last], n - 1, pen, false);
+    for (int k = 0; k < TRACES; ++k) *traces[k].last_y = pen.last_y[k];
+    last_sats_y = pen.last_sats_y;
+  }
+  plot_column = static_cast<int16_t>(n);
+  return true;
+}
+
+// Starts a stretch with column plot_column, kept back or drawn at once.
+void start_run(int index, const Pen& pen) {
+  const ScreenLayout& l = screen_layout;
+  // Stretches no longer kept back are forgotten once they pile up.
+  if (runs.size() >= 64 && !kept_back_calls(draw_run)) runs.clear();
+  Run r{index, plot_column, 1, pen, l.plot_top - 1, l.plot_top + l.plot_height, 0};
+  // The first column's lines start from the pen's points it uses.
+  auto reach = [&r](int y) {
+    r.y0 = std::min(r.y0, y);
+    r.y1 = std::max(r.y1, y);
+  };
+  if (pen.sats_shown) reach(pen.last_sats_y);
+  if (plot_column > 0 && plot_q[index].sat_change == 0)
+    for (int k = 0; k < TRACES; ++k)
+      if (pen.shown[k]) reach(pen.last_y[k]);
+  runs.push_back(r);
+  const int id = static_cast<int>(runs.size() - 1);
+  const uint64_t kept = draw_kept(draw_run, id, l.plot_left - 1, r.y0, l.plot_left + l.plot_width, r.y1);
+  if (kept == 0)
+    runs.pop_back();  // drawn already
+  else
+    runs.back().kept = kept;
+}
+
 }  // namespace
+
+void plot_entry_changing(int index) {
+  for (const Run& r : runs) {
+    const int from_first = index >= r.first_index ? index - r.first_index : index + PLOT_Q_SIZE - r.first_index;
+    if (index < 0 || from_first < r.count) {
+      make_pixels();
+      runs.clear();
+      return;
+    }
+  }
+}
 
 void draw_axes() {
   if (plot_hidden()) return;
@@ -211,34 +392,17 @@ void draw_axes() {
 
 void draw_column(int index) {
   if (plot_hidden()) return;
-  const ScreenLayout& l = screen_layout;
-  const PlotEntry& e = plot_q[index];
-  const int x = l.plot_left + plot_column;
-  bool first = plot_column <= 0;
-
-  // A change of the satellites in the fix: red bars, and every trace starts
-  // afresh in this column.
-  if (e.sat_change != 0) {
-    const int top = l.plot_top, yc = l.plot_top + l.plot_center, bottom = l.plot_top + l.plot_height - 1;
-    draw_line(x, top + 1, x, top + 3, LIGHT_RED);
-    draw_line(x, yc - 3, x, yc + 3, LIGHT_RED);
-    draw_line(x, bottom - 3, x, bottom - 1, LIGHT_RED);
-    first = true;
-  }
-
-  const int16_t sats_y = sats_row(e.sats);
-  if (show_sat_graph) draw_line(x, last_sats_y, x, sats_y, LIGHT_CYAN);
-  last_sats_y = sats_y;
-
-  for (const Trace& t : traces) {
+  for (const Trace& t : traces)
     if (t.zero_ref && *t.zero_ref == 0) *t.zero_ref = rcvr_status.*t.live;
-    const int16_t y = trace_row(t, e.*t.sum);
-    if (shown(t)) {
-      if (first) write_dot(x, y, t.colour);
-      else draw_line(x - 1, *t.last_y, x, y, t.colour);
-    }
-    *t.last_y = y;
+  Pen pen = pen_now();
+  if (lazy_pixels()) {
+    if (!continue_run(index, pen)) start_run(index, pen);
+    paint_column(plot_q[index], plot_column, pen, false);
+  } else {
+    paint_column(plot_q[index], plot_column, pen, true);
   }
+  for (int k = 0; k < TRACES; ++k) *traces[k].last_y = pen.last_y[k];
+  last_sats_y = pen.last_sats_y;
 }
 
 void redraw_plot() {
@@ -247,8 +411,10 @@ void redraw_plot() {
   clear_plot_text();  // its cells cover the whole plot area
   draw_axes();
   plot_column = 0;
-  for (int i = plot_window_first(); i != plot_q_in; i = plot_q_next(i)) {
+  const int first = plot_window_first();
+  for (int i = first; i != plot_q_in; i = plot_q_next(i)) {
     draw_column(i);
+    if (i == first && window_joins_stretch(first)) return;
     if (++plot_column >= screen_layout.plot_width) break;
   }
 }

@@ -47,6 +47,7 @@ void show_debug_line() {
 // Moves plot_q_in to the next slot; a full ring drops its oldest entry.
 void advance_plot_q() {
   plot_q_in = static_cast<int16_t>(plot_q_next(plot_q_in));
+  plot_entry_changing(plot_q_in);
   plot_q_count = std::min(plot_q_count + 1, PLOT_Q_SIZE);
   if (plot_q_in == plot_q_out) {
     plot_q_out = static_cast<int16_t>(plot_q_next(plot_q_out));
@@ -108,6 +109,7 @@ void reset_plot_state() {
   plot_start = plot_column = 0;
   plot_scrolled = false;
   plot_scroll_pos = 0;
+  plot_entry_changing(-1);
   if (plot_q)
     for (int i = 0; i < PLOT_Q_SIZE; ++i) plot_q[i] = PlotEntry{};
 }
@@ -118,6 +120,7 @@ void reset_plot_q() {
   plot_q_wrapped = false;
   plot_q_samples = 0;
   plot_start = plot_column = 0;
+  plot_entry_changing(0);
   plot_q[0] = PlotEntry{};  // the other slots are cleared as plot_q_in reaches them
   redraw_plot();
 }

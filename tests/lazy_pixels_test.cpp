@@ -17,7 +17,10 @@
 #include "display/video.h"
 #include "platform/screenshot.h"
 #include "screen/layout.h"
+#include "screen/graph.h"
+#include "screen/plot_q.h"
 #include "support/harness.h"
+#include "support/plot_support.h"
 #include "support/tsip_bytes.h"
 
 using namespace vdoc;
@@ -161,12 +164,47 @@ std::vector<std::vector<uint8_t>> mixed_drawing(char size, bool lazy) {
   return pictures;
 }
 
-TEST_P(LazyPixels, MixedDrawingGivesTheSamePictures) {
-  const auto eager = mixed_drawing(GetParam(), false);
-  const auto lazy = mixed_drawing(GetParam(), true);
+void expect_same_pictures(std::vector<std::vector<uint8_t>> (*draw)(char, bool), char size) {
+  const auto eager = draw(size, false);
+  const auto lazy = draw(size, true);
   ASSERT_EQ(lazy.size(), eager.size());
   for (size_t i = 0; i < eager.size(); ++i) EXPECT_TRUE(lazy[i] == eager[i]) << "picture " << i;
 }
+
+TEST_P(LazyPixels, MixedDrawingGivesTheSamePictures) { expect_same_pictures(mixed_drawing, GetParam()); }
+
+// The graph held at its oldest entries while the ring goes on past its
+// size: the slots the held window shows are reused for new entries, which
+// must not show up in a picture asked for only afterwards.
+std::vector<std::vector<uint8_t>> held_graph(char size, bool lazy) {
+  options = Options{};
+  set_lazy_pixels(lazy);
+  start_graph(size);
+  set_display_mode(screen_layout.graphics_mode);
+  redraw_plot();
+  std::vector<std::vector<uint8_t>> pictures;
+  auto wave = [](int i, float scale) {
+    Sample s;
+    s.pps = scale * static_cast<float>(i % 37 - 18);
+    s.osc = scale * static_cast<float>(i % 23 - 11) / 50;
+    s.dac = 0.1f + static_cast<float>(i % 11) * 1e-5f;
+    s.temp = 30 + static_cast<float>(i % 7) * 0.01f;
+    s.sats = static_cast<int16_t>(4 + i % 5);
+    s.sat_change = i % 97 == 0 ? 0x85 : 0;
+    return s;
+  };
+  for (int i = 0; i < 400; ++i) add_sample(wave(i, 1));
+  plot_scroll_to(0);
+  for (int i = 0; i < PLOT_Q_SIZE + 500; ++i) add_sample(wave(i, 3));
+  pictures.push_back(screen_pixels());
+  plot_live();
+  add_sample(wave(5, 2), 50);
+  pictures.push_back(screen_pixels());
+  set_lazy_pixels(false);
+  return pictures;
+}
+
+TEST_P(LazyPixels, HeldGraphKeepsItsPictureWhileTheRingMovesOn) { expect_same_pictures(held_graph, GetParam()); }
 
 TEST_P(LazyPixels, NothingIsPaintedUntilAPictureIsAskedFor) {
   options = Options{};
