@@ -1,7 +1,9 @@
 // The primary timing report (0x8F-AB): time of week, UTC offset, timing
 // flags and calendar time; the time panel; the log's time comments.
 #include <chrono>
+#include <cstdint>
 
+#include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "log/log.h"
@@ -56,6 +58,24 @@ void correct_rollover(PrimaryReport& p) {
   p.week = static_cast<uint16_t>(p.week + cycles * ROLLOVER_WEEKS);
 }
 
+// A text of the time panel that stays for hours, and the fields it was
+// formatted from: formatted again only when they change.
+struct HeldText {
+  uint64_t key = UINT64_MAX;  // no field packs to this
+  char text[32] = {};
+};
+
+template <typename... Args>
+const char* held_text(HeldText& held, uint64_t key, const char* format, Args... args) {
+  if (held.key != key) {
+    format_textf(held.text, sizeof held.text, format, args...);
+    held.key = key;
+  }
+  return held.text;
+}
+
+HeldText held_date, held_week, held_offset;
+
 // The time status in row 0 and the time panel below it, from rcvr_status.
 void show_time_panel() {
   const RcvrStatus& r = rcvr_status;
@@ -66,10 +86,11 @@ void show_time_panel() {
     }
   }
   draw_textf(1, 0, GREY, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, (r.timing_flags & FLAG_UTC) ? "UTC" : "GPS");
-  draw_textf(2, 0, GREY, "%02d %s %04d", r.day, month_name(r.month), r.year);
-  draw_textf(3, 0, GREY, "Week: %5u", static_cast<unsigned>(r.week));
+  const uint64_t date = r.day | r.month << 8 | static_cast<uint64_t>(r.year) << 16;
+  draw_text(2, 0, GREY, held_text(held_date, date, "%02d %s %04d", r.day, month_name(r.month), r.year));
+  draw_text(3, 0, GREY, held_text(held_week, r.week, "Week: %5u", static_cast<unsigned>(r.week)));
   draw_textf(4, 0, GREY, "TOW:%7lu", static_cast<unsigned long>(r.tow));
-  draw_textf(5, 0, GREY, "UTC ofs:%3d", r.utc_offset);
+  draw_text(5, 0, GREY, held_text(held_offset, static_cast<uint16_t>(r.utc_offset), "UTC ofs:%3d", r.utc_offset));
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ void receiver_tick(Receiver& r) {
   timed_events(r, t);
   if (!life_second(r) || r.mute) return;
   std::vector<Packet> reports;
+  reports.reserve(8);  // room for a usual second's reports, so they are not moved
   if (r.config.mask0 & 0x0001) reports.push_back(primary_timing(r));
   if (r.config.mask0 & 0x0004) reports.push_back(supplemental_timing(r, fault_now(r, FaultKind::NANS, t)));
   if ((r.config.mask0 & 0x0040) && r.time_known) reports.push_back(sat_solutions(r));

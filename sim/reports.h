@@ -13,8 +13,19 @@ constexpr double WGS84_E2 = 0.00669437999014;  // first eccentricity squared
 void send(Receiver& r, const Packet& p);
 
 // An empty report, and an 0x8F report with its sub-code.
-inline Packet report(uint8_t id) { return Packet{id, {}}; }
-inline Packet sub_report(uint8_t sub) { return Packet{0x8F, {sub}}; }
+// Room for the longest report body at once: the fields are appended one
+// by one, and a growing body would move several times per report.
+constexpr size_t REPORT_ROOM = 96;
+inline Packet report(uint8_t id) {
+  Packet p{id, {}};
+  p.body.reserve(REPORT_ROOM);
+  return p;
+}
+inline Packet sub_report(uint8_t sub) {
+  Packet p = report(0x8F);
+  p.body.push_back(sub);
+  return p;
+}
 inline uint32_t tow_of(int64_t gps_second) { return static_cast<uint32_t>(gps_second % SECONDS_PER_WEEK); }
 
 // Once a second.

@@ -26,21 +26,31 @@ struct Vec {
   double x, y, z;
 };
 
-// Satellite position in Earth-fixed axes at GPS second t, for the Earth's
-// rotation angle theta at t.
-Vec sat_position(const Orbit& o, double t, double theta) {
+double earth_angle(double t) { return EARTH_RATE * std::fmod(t, 86164.0905); }
+
+// What the positions of all satellites at one GPS second share, worked out
+// once for them all.
+struct Moment {
+  double turn;    // 2 pi times the part of the orbit period passed
+  double ct, st;  // cosine and sine of the Earth's rotation angle
+};
+
+Moment moment_at(double t) {
+  const double theta = earth_angle(t);
+  return {2 * PI * std::fmod(t, ORBIT_PERIOD) / ORBIT_PERIOD, std::cos(theta), std::sin(theta)};
+}
+
+// Satellite position in Earth-fixed axes at the moment m.
+Vec sat_position(const Orbit& o, const Moment& m) {
   static const double cos_i = std::cos(INCLINATION), sin_i = std::sin(INCLINATION);
-  const double u = o.start + 2 * PI * std::fmod(t, ORBIT_PERIOD) / ORBIT_PERIOD;
+  const double u = o.start + m.turn;
   const double xi = ORBIT_RADIUS * std::cos(u);
   const double yi = ORBIT_RADIUS * std::sin(u);
   const double x = xi * o.cos_node - yi * cos_i * o.sin_node;
   const double y = xi * o.sin_node + yi * cos_i * o.cos_node;
   const double z = yi * sin_i;
-  const double ct = std::cos(theta), st = std::sin(theta);
-  return Vec{x * ct + y * st, -x * st + y * ct, z};
+  return Vec{x * m.ct + y * m.st, -x * m.st + y * m.ct, z};
 }
-
-double earth_angle(double t) { return EARTH_RATE * std::fmod(t, 86164.0905); }
 
 double distance(const Vec& p, const double me[3]) {
   const double dx = p.x - me[0], dy = p.y - me[1], dz = p.z - me[2];
@@ -49,9 +59,9 @@ double distance(const Vec& p, const double me[3]) {
 
 // Azimuth, elevation and range of a satellite; the range rate from the
 // last second's range, or from the next second when there is none.
-void look(const Sky& sky, SatView& s, const Orbit& o, int64_t t, double theta) {
+void look(const Sky& sky, SatView& s, const Orbit& o, int64_t t, const Moment& m) {
   const double* me = sky.receiver;
-  const Vec p = sat_position(o, static_cast<double>(t), theta);
+  const Vec p = sat_position(o, m);
   const Vec d{p.x - me[0], p.y - me[1], p.z - me[2]};
   const double sl = sky.sin_lat, cl = sky.cos_lat, so = sky.sin_lon, co = sky.cos_lon;
   const double east = -so * d.x + co * d.y;
@@ -66,7 +76,7 @@ void look(const Sky& sky, SatView& s, const Orbit& o, int64_t t, double theta) {
     s.range_rate = range - s.range;
   } else {
     const double t1 = static_cast<double>(t) + 1.0;
-    s.range_rate = distance(sat_position(o, t1, earth_angle(t1)), me) - range;
+    s.range_rate = distance(sat_position(o, moment_at(t1)), me) - range;
   }
   s.range = range;
 }
@@ -147,11 +157,11 @@ void sky_lose_all(Sky& sky) {
 
 void sky_update(Sky& sky, int64_t t, bool receiving, bool may_acquire, uint32_t eph_delay) {
   bool channel_busy[CHANNELS] = {};
-  const double theta = earth_angle(static_cast<double>(t));
+  const Moment m = moment_at(static_cast<double>(t));
   for (int prn = 1; prn <= MAX_PRN; ++prn) {
     SatView& s = sky.sat[prn];
     if (!s.exists) continue;
-    look(sky, s, sky.orbit[prn], t, theta);
+    look(sky, s, sky.orbit[prn], t, m);
     if (s.channel >= 0 && (!receiving || s.elevation < LOSE_MASK)) {
       s.channel = -1;
       s.tracked_secs = 0;
