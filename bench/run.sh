@@ -118,13 +118,27 @@ done
 cpu1=$(cpu_seconds "$pid")
 awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" 'BEGIN {
   printf "CPU %.3f s in %d s = %.3f%% of one core\n", b - a, s, 100 * (b - a) / s }'
-# The server's CPU per request, the HTTP library included: 200 of each, one at a time.
+idle_rate=$(awk -v a="$cpu0" -v b="$cpu1" -v s="$idle_seconds" 'BEGIN { print (b - a) / s }')
+# The server's CPU per request, the HTTP library and the program thread's
+# part included, less the idle cost of the time taken: $1 path, $2 requests,
+# $3 pause between two of them.
+per_request() {
+  local c0 c1 t0 t1
+  c0=$(cpu_seconds "$pid"); t0=$(date +%s.%N)
+  for _ in $(seq "$2"); do
+    curl -s -o /dev/null "http://127.0.0.1:$port$1"
+    [ "$3" = 0 ] || sleep "$3"
+  done
+  c1=$(cpu_seconds "$pid"); t1=$(date +%s.%N)
+  awk -v a="$c0" -v b="$c1" -v t0="$t0" -v t1="$t1" -v r="$idle_rate" -v n="$2" 'BEGIN {
+    printf "%.3f", ((b - a) - r * (t1 - t0)) * 1000 / n }'
+}
 for path in /metrics /status.json /screen.png; do
-  cpu0=$(cpu_seconds "$pid")
-  for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$port$path"; done
-  cpu1=$(cpu_seconds "$pid")
-  awk -v a="$cpu0" -v b="$cpu1" -v p="$path" 'BEGIN { printf "%s: %.3f ms of CPU per request\n", p, (b - a) * 1000 / 200 }'
+  echo "$path: $(per_request "$path" 200 0) ms of CPU per request (200 one after the other)"
 done
+# A picture is served again for half a second; spaced wider, each request
+# has the screen rendered on the program thread and encoded as PNG.
+echo "/screen.png: $(per_request /screen.png 20 0.6) ms of CPU per request (20, each a new picture)"
 kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
 
 echo

@@ -33,6 +33,7 @@ void fill_panel(bool twelve_channels) {
 void BM_DrawSatTable(benchmark::State& state) {
   fill_panel(state.range(0) != 0);
   for (auto _ : state) {
+    count_used_sats();
     show_sat_table();
     benchmark::DoNotOptimize(used_sat_count);
   }

@@ -7,6 +7,7 @@
 
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/program_state.h"
 #include "core/startup.h"
 #include "core/status_builder.h"
 #include "display/picture.h"
@@ -22,11 +23,14 @@ using namespace vdoc;
 
 namespace {
 
-// An hour of the built-in simulator, unpaced, with snapshots wanted; once.
+// An hour of the built-in simulator, unpaced, with snapshots wanted; once,
+// from a fresh program state whatever the benchmarks before left behind.
 void run_hour() {
   static bool done = false;
   if (done) return;
   done = true;
+  reset_program_state();
+  options = Options{};
   options.device_path = "sim:start=1704067200:warmup=60:survey=60";
   options.batch = true;
   options.batch_seconds = 3600;

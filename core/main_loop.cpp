@@ -33,7 +33,7 @@ struct Route {
 constexpr Route report_routes[] = {
     {0x1C, decode_version_report},   {0x42, decode_report_42},
     {0x43, decode_report_43},        {0x45, decode_software_version},
-    {0x46, decode_health},           {0x47, decode_signal_levels},
+    {0x46, decode_health},           {0x47, decode_signal_levels_and_note},
     {0x49, decode_almanac_health},   {0x4B, decode_machine_code},
     {0x55, decode_io_options},       {0x56, decode_velocity_fix},
     {0x57, decode_last_fix},         {0x58, decode_sat_system_data},

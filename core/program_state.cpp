@@ -7,10 +7,14 @@
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
+#include "net/relay.h"
+#include "net/status_server.h"
 #include "platform/console.h"
+#include "platform/events.h"
 #include "platform/hook_runner.h"
 #include "reports/decoders.h"
 #include "reports/position.h"
+#include "reports/satellites.h"
 #include "reports/status_panel.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
@@ -19,12 +23,16 @@
 #include "state/screen_picture.h"
 #include "tsip/query_cycle.h"
 #include "tsip/reader.h"
+#include "tsip/writer.h"
 
 namespace vdoc {
 
 // From the top library down, so that what closes a port or a file runs
-// before the counters it may bump are cleared.
+// before the counters it may bump are cleared. The status server goes first,
+// before the snapshot and labels it reads; the relay after the serial
+// reader that feeds it has stopped.
 void reset_program_state() {
+  stop_status_server();
   reset_status_builder();
   reset_screen_picture();
   reset_no_data();
@@ -35,14 +43,19 @@ void reset_program_state() {
   reset_supplemental_timing();
   reset_status_panel();
   reset_filters();
+  reset_position_panel();
+  reset_sat_panel();
   reset_adev();
   reset_log();
   reset_graph();
   reset_plot_state();
   reset_query_cycle();
   reset_packet_reader();
+  reset_packet_writer();
   reset_com();
+  relay_stop();
   reset_console();
+  reset_events();
   reset_screen_model();
   reset_shared_state();
 }

@@ -29,6 +29,7 @@ namespace vdoc {
 namespace {
 
 bool status_seen = false;   // a supplemental timing report has been accepted
+bool sats_seen = false;     // a signal-level report has listed the satellites
 StatusSnapshot last_built;  // what was last published
 
 // The panel's text without its padding, runs of blanks made one.
@@ -114,6 +115,7 @@ void copy_status(StatusSnapshot& s) {
 // The satellite panel's rows: listed satellites in PRN order, as many as
 // the panel has rows.
 void copy_satellites(StatusSnapshot& s) {
+  s.have_sats = sats_seen;
   s.sat_count = 0;
   s.sats_tracked = 0;
   s.sats_used = 0;
@@ -261,6 +263,11 @@ void decode_supplemental_and_note() {
   if (pkt_flags == 0) status_seen = true;
 }
 
+void decode_signal_levels_and_note() {
+  decode_signal_levels();
+  sats_seen = true;
+}
+
 void serve_screen_picture() {
   if (!screen_picture_wanted()) return;
   auto picture = std::make_shared<ScreenPicture>();
@@ -270,7 +277,13 @@ void serve_screen_picture() {
 
 void reset_status_builder() {
   status_seen = false;
+  sats_seen = false;
   last_built = StatusSnapshot{};
+  set_status_labels({});  // before the tables the labels point into go
+  for (auto* labels : {&rcvr_mode_labels, &disc_mode_labels, &gps_status_labels, &disc_activity_labels})
+    labels->clear();
+  critical_labels.clear();
+  minor_labels.clear();
 }
 
 }  // namespace vdoc

@@ -20,6 +20,9 @@ void status_when_idle();
 // The supplemental timing report, noting that one was accepted.
 void decode_supplemental_and_note();
 
+// The signal-level report, noting that the satellites have been listed.
+void decode_signal_levels_and_note();
+
 // Renders and hands over the screen picture when a reader waits for one.
 void serve_screen_picture();
 

@@ -6,7 +6,9 @@
 namespace vdoc {
 
 void render_screen_picture(ScreenPicture& out) {
-  if (screen.mode != TEXT_VIDEO_MODE && !screen.pixels.empty()) {
+  // Off-screen the surface is painted only when read: screen_pixels()
+  // brings it up to date first.
+  if (screen.mode != TEXT_VIDEO_MODE && !screen_pixels().empty()) {
     out.width = screen.width;
     out.height = screen.height;
     out.pixels = screen.pixels;

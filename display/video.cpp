@@ -119,11 +119,13 @@ void reset_screen_model() {
   write_page = 0;
   lazy = replaying = stale = false;
   journal.clear();
-  newest = 0;
+  kept_count = newest = 0;
   for (auto& row : pending)
     for (bool& p : row) p = false;
   plot_cells_now = {0, -1, 0, -1};
   plot_box_now = {0, 0, -1, -1};
+  for (auto& draw : fixed_drawings) draw = nullptr;
+  for (auto& draw : called_drawings) draw = nullptr;
 }
 
 void screen_allocate() {

@@ -223,6 +223,8 @@ void reset_log() {
   unflushed_lines = 0;
   unflushed_bytes = 0;
   line_failed = false;
+  line_errno = 0;
+  failed_opening = false;
   whole_size = -1;
   block_len = 0;
   log_in_blocks = false;

@@ -73,6 +73,7 @@ json status_part(const StatusSnapshot& s) {
 }
 
 json satellites_part(const StatusSnapshot& s) {
+  if (!s.have_sats) return nullptr;
   json list = json::array();
   for (int i = 0; i < s.sat_count; ++i) {
     const SnapshotSat& v = s.sats[i];

@@ -73,8 +73,6 @@ void add_status(Families& m, const StatusSnapshot& s, const StatusLabels& labels
   m.gauge("vdoc_temperature_celsius", "Receiver temperature", shortest(s.temperature));
   m.gauge("vdoc_holdover_seconds", "Time spent in holdover", s.holdover_secs);
   m.gauge("vdoc_survey_progress_ratio", "Self-survey progress", s.survey_progress / 100.0);
-  m.gauge("vdoc_satellites_used", "Satellites used in the fix", s.sats_used);
-  m.gauge("vdoc_satellites_tracked", "Satellites the receiver tracks", s.sats_tracked);
   m.state_set("vdoc_receiver_mode", "Receiver mode", labels.rcvr_modes, s.rcvr_mode, s.rcvr_mode_text);
   m.state_set("vdoc_gps_status", "GPS decoding status", labels.gps_status, s.gps_status, s.gps_status_text);
   m.state_set("vdoc_discipline_mode", "Discipline mode", labels.disc_modes, s.disc_mode, s.disc_mode_text);
@@ -95,6 +93,10 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
             static_cast<double>(now_ns - last_packet_ns) * 1e-9);
   if (s) {
     if (s->have_status) add_status(m, *s, labels);
+    if (s->have_sats) {
+      m.gauge("vdoc_satellites_used", "Satellites used in the fix", s->sats_used);
+      m.gauge("vdoc_satellites_tracked", "Satellites the receiver tracks", s->sats_tracked);
+    }
     m.counter("vdoc_packets_total", "Packets received", s->packets);
     m.counter("vdoc_bad_packets_total", "Packets received damaged", s->bad_packets);
     m.counter("vdoc_log_write_errors_total", "Failed writes to the log file", s->log_write_errors);

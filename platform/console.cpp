@@ -51,6 +51,7 @@ void reset_console() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
   break_request = nullptr;
   current.store(nullptr);
+  offscreen().wait(0);  // drains a wake-up nobody waited for
 }
 
 }  // namespace vdoc

@@ -38,8 +38,9 @@ void install_break_handlers(std::atomic<bool>* flag);
 // grown to the size limit makes the write fail (EPIPE, EFBIG), counted like
 // any write error, instead of killing the program with the terminal raw.
 void ignore_write_signals();
-// Back to the start: the off-screen console, no break flag, and the default
-// actions for the signals the two calls above take over.
+// Back to the start: the off-screen console with no wake-up left pending, no
+// break flag, and the default actions for the signals the two calls above
+// take over.
 void reset_console();
 
 // What Ctrl-C in the window or the terminal, and closing the window, do:

@@ -66,4 +66,6 @@ void events_hold(bool hold) {
   dropped = 0;
 }
 
+void reset_events() { events_hold(false); }
+
 }  // namespace vdoc

@@ -12,5 +12,7 @@ void event_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // a line would scribble over the screen: lines wait (the newest ones kept)
 // and are written when the screen gives the terminal back.
 void events_hold(bool hold);
+// Back to the start: lines are written at once; the held ones go out first.
+void reset_events();
 
 }  // namespace vdoc

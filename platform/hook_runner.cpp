@@ -263,6 +263,8 @@ uint32_t hook_failures() { return failures.load(); }
 void reset_hook_runner() {
   hook_stop(std::chrono::milliseconds(0));
   hook_program.clear();
+  limit = {};
+  base_env.clear();
   failures = 0;
 }
 

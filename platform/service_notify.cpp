@@ -49,6 +49,7 @@ void service_stopping() { sd_notify(0, "STOPPING=1"); }
 void reset_service_notify() {
   last_status.clear();
   watchdog_every = Clock::duration::zero();
+  watchdog_next = Clock::time_point{};
 }
 
 }  // namespace vdoc

@@ -33,26 +33,35 @@ constexpr uint16_t MINOR_SURVEY = 0x0020, MINOR_SAVED_POSITION_BAD = 0x0200;
 
 const char* on_off(uint8_t flag) { return flag ? "ON " : "OFF"; }
 
+// The position's last texts and the coordinates they were formatted from.
+double position_shown[3] = {};
+char position_text[3][256] = {};  // as long as draw_textf's
+
 }  // namespace
 
+void reset_position_panel() {
+  std::memset(position_shown, 0, sizeof position_shown);
+  std::memset(position_text, 0, sizeof position_text);
+}
+
 void show_position() {
-  update_status_row();
+  const int row = status_row();
   const RcvrStatus& r = rcvr_status;
   const uint8_t colour = (r.minor_alarms & (MINOR_SURVEY | MINOR_SAVED_POSITION_BAD)) ? YELLOW : GREY;
   // A held position is redrawn every second unchanged: its texts are
   // formatted again only when a coordinate changes (compared bit for bit).
-  static double shown[3] = {};
-  static char text[3][256] = {};  // as long as draw_textf's
   const double now[3] = {r.latitude, r.longitude, r.altitude};
-  if (!text[0][0] || std::memcmp(shown, now, sizeof now) != 0) {
+  if (!position_text[0][0] || std::memcmp(position_shown, now, sizeof now) != 0) {
     const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
     const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
-    format_textf(text[0], sizeof text[0], "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
-    format_textf(text[1], sizeof text[1], "Lon: %12.8lf%s", std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
-    format_textf(text[2], sizeof text[2], "Alt: %13.9lf m ", r.altitude);
-    std::memcpy(shown, now, sizeof now);
+    format_textf(position_text[0], sizeof position_text[0], "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN),
+                 lat_suffix);
+    format_textf(position_text[1], sizeof position_text[1], "Lon: %12.8lf%s",
+                 std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
+    format_textf(position_text[2], sizeof position_text[2], "Alt: %13.9lf m ", r.altitude);
+    std::memcpy(position_shown, now, sizeof now);
   }
-  for (int i = 0; i < 3; ++i) draw_text(status_row + 1 + i, 0, colour, text[i]);
+  for (int i = 0; i < 3; ++i) draw_text(row + 1 + i, 0, colour, position_text[i]);
 }
 
 void show_filter_panel() {

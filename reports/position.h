@@ -16,6 +16,8 @@ void reset_filters();
 
 // Latitude, longitude and altitude under the receiver mode line.
 void show_position();
+// Forgets the position texts kept for the next redraw.
+void reset_position_panel();
 // The filter block at filter_row, filter_col.
 void show_filter_panel();
 

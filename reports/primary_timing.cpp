@@ -81,6 +81,7 @@ void show_time_panel() {
 void reset_primary_timing() {
   previous_flags = 0;
   previous_seconds = 99;
+  held_date = held_week = held_offset = HeldText{};
 }
 
 void decode_primary_timing() {

@@ -1,6 +1,6 @@
 // The satellite reports: each stores its fields in the PRN's record of
-// sat_info as it reads them; the ones the panel shows redraw it after a
-// clean packet.
+// sat_info as it reads them; after a clean packet the ones the panel shows
+// count the used satellites again and redraw it.
 #include <cstdlib>
 
 #include "reports/decoders.h"
@@ -15,7 +15,9 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951308238;
 
 void redraw_if_clean() {
   check_packet_end();
-  if (pkt_flags == 0) show_sat_table();
+  if (pkt_flags != 0) return;
+  count_used_sats();
+  show_sat_table();
 }
 
 // 0x59 operations that carry a flag per PRN worth keeping.

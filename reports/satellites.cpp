@@ -96,12 +96,25 @@ void draw_sat_row(int prn, int row, int shown) {
   double v[COLUMNS];
   for (int c = 0; c < COLUMNS; ++c) v[c] = shown_value(s, shown_ranges[c]);
   const char* text = row_text(row_texts[shown], prn, v);
-  const bool used = s.fix_prn > 0;
-  if (used) {
-    used_sat_mask |= 1u << (prn - 1);
-    ++used_sat_count;
+  draw_field(row, 0, PANEL_WIDTH, s.fix_prn > 0 ? GREEN : YELLOW, text);
+}
+
+// Calls f(prn) for each listed PRN that gets a panel row, in row order:
+// PRNs beyond sat_rows get none.
+template <typename F>
+void for_each_shown_prn(F f) {
+  int shown = 0;
+  for (int prn = 1; prn <= MAX_PRN && shown < sat_rows; ++prn) {
+    if (sat_info[prn].listed != SAT_LISTED) continue;
+    ++shown;
+    f(prn);
   }
-  draw_field(row, 0, PANEL_WIDTH, used ? GREEN : YELLOW, text);
+}
+
+// The 12-channel rows are narrower than the 8-channel ones they replace:
+// the old panel is cleared so no CLOCK BIAS text is left beside them.
+void clear_8ch_panel() {
+  for (int row = HEADING_ROW; row <= HEADING_ROW + SAT_ROWS_8CH; ++row) draw_text(row, 0, GREY, panel_blank());
 }
 
 }  // namespace
@@ -116,13 +129,26 @@ ShownSat shown_sat(const SatInfo& s) {
 SatInfo& sat_record(int prn) { return sat_info[prn >= 1 && prn <= MAX_PRN ? prn : 0]; }
 
 void select_12ch_layout() {
-  if (!rcvr_12ch) {
-    // The 12-channel rows are narrower than the 8-channel ones they replace:
-    // clear the old panel so no CLOCK BIAS text is left beside them.
-    for (int row = HEADING_ROW; row <= HEADING_ROW + SAT_ROWS_8CH; ++row) draw_text(row, 0, GREY, panel_blank());
-  }
+  const bool news = !rcvr_12ch;
   rcvr_12ch = true;
   sat_rows = ROWS_12CH;
+  if (news) clear_8ch_panel();
+}
+
+void reset_sat_panel() {
+  for (RowText& t : row_texts) t = RowText{};
+}
+
+void count_used_sats() {
+  const uint32_t previous_mask = used_sat_mask;
+  used_sat_count = 0;
+  used_sat_mask = 0;
+  for_each_shown_prn([](int prn) {
+    if (sat_info[prn].fix_prn <= 0) return;
+    used_sat_mask |= 1u << (prn - 1);
+    ++used_sat_count;
+  });
+  if (used_sat_mask != previous_mask) pending_sat_change = static_cast<uint8_t>(used_sat_count | 0x80);
 }
 
 void show_sat_table() {
@@ -131,17 +157,11 @@ void show_sat_table() {
   format_textf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
   draw_field(row++, 0, PANEL_WIDTH, GREY, text);
 
-  used_sat_count = 0;
-  const uint32_t previous_mask = used_sat_mask;
-  used_sat_mask = 0;
   int shown = 0;
-  for (int prn = 1; prn <= MAX_PRN; ++prn) {
-    if (sat_info[prn].listed != SAT_LISTED) continue;
-    if (++shown > sat_rows) break;  // later PRNs get no row and are not counted
-    draw_sat_row(prn, row++, shown - 1);
-  }
-  if (used_sat_mask != previous_mask) pending_sat_change = static_cast<uint8_t>(used_sat_count | 0x80);
-
+  for_each_shown_prn([&](int prn) {
+    draw_sat_row(prn, row++, shown);
+    ++shown;
+  });
   for (; shown + 1 <= sat_rows; ++shown, ++row) {
     draw_text(row, 0, GREY, panel_blank());
     draw_text(row, 0, GREY, " ..");

@@ -7,10 +7,18 @@ namespace vdoc {
 // The record a reported PRN goes to: its own for 1 to 32, else record 0.
 SatInfo& sat_record(int prn);
 
-// Sets rcvr_12ch and sat_rows for good (a 12-channel receiver has answered).
+// Sets rcvr_12ch and sat_rows for good (a 12-channel receiver has answered);
+// the first time it also clears the wider 8-channel panel.
 void select_12ch_layout();
 
+// The satellites that get a green row (listed, used in the fix, within
+// sat_rows): used_sat_count and used_sat_mask, and pending_sat_change when
+// the set differs from the last count.
+void count_used_sats();
+// The panel, painted from sat_info.
 void show_sat_table();
+// Forgets the rows' texts kept for the next redraw.
+void reset_sat_panel();
 
 // The values a satellite's panel row shows: each stored value, or 0 where it
 // is not a number or lies outside the panel's range.

@@ -14,12 +14,8 @@
 namespace vdoc {
 
 bool holdover_seen = false;
-int16_t status_row = 7;
 
-void reset_status_panel() {
-  holdover_seen = false;
-  status_row = 7;
-}
+void reset_status_panel() { holdover_seen = false; }
 
 namespace {
 
@@ -31,6 +27,8 @@ constexpr char DEGREE = static_cast<char>(248);
 constexpr char UP_ARROW = 24, DOWN_ARROW = 25;
 
 constexpr int SURVEY_COL = 24, DISC_COL = 40, MEASURE_COL = 15, ALARM_COL = 66;
+
+bool in_holdover(uint8_t disc_mode) { return disc_mode == 2 || disc_mode == 3; }  // auto, manual
 
 void draw_survey_block(int s) {
   const RcvrStatus& r = rcvr_status;
@@ -51,9 +49,7 @@ void draw_discipline_block(int s) {
   draw_text(s, DISC_COL, GREY, "Discipline mode:");
   draw_code_text(s + 1, DISC_COL, find_code(panel_disc_modes, r.disc_mode), panel_disc_mode_other, YELLOW, r.disc_mode);
 
-  const bool in_holdover = r.disc_mode == 2 || r.disc_mode == 3;
-  if (in_holdover) holdover_seen = true;
-  const uint8_t colour = in_holdover ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
+  const uint8_t colour = in_holdover(r.disc_mode) ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
   // Always 20 characters: a long count cuts the unit word off.
   static HeldText holdover;
   char text[64];
@@ -108,11 +104,14 @@ void draw_alarms() {
 
 }  // namespace
 
-void update_status_row() { status_row = (screen_layout.screen_height <= 600 && rcvr_12ch) ? 6 : 7; }
+void note_holdover() {
+  if (in_holdover(rcvr_status.disc_mode)) holdover_seen = true;
+}
+
+int status_row() { return (screen_layout.screen_height <= 600 && rcvr_12ch) ? 6 : 7; }
 
 void show_status_panel() {
-  update_status_row();
-  const int s = status_row;
+  const int s = status_row();
   draw_code_text(s, 0, find_code(panel_rcvr_modes, rcvr_status.rcvr_mode), panel_rcvr_mode_other, LIGHT_RED,
                  rcvr_status.rcvr_mode);
   show_position();

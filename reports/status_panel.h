@@ -7,12 +7,14 @@
 namespace vdoc {
 
 extern bool holdover_seen;  // latched at the first holdover of the run
-extern int16_t status_row;  // first text row of the status blocks
 
-// Works out status_row: 6 on a screen at most 600 pixels high once the
-// receiver is known to have 12 channels, else 7.
-void update_status_row();
+// Latches holdover_seen when rcvr_status's discipline mode is a holdover.
+void note_holdover();
 void reset_status_panel();
+
+// The first text row of the status blocks: 6 on a screen at most 600 pixels
+// high once the receiver is known to have 12 channels, else 7.
+int status_row();
 
 // Paints the panel from rcvr_status.
 void show_status_panel();

@@ -84,6 +84,7 @@ void take_over(const SupplementalReport& s) {
   r.latitude = s.latitude;
   r.longitude = s.longitude;
   r.altitude = s.altitude;
+  note_holdover();
 }
 
 // The ADEV sample and the log row are due by count, whether or not this

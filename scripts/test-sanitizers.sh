@@ -22,5 +22,5 @@ cmake --build "$build" -j"$(nproc)"
 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0 \
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:check_printf=0 \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:check_printf=0:suppressions="$PWD/scripts/tsan.supp" \
   ctest --test-dir "$build" --output-on-failure -j"$jobs"

@@ -293,6 +293,7 @@ void reset_com() {
   com_input_ended = false;
   consumer_sleeping = false;
   producer_waiting = false;
+  reading = false;
   math_faults_reset();
 }
 

@@ -42,8 +42,6 @@ struct RcvrStatus {
 
 extern RcvrStatus rcvr_status;
 
-extern const char* const month_names[13];
-
 // "???" for a month outside 1 to 12.
 const char* month_name(int month);
 

@@ -95,7 +95,9 @@ struct StatusSnapshot {
   uint8_t survey_save = 0;
   uint32_t survey_length = 0;   // fixes
 
-  // Satellite panel: its rows in PRN order, and the counts it shows.
+  // Satellite panel: its rows in PRN order, and the counts it shows;
+  // have_sats once a signal-level report (the list of satellites) came.
+  bool have_sats = false;
   uint8_t sat_count = 0;        // rows in sats
   uint8_t sats_tracked = 0;     // satellites listed by the receiver
   uint8_t sats_used = 0;        // satellites used in the fix

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/options.h"
+#include "display/picture.h"
 #include "display/video.h"
 #include "platform/screenshot.h"
 #include "screen/layout.h"
@@ -213,7 +215,12 @@ TEST_P(LazyPixels, NothingIsPaintedUntilAPictureIsAskedFor) {
   run_main_loop(read_file(capture_path("python-tsip-thunderbolt.bin")));
   EXPECT_TRUE(screen.pixels.empty()) << "the surface was made without being asked for";
   EXPECT_NE(cell_at(0, 0, 0).glyph, ' ');  // the panels are drawn into the cells all the same
-  EXPECT_EQ(screen_pixels().size(), static_cast<size_t>(screen.width) * screen.height);
+  // The status server's picture asks for it too, and gets the panels.
+  ScreenPicture picture;
+  render_screen_picture(picture);
+  EXPECT_EQ(picture.pixels.size(), static_cast<size_t>(screen.width) * screen.height);
+  EXPECT_TRUE(picture.pixels == screen.pixels);
+  EXPECT_GT(std::count_if(picture.pixels.begin(), picture.pixels.end(), [](uint8_t p) { return p != 0; }), 10000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LazyPixels, ::testing::Values('s', 'm', 'l'));

@@ -198,10 +198,10 @@ TEST_F(StatusPanel, TwelveChannelReceiverOnASmallScreenRaisesTheBlocks) {
   options.screen_size = 's';
   prepare_program();
   run(Supplemental{});
-  EXPECT_EQ(status_row, 7);
+  EXPECT_EQ(status_row(), 7);
   rcvr_12ch = true;
   run(Supplemental{});
-  EXPECT_EQ(status_row, 6);
+  EXPECT_EQ(status_row(), 6);
   expect_places({{6, 0, "Overdetermined clock", GREEN}, {7, 0, "Lat:", GREY}, {6, 24, "Survey data: ", DARK_GREY},
                  {6, 40, "Discipline mode:", GREY}, {9, 40, "Doing fixes     ", GREEN}});
 }
@@ -209,7 +209,7 @@ TEST_F(StatusPanel, TwelveChannelReceiverOnASmallScreenRaisesTheBlocks) {
 TEST_F(StatusPanel, TwelveChannelReceiverOnAMediumScreenKeepsRowSeven) {
   rcvr_12ch = true;
   run(Supplemental{});
-  EXPECT_EQ(status_row, 7);
+  EXPECT_EQ(status_row(), 7);
 }
 
 TEST_F(StatusPanel, FaultyReportIsNotDrawn) {

@@ -7,12 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/png_file.h"
 #include "support/child_process.h"
 #include "support/http_client.h"
 #include "support/log_lines.h"
@@ -60,6 +63,19 @@ struct Served {
   }
   ~Served() { vdoc.stop(SIGTERM); }
 };
+
+// Pixels of the PNG that are not black; -1 when it is no PNG.
+long lit_pixels(const std::string& png, const std::string& name) {
+  const std::string path = testing::TempDir() + "/" + name + ".png";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return -1;
+  std::fwrite(png.data(), 1, png.size(), f);
+  std::fclose(f);
+  vdoc::IndexedImage image;
+  std::string error;
+  if (!vdoc::load_png(path, image, error)) return -1;
+  return std::count_if(image.pixels.begin(), image.pixels.end(), [](uint8_t p) { return p != 0; });
+}
 
 bool antenna_open(const json& doc) {
   return doc.is_object() && doc["status"].is_object() && doc["status"]["minor_alarms"]["rows"][1]["text"] == "Antenna open";
@@ -135,9 +151,11 @@ TEST(E2eStatusServer, OnlyGetAndHeadOfItsOwnPathsAreServed) {
     }
   }
   EXPECT_EQ(http_get(s.port, "/screen.png").body.substr(1, 3), "PNG");
-  // A header of 20 kB is refused, and the server goes on serving.
+  // A header or a request line of 20 kB is refused, and the server goes on serving.
   const HttpReply big = http_request(base + "/metrics", "GET", {"-H", "X-Big: " + std::string(20000, 'x')});
   EXPECT_GE(big.status, 400);
+  const HttpReply long_line = http_request(base + "/" + std::string(20000, 'x'));
+  EXPECT_EQ(long_line.status, 414);
   EXPECT_EQ(http_get(s.port, "/metrics").status, 200);
 }
 
@@ -228,7 +246,8 @@ TEST(E2eStatusServer, EveryConsoleAndABatchRunServe) {
     }
     const HttpReply png = http_request(base + "/screen.png");
     EXPECT_EQ(png.status, 200) << c.console;
-    EXPECT_EQ(png.body.substr(1, 3), "PNG") << c.console;
+    // The panels, not a blank surface (off-screen it is painted when asked for).
+    EXPECT_GT(lit_pixels(png.body, "vdoc_status_console"), 10000) << c.console;
     EXPECT_EQ(vdoc.stop(SIGTERM).status, 0) << c.console << "\n" << vdoc.output();
   }
 }

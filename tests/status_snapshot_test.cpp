@@ -157,6 +157,29 @@ TEST(StatusSnapshot, BeforeAnyReportOnlyTheCountsAreSent) {
   EXPECT_FALSE(p.metrics.has("vdoc_last_report_age_seconds"));
   EXPECT_FALSE(p.metrics.has("vdoc_receiver_info"));
   EXPECT_TRUE(p.metrics.has("vdoc_packets_total"));
+  EXPECT_FALSE(p.metrics.has("vdoc_satellites_tracked"));
+  EXPECT_TRUE(p.doc["satellites"].is_null());
+}
+
+// The status report comes every second, the list of satellites later: until
+// it comes, no count of satellites is sent, rather than a count of 0.
+TEST(StatusSnapshot, TheSatelliteCountsWaitForTheListOfSatellites) {
+  prepare_program();
+  start_status_snapshots();
+  run_main_loop(concat({sync_end, supplemental(Supplemental{})}));
+  Published p = published();
+  EXPECT_TRUE(p.doc["status"].is_object());
+  EXPECT_TRUE(p.metrics.has("vdoc_pps_offset_seconds"));
+  EXPECT_TRUE(p.doc["satellites"].is_null());
+  EXPECT_FALSE(p.metrics.has("vdoc_satellites_tracked"));
+  EXPECT_FALSE(p.metrics.has("vdoc_satellites_used"));
+
+  // A list of none is a count: 0.
+  run_main_loop(concat({sync_end, frame(0x47, Payload().u8(0))}));
+  p = published();
+  EXPECT_EQ(p.doc["satellites"]["tracked"], 0);
+  EXPECT_EQ(p.metrics.value("vdoc_satellites_tracked"), 0);
+  EXPECT_EQ(p.metrics.value("vdoc_satellites_used"), 0);
 }
 
 // Antenna open (minor) and an oscillator fault (critical) from the
@@ -183,6 +206,15 @@ INSTANTIATE_TEST_SUITE_P(Sim, StatusFaults, testing::Values(FaultCase{140, true}
                            return i.param.during ? std::string("During") : std::string("After");
                          });
 
+// A simulated day of reports. ThreadSanitizer makes the program thread some
+// 25 times slower (a day takes it over 90 s): there an hour of the same
+// reports stays well inside the time a test may take.
+#if defined(__SANITIZE_THREAD__)
+constexpr uint32_t REPLAY_SECONDS = 3600;
+#else
+constexpr uint32_t REPLAY_SECONDS = 86400;
+#endif
+
 TEST(StatusSnapshot, ReadersOnOtherThreadsSeeWholeSnapshots) {
   std::atomic<bool> done{false};
   std::atomic<int> seen{0}, torn{0};
@@ -198,7 +230,7 @@ TEST(StatusSnapshot, ReadersOnOtherThreadsSeeWholeSnapshots) {
       ++seen;
     }
   });
-  run_sim(3600);
+  run_sim(REPLAY_SECONDS);
   done.store(true);
   reader.join();
   EXPECT_GT(seen.load(), 100);

@@ -54,6 +54,8 @@ void send_u32(uint32_t v) { send_field(&v, sizeof v); }
 void send_single(float v) { send_field(&v, sizeof v); }
 void send_double(double v) { send_field(&v, sizeof v); }
 
+void reset_packet_writer() { packet_len = 0; }
+
 void packet_finish() {
   put_raw(DLE_BYTE);
   put_raw(ETX_BYTE);
