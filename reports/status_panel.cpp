@@ -15,7 +15,17 @@ namespace vdoc {
 
 bool holdover_seen = false;
 
-void reset_status_panel() { holdover_seen = false; }
+namespace {
+
+// The survey's figures stay once it has ended, and so does the holdover time.
+HeldText held_samples, held_progress, held_holdover;
+
+}  // namespace
+
+void reset_status_panel() {
+  holdover_seen = false;
+  held_samples = held_progress = held_holdover = HeldText{};
+}
 
 namespace {
 
@@ -35,12 +45,10 @@ void draw_survey_block(int s) {
   const bool surveying = (r.minor_alarms & MINOR_SURVEY) != 0;
   const uint8_t colour = surveying ? YELLOW : DARK_GREY;
   draw_text(s, SURVEY_COL, surveying ? LIGHT_RED : DARK_GREY, surveying ? "Doing Survey:" : "Survey data: ");
-  // The survey's figures stay once it has ended, and so does the holdover time.
-  static HeldText samples, progress;
   draw_text(s + 1, SURVEY_COL, colour,
-            held_text(samples, r.survey_length, "Samples:%5lu", static_cast<unsigned long>(r.survey_length)));
+            held_text(held_samples, r.survey_length, "Samples:%5lu", static_cast<unsigned long>(r.survey_length)));
   draw_text(s + 2, SURVEY_COL, colour,
-            held_text(progress, r.survey_progress, "Progress:%3u%%", static_cast<unsigned>(r.survey_progress)));
+            held_text(held_progress, r.survey_progress, "Progress:%3u%%", static_cast<unsigned>(r.survey_progress)));
   draw_text(s + 3, SURVEY_COL, colour, r.survey_save ? "Save position" : "Dont save pos");
 }
 
@@ -51,9 +59,8 @@ void draw_discipline_block(int s) {
 
   const uint8_t colour = in_holdover(r.disc_mode) ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
   // Always 20 characters: a long count cuts the unit word off.
-  static HeldText holdover;
   char text[64];
-  std::strcpy(text, held_text(holdover, r.holdover_secs, "Holdover: %lu secs            ",
+  std::strcpy(text, held_text(held_holdover, r.holdover_secs, "Holdover: %lu secs            ",
                               static_cast<unsigned long>(r.holdover_secs)));
   text[20] = 0;
   draw_text(s + 2, DISC_COL, colour, text);
