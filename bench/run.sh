@@ -142,10 +142,12 @@ echo "/screen.png: $(per_request /screen.png 20 0.6) ms of CPU per request (20, 
 kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
 
 echo
-echo "== Throughput: one simulated day, log on"
-for program in "${programs[@]}"; do
-  ( cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "$(label "$program"): %e s wall, %U s user, %M KiB peak resident" \
-      "$program" /y=sim /b /l 2>&1 | tail -1 )
+echo "== Throughput: one simulated day, log on (three rounds, the builds alternately: take the best)"
+for round in 1 2 3; do
+  for program in "${programs[@]}"; do
+    ( cd "$work" && rm -f RIZED.LOG && /usr/bin/time -f "$(label "$program") round $round: %e s wall, %U s user, %M KiB peak resident" \
+        "$program" /y=sim /b /l 2>&1 | tail -1 )
+  done
 done
 
 echo
