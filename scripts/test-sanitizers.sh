@@ -15,12 +15,19 @@ esac
 scripts/setup.sh
 cmake -S . -B "$build" -D"$option"=ON -DVDOC_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# Some tests run vdoc as an ordinary user, who may not reach this folder
+# (CI works in a private temporary one): the suppressions go where any user
+# can read them.
+supp=$(mktemp -d)
+trap 'rm -rf "$supp"' EXIT
+cp scripts/lsan.supp scripts/tsan.supp "$supp"/
+chmod 755 "$supp" && chmod 644 "$supp"/*.supp
 # ThreadSanitizer's own printf format reader stops on formats that glibc
 # takes (the formatter hands a format over from its middle), so it is off.
 # SDL's GL renderer loads and unloads driver modules whose allocations LSan
 # cannot attribute; the window tests use SDL's software renderer here.
 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0 \
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:check_printf=0:suppressions="$PWD/scripts/tsan.supp" \
+  LSAN_OPTIONS=suppressions="$supp/lsan.supp":print_suppressions=0 \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:check_printf=0:suppressions="$supp/tsan.supp" \
   ctest --test-dir "$build" --output-on-failure -j"$jobs"
