@@ -1,5 +1,6 @@
 #include "adev/adev_table.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "adev/adev_file.h"
@@ -39,6 +40,21 @@ void draw_padded(int row, int col, uint8_t colour, const char* text, int end_col
   draw_text(row, col, colour, line);
 }
 
+// A table row's text, the tau in n[0], the terms in n[1], the value in x[0].
+void short_row_text(const FieldValues& v, char* out) {
+  format_textf(out, FIELD_TEXT_SIZE, "%5ld t %.4le", v.n[0], v.x[0]);
+}
+void long_row_text(const FieldValues& v, char* out) {
+  format_textf(out, FIELD_TEXT_SIZE, "%8ld tau  %.4le (n=%ld)", v.n[0], v.x[0], v.n[1]);
+}
+
+// The rows are drawn again every refresh, mostly unseen: fields formatted
+// only when the screen is read, where their width is known beforehand
+// ("%.4le" of a finite float is ten characters and a sign).
+bool row_fits(const AdevRow& r, long tau_below) {
+  return std::isfinite(r.value) && r.tau >= 0 && r.tau < tau_below && r.terms >= 0 && r.terms < 10000000;
+}
+
 void show_text(const AdevTable& t, int first_row, uint8_t colour) {
   char line[96];
   const unsigned long points = static_cast<unsigned long>(adev_q_count);
@@ -47,8 +63,13 @@ void show_text(const AdevTable& t, int first_row, uint8_t colour) {
     // Padded: the heading is shorter after the type changes to ADEV.
     draw_padded(first_row, short_text_col, colour, line, short_heading_end);
     for (int j = 0; j < t.rows; ++j) {
-      format_textf(line, sizeof line, "%5ld t %.4le", static_cast<long>(t.row[j].tau),
-                    static_cast<double>(t.row[j].value));
+      const AdevRow& r = t.row[j];
+      if (row_fits(r, 100000)) {
+        draw_field_later(first_row + 1 + j, short_text_col, std::signbit(r.value) ? 19 : 18, colour, short_row_text,
+                         {{r.value, 0}, {static_cast<long>(r.tau), 0, 0}});
+        continue;
+      }
+      format_textf(line, sizeof line, "%5ld t %.4le", static_cast<long>(r.tau), static_cast<double>(r.value));
       draw_text(first_row + 1 + j, short_text_col, colour, line);
     }
     return;
@@ -58,6 +79,11 @@ void show_text(const AdevTable& t, int first_row, uint8_t colour) {
   int j = 0;
   for (; j < t.rows; ++j) {
     const AdevRow& r = t.row[j];
+    if (row_fits(r, 100000000)) {  // at most 37 characters, padded to the end
+      draw_field_later(first_row + 1 + j, long_row_col, long_blank_end - long_row_col, colour, long_row_text,
+                       {{r.value, 0}, {static_cast<long>(r.tau), static_cast<long>(r.terms), 0}});
+      continue;
+    }
     format_textf(line, sizeof line, "%8ld tau  %.4le (n=%ld)", static_cast<long>(r.tau), static_cast<double>(r.value),
                   static_cast<long>(r.terms));
     draw_padded(first_row + 1 + j, long_row_col, colour, line, long_blank_end);

@@ -14,6 +14,7 @@ void render_screen_picture(ScreenPicture& out) {
     out.pixels = screen.pixels;
     return;
   }
+  settle_cells();
   const int page = display_page & 1;
   out.width = TEXT_MODE_COLS * 8;
   out.height = TEXT_MODE_ROWS * 16;

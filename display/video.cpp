@@ -61,6 +61,47 @@ uint64_t kept_count = 0, newest = 0;
 
 bool recording() { return lazy && !replaying; }
 
+// Where cells may be written on the write page, fixed for one text.
+struct CellTarget {
+  int page, rows, cols;
+  bool paints;  // graphics page 0: the cell's pixels are painted too
+  bool operator==(const CellTarget&) const = default;
+};
+
+// Fields kept back unformatted (draw_field_later), in the order drawn; no
+// two cover the same cell. later_at holds 1 + the index of the field over
+// each page 0 cell, 0 for none.
+struct LaterField {
+  int16_t row, col, width;
+  uint8_t colour;
+  FieldText text;
+  FieldValues values;
+  CellTarget target;
+};
+constexpr int LATER_FIELDS = 32;
+LaterField later[LATER_FIELDS];
+int later_count = 0;
+uint8_t later_at[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};
+// Per row, the columns from later_from up to, not including, later_to hold
+// all its fields (none when later_from >= later_to).
+int16_t later_from[MAX_TEXT_ROWS] = {}, later_to[MAX_TEXT_ROWS] = {};
+
+void drop_later_fields() {
+  later_count = 0;
+  std::memset(later_at, 0, sizeof later_at);
+  std::memset(later_from, 0, sizeof later_from);
+  std::memset(later_to, 0, sizeof later_to);
+}
+
+// Whether a field kept back covers any of the cells first up to, not
+// including, last of page 0's row.
+bool covers_later(int page, int row, int first, int last) {
+  if (later_count == 0 || page != 0 || row < 0 || row >= MAX_TEXT_ROWS) return false;
+  first = std::max<int>(first, later_from[row]);
+  last = std::min<int>(last, later_to[row]);
+  return first < last && std::any_of(&later_at[row][first], &later_at[row][last], [](uint8_t i) { return i != 0; });
+}
+
 // The cells the graph draws over, which clear_plot_text blanks: rows row0
 // to row1, columns col0 to col1, all on the screen's text grid.
 struct PlotCells {
@@ -122,6 +163,8 @@ void reset_screen_model() {
   kept_count = newest = 0;
   for (auto& row : pending)
     for (bool& p : row) p = false;
+  drop_later_fields();
+  fields_formatted = 0;
   plot_cells_now = {0, -1, 0, -1};
   plot_box_now = {0, 0, -1, -1};
   for (auto& draw : fixed_drawings) draw = nullptr;
@@ -133,6 +176,7 @@ void screen_allocate() {
   if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
       (lazy || !screen.pixels.empty()))
     return;
+  settle_cells();
   screen.width = screen_layout.screen_width;
   screen.height = screen_layout.screen_height;
   // Off-screen the surface is made when the first picture is asked for.
@@ -158,6 +202,7 @@ void set_display_mode(int mode) {
   newest = 0;
   for (auto& row : pending)
     for (bool& p : row) p = false;
+  drop_later_fields();  // what they would have drawn is cleared too
   stale = false;
   for (auto& page : screen.cells)
     for (auto& row : page)
@@ -183,12 +228,6 @@ void set_cursor(int row, int col) {
 }
 
 namespace {
-
-// Where cells may be written on the write page, fixed for one text.
-struct CellTarget {
-  int page, rows, cols;
-  bool paints;  // graphics page 0: the cell's pixels are painted too
-};
 
 CellTarget cell_target() {
   const int page = write_page & 1;
@@ -295,6 +334,7 @@ bool run_unchanged(const CellTarget& t, int row, int col, const uint8_t* text, i
 }
 
 void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
+  if (covers_later(t.page, row, col, col + 1)) settle_cells();
   if (row < 0 || col < 0 || row >= t.rows || col >= t.cols || cell_unchanged(t, row, col, ch, colour)) return;
   store_cell(t, row, col, ch, colour);
 }
@@ -306,26 +346,100 @@ void write_cell(uint8_t ch, uint8_t colour) {
   put_cell(cell_target(), screen.cursor_row[page], screen.cursor_col[page], ch, colour);
 }
 
+namespace {
+
+// The n bytes of text to the cells from col of row, those on the page.
+void draw_run(const CellTarget& t, int row, int col, uint8_t colour, const char* text, size_t n) {
+  if (row < 0 || row >= t.rows) return;
+  const int first = std::max(col, 0);
+  const int last = static_cast<int>(std::min<long>(col + static_cast<long>(n), t.cols));  // one past
+  if (covers_later(t.page, row, first, last)) settle_cells();
+  const auto* run = reinterpret_cast<const uint8_t*>(text) + (first - col);
+  if (first < last && run_unchanged(t, row, first, run, last - first, colour)) return;
+  for (int c = first; c < last; ++c) {
+    const uint8_t ch = static_cast<uint8_t>(text[c - col]);
+    if (!cell_unchanged(t, row, c, ch, colour)) store_cell(t, row, c, ch, colour);
+  }
+}
+
+// What text writes from values, cut or padded with blanks to width
+// (1 up to FIELD_TEXT_SIZE - 1) characters.
+void format_field(FieldText text, const FieldValues& values, int width, char* field) {
+  char out[FIELD_TEXT_SIZE];
+  out[0] = 0;
+  text(values, out);
+  out[FIELD_TEXT_SIZE - 1] = 0;
+  ++fields_formatted;
+  const size_t n = strnlen(out, static_cast<size_t>(width));
+  std::memcpy(field, out, n);
+  std::memset(field + n, ' ', static_cast<size_t>(width) - n);
+  field[width] = 0;
+}
+
+bool in_plot_row(int row, int col0, int col1) {
+  const PlotCells& c = plot_cells_now;
+  return row >= c.row0 && row <= c.row1 && col0 <= c.col1 && col1 >= c.col0;
+}
+
+}  // namespace
+
+uint64_t fields_formatted = 0;
+
 // Each byte goes to the next cell of the row, as set_cursor and write_cell
 // one by one would put it; the cursor is left on the last cell written.
 void draw_text(int row, int col, uint8_t colour, const char* text) {
   if (!*text) return;
-  const CellTarget t = cell_target();
   const size_t n = std::strlen(text);
-  if (row >= 0 && row < t.rows) {
-    const int first = std::max(col, 0);
-    const int last = static_cast<int>(std::min<long>(col + static_cast<long>(n), t.cols));  // one past
-    const auto* run = reinterpret_cast<const uint8_t*>(text) + (first - col);
-    if (first < last && run_unchanged(t, row, first, run, last - first, colour)) {
-      set_cursor(row, col + static_cast<int>(n) - 1);
-      return;
-    }
-    for (int c = first; c < last; ++c) {
-      const uint8_t ch = static_cast<uint8_t>(text[c - col]);
-      if (!cell_unchanged(t, row, c, ch, colour)) store_cell(t, row, c, ch, colour);
-    }
-  }
+  draw_run(cell_target(), row, col, colour, text, n);
   set_cursor(row, col + static_cast<int>(n) - 1);
+}
+
+void draw_field_later(int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values) {
+  if (width <= 0) return;
+  width = std::min(width, FIELD_TEXT_SIZE - 1);
+  const CellTarget t = cell_target();
+  // Kept back only where the cells it covers are all on the page and
+  // nothing but the cells' glyphs (no plot dots) depends on the order.
+  if (!(recording() && t.paints && row >= 0 && row < t.rows && col >= 0 && col + width <= t.cols &&
+        !in_plot_row(row, col, col + width - 1))) {
+    char field[FIELD_TEXT_SIZE];
+    format_field(text, values, width, field);
+    draw_text(row, col, colour, field);
+    return;
+  }
+  const int at = later_at[row][col];
+  LaterField* f = at ? &later[at - 1] : nullptr;
+  if (!f || f->col != col || f->width != width || !(f->target == t)) {
+    if (covers_later(t.page, row, col, col + width) || later_count == LATER_FIELDS) settle_cells();
+    f = &later[later_count++];
+    f->row = static_cast<int16_t>(row);
+    f->col = static_cast<int16_t>(col);
+    f->width = static_cast<int16_t>(width);
+    f->target = t;
+    std::memset(&later_at[row][col], later_count, static_cast<size_t>(width));
+    int16_t& from = later_from[row];
+    int16_t& to = later_to[row];
+    from = static_cast<int16_t>(from < to ? std::min(static_cast<int>(from), col) : col);
+    to = static_cast<int16_t>(std::max(static_cast<int>(to), col + width));
+  }
+  f->colour = colour;
+  f->text = text;
+  f->values = values;
+  set_cursor(row, col + width - 1);
+  stale = true;
+  ++screen.changes;
+}
+
+void settle_cells() {
+  const int n = later_count;
+  if (n == 0) return;
+  drop_later_fields();
+  for (int i = 0; i < n; ++i) {
+    const LaterField& f = later[i];
+    char field[FIELD_TEXT_SIZE];
+    format_field(f.text, f.values, f.width, field);
+    draw_run(f.target, f.row, f.col, f.colour, field, static_cast<size_t>(f.width));
+  }
 }
 
 void write_dot(int x, int y, uint8_t colour) {
@@ -416,6 +530,7 @@ void clear_screen_text() {
 
 const Cell& cell_at(int page, int row, int col) {
   static const Cell outside{};
+  settle_cells();
   if (page < 0 || page > 1 || row < 0 || col < 0 || row >= MAX_TEXT_ROWS || col >= MAX_TEXT_COLS) return outside;
   return screen.cells[page][row][col];
 }
@@ -431,6 +546,7 @@ uint8_t pixel_at(int x, int y) {
 namespace vdoc {
 
 void make_pixels() {
+  settle_cells();
   if (!lazy || replaying || (!stale && !screen.pixels.empty())) return;
   if (screen.pixels.empty()) {
     screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);

@@ -98,6 +98,23 @@ void kept_grew();
 // Whether an entry kept back still calls draw.
 bool kept_back_calls(void (*draw)(int));
 
+// A field of exactly width characters, all on one text row, that text
+// writes from values: the same as draw_text of what text writes, cut or
+// padded to width. Off-screen, on graphics page 0 outside the plot area, it
+// is kept back unformatted (a later draw of the same field replaces it) and
+// formatted when the cells are read or drawn over; elsewhere drawn at once.
+struct FieldValues {
+  double x[2];
+  long n[3];
+};
+constexpr int FIELD_TEXT_SIZE = 96;
+using FieldText = void (*)(const FieldValues& v, char* out);  // writes at most FIELD_TEXT_SIZE bytes
+void draw_field_later(int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values);
+// Formats the fields kept back, if any: the cells are then current.
+void settle_cells();
+// Fields formatted so far by draw_field_later (tests).
+extern uint64_t fields_formatted;
+
 // Reading the model back (tests, presenters).
 const Cell& cell_at(int page, int row, int col);
 uint8_t pixel_at(int x, int y);

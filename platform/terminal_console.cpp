@@ -198,6 +198,7 @@ void TerminalConsole::write_out(const std::string& bytes) {
 }
 
 void TerminalConsole::render_changes(std::string& out) {
+  settle_cells();
   const int page = display_page & 1;
   if (!shown_valid_) out += clear_sequence;
   int row_at = -1, col_at = -1, colour_at = -1;

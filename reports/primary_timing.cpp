@@ -59,6 +59,16 @@ void correct_rollover(PrimaryReport& p) {
 // The date, the week and the UTC offset stay for hours.
 HeldText held_date, held_week, held_offset;
 
+// The clock and the time of week change every second: fields of known
+// width, formatted only when the screen is read.
+void clock_text(const FieldValues& v, char* out) {
+  format_textf(out, FIELD_TEXT_SIZE, "%02d:%02d:%02d %s", static_cast<int>(v.n[0] & 0xFF),
+               static_cast<int>(v.n[0] >> 8 & 0xFF), static_cast<int>(v.n[0] >> 16 & 0xFF), v.n[1] ? "UTC" : "GPS");
+}
+void tow_text(const FieldValues& v, char* out) {
+  format_textf(out, FIELD_TEXT_SIZE, "TOW:%7lu", static_cast<unsigned long>(v.n[0]));
+}
+
 // The time status in row 0 and the time panel below it, from rcvr_status.
 void show_time_panel() {
   const RcvrStatus& r = rcvr_status;
@@ -68,11 +78,18 @@ void show_time_panel() {
       break;
     }
   }
-  draw_textf(1, 0, GREY, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, (r.timing_flags & FLAG_UTC) ? "UTC" : "GPS");
+  const bool utc = (r.timing_flags & FLAG_UTC) != 0;
+  if (r.hours < 100 && r.minutes < 100 && r.seconds < 100)  // two digits each
+    draw_field_later(1, 0, 12, GREY, clock_text, {{}, {r.hours | r.minutes << 8 | r.seconds << 16, utc, 0}});
+  else
+    draw_textf(1, 0, GREY, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, utc ? "UTC" : "GPS");
   const uint64_t date = r.day | r.month << 8 | static_cast<uint64_t>(r.year) << 16;
   draw_text(2, 0, GREY, held_text(held_date, date, "%02d %s %04d", r.day, month_name(r.month), r.year));
   draw_text(3, 0, GREY, held_text(held_week, r.week, "Week: %5u", static_cast<unsigned>(r.week)));
-  draw_textf(4, 0, GREY, "TOW:%7lu", static_cast<unsigned long>(r.tow));
+  if (r.tow < 10000000)
+    draw_field_later(4, 0, 11, GREY, tow_text, {{}, {static_cast<long>(r.tow), 0, 0}});
+  else
+    draw_textf(4, 0, GREY, "TOW:%7lu", static_cast<unsigned long>(r.tow));
   draw_text(5, 0, GREY, held_text(held_offset, static_cast<uint16_t>(r.utc_offset), "UTC ofs:%3d", r.utc_offset));
 }
 

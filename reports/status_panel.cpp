@@ -1,5 +1,6 @@
 #include "reports/status_panel.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "display/format_text.h"
@@ -75,20 +76,42 @@ uint8_t temperature_colour(float t) {
   return GREY;
 }
 
+// The measurements change every second: drawn as fields of known width,
+// formatted only when the screen is read.
+void dac_text(const FieldValues& v, char* out) { format_textf(out, FIELD_TEXT_SIZE, "DAC:%11.6f V", v.x[0]); }
+void temperature_text(const FieldValues& v, char* out) {
+  format_textf(out, FIELD_TEXT_SIZE, "Temp:%10.6f %cC", v.x[0], DEGREE);
+}
+void osc_text(const FieldValues& v, char* out) {
+  format_textf(out, FIELD_TEXT_SIZE, "Osc%c%s ppb", static_cast<char>(v.n[0]), fitted_number(v.x[0], 11, 6).c_str());
+}
+void pps_text(const FieldValues& v, char* out) {
+  format_textf(out, FIELD_TEXT_SIZE, "PPS%c%s ns", static_cast<char>(v.n[0]), fitted_number(v.x[0], 11, 6).c_str());
+}
+
+// Whether "%width.6f" of v is width characters: finite, and short enough
+// that rounding cannot add a digit.
+bool fits_fixed(double v, double below) { return std::isfinite(v) && std::fabs(v) < below; }
+
 void draw_measurements() {
   const RcvrStatus& r = rcvr_status;
   draw_code_text(0, MEASURE_COL, find_code(panel_disc_activity, r.disc_activity), panel_disc_activity_other, LIGHT_RED,
                  r.disc_activity);
   const uint8_t dac_colour = (r.critical_alarms & CRITICAL_OSC) ? LIGHT_RED : (r.minor_alarms & MINOR_OSC_AGE) ? YELLOW : GREY;
-  draw_textf(1, MEASURE_COL, dac_colour, "DAC:%11.6f V", r.dac_voltage);
-  draw_textf(2, MEASURE_COL, temperature_colour(r.temperature), "Temp:%10.6f %cC", r.temperature, DEGREE);
+  if (fits_fixed(r.dac_voltage, 999))  // "%11.6f": a sign and three digits
+    draw_field_later(1, MEASURE_COL, 17, dac_colour, dac_text, {{r.dac_voltage, 0}, {}});
+  else
+    draw_textf(1, MEASURE_COL, dac_colour, "DAC:%11.6f V", r.dac_voltage);
+  if (fits_fixed(r.temperature, 99))  // "%10.6f": a sign and two digits
+    draw_field_later(2, MEASURE_COL, 18, temperature_colour(r.temperature), temperature_text, {{r.temperature, 0}, {}});
+  else
+    draw_textf(2, MEASURE_COL, temperature_colour(r.temperature), "Temp:%10.6f %cC", r.temperature, DEGREE);
   const char osc_mark = rcvr_12ch ? ':' : r.osc_edge == 0 ? UP_ARROW : DOWN_ARROW;
   // The offsets have no range: held to their fields, clear of the log
   // label and the identity block to their right.
-  draw_textf(3, MEASURE_COL, GREY, "Osc%c%s ppb", osc_mark, fitted_number(r.osc_offset, 11, 6).c_str());
+  draw_field_later(3, MEASURE_COL, 19, GREY, osc_text, {{r.osc_offset, 0}, {osc_mark, 0, 0}});
   const char pps_mark = r.pps_edge == 0 ? UP_ARROW : DOWN_ARROW;
-  draw_textf(4, MEASURE_COL, r.pps_output_on ? GREY : YELLOW, "PPS%c%s ns", pps_mark,
-             fitted_number(r.pps_offset, 11, 6).c_str());
+  draw_field_later(4, MEASURE_COL, 18, r.pps_output_on ? GREY : YELLOW, pps_text, {{r.pps_offset, 0}, {pps_mark, 0, 0}});
 }
 
 void draw_alarm_rows(const AlarmText* table, int count, int first_row, uint16_t word) {
