@@ -95,11 +95,15 @@ void drop_later_fields() {
 
 // Whether a field kept back covers any of the cells first up to, not
 // including, last of page 0's row.
-bool covers_later(int page, int row, int first, int last) {
-  if (later_count == 0 || page != 0 || row < 0 || row >= MAX_TEXT_ROWS) return false;
+bool covers_later_cells(int row, int first, int last) {
   first = std::max<int>(first, later_from[row]);
   last = std::min<int>(last, later_to[row]);
   return first < last && std::any_of(&later_at[row][first], &later_at[row][last], [](uint8_t i) { return i != 0; });
+}
+
+inline bool covers_later(int page, int row, int first, int last) {
+  return later_count != 0 && page == 0 && row >= 0 && row < MAX_TEXT_ROWS && first < later_to[row] &&
+         last > later_from[row] && covers_later_cells(row, first, last);
 }
 
 // The cells the graph draws over, which clear_plot_text blanks: rows row0
