@@ -70,23 +70,69 @@ void load_run(int kind, int64_t from, int64_t len, double* out) {
   load(adev_q, len - first, out + first);
 }
 
-// Terms lo .. hi - 1 formed one by one from the ring, a block's worth at a
-// time: the three samples of each term come from three runs of the ring.
+// Adds the squares of the second differences of len terms, term k into
+// s[k % 4], so the additions do not wait for each other.
+void add_terms(const double* after, const double* at, const double* before, int64_t len, double s[4]) {
+  double t[4] = {s[0], s[1], s[2], s[3]};  // kept apart from the inputs
+  int64_t k = 0;
+  for (; k + 4 <= len; k += 4) {
+#pragma GCC unroll 4
+    for (int64_t l = 0; l < 4; ++l) {
+      const double d = adev_second_difference(after[k + l], at[k + l], before[k + l]);
+      t[l] += d * d;
+    }
+  }
+  for (; k < len; ++k) {
+    const double d = adev_second_difference(after[k], at[k], before[k]);
+    t[k % 4] += d * d;
+  }
+  for (int l = 0; l < 4; ++l) s[l] = t[l];
+}
+
+// Terms lo .. hi - 1 formed one by one from the ring; term j goes into
+// partial sum (j - lo) % 4. When the three samples of the terms overlap
+// (short taus), one run of the ring serves them all; otherwise each block's
+// worth of terms reads three runs. Either way every term and every sum is
+// formed the same way.
 double edge_sum(int kind, int32_t n, int64_t lo, int64_t hi) {
+  double s[4] = {};
+  double window[3 * block_terms];
+  if (hi - lo + 2 * n <= static_cast<int64_t>(std::size(window))) {
+    load_run(kind, lo - 2 * n, hi - lo + 2 * n, window);
+    add_terms(window + 2 * n, window + n, window, hi - lo, s);
+    return (s[0] + s[1]) + (s[2] + s[3]);
+  }
   double after[block_terms], at[block_terms], before[block_terms];
-  constexpr int64_t lanes = 4;  // partial sums, so the additions do not wait for each other
-  double s[lanes] = {};
-  for (int64_t j = lo; j < hi; j += block_terms) {
+  for (int64_t j = lo; j < hi; j += block_terms) {  // block_terms is a multiple of 4
     const int64_t len = hi - j < block_terms ? hi - j : block_terms;
     load_run(kind, j, len, after);
     load_run(kind, j - n, len, at);
     load_run(kind, j - 2 * n, len, before);
-    for (int64_t k = 0; k < len; ++k) {
-      const double d = adev_second_difference(after[k], at[k], before[k]);
-      s[k % lanes] += d * d;
-    }
+    add_terms(after, at, before, len, s);
   }
   return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// Adds blocks first .. end - 1 (block numbers, not slots), block b into
+// s[b % 4], walking the slots as at most two plain runs (a slot number and
+// its block number agree modulo 4).
+void add_blocks(const double* blocks, uint64_t first, uint64_t end, double s[4]) {
+  constexpr uint64_t slots = block_slots;
+  for (uint64_t b = first; b < end;) {
+    const uint64_t slot = b % slots;
+    const uint64_t len = end - b < slots - slot ? end - b : slots - slot;
+    const double* p = blocks + slot;
+    uint64_t i = 0;
+    for (; i < len && (slot + i) % 4 != 0; ++i) s[(slot + i) % 4] += p[i];
+    for (; i + 4 <= len; i += 4) {
+      s[0] += p[i];
+      s[1] += p[i + 1];
+      s[2] += p[i + 2];
+      s[3] += p[i + 3];
+    }
+    for (; i < len; ++i) s[(slot + i) % 4] += p[i];
+    b += len;
+  }
 }
 
 // Every term of the samples held, in the order adev_blocks_add adds them.
@@ -165,7 +211,7 @@ bool adev_blocks_sum(int kind, int32_t n, double& sum, int64_t& terms) {
   // when its first term came or when the blocks were rebuilt.
   const double* blocks = block_sum[kind][t];
   double s[4] = {edge_sum(kind, n, lo, lo_end), hi > hi_start ? blocks[(hi_start / block_terms) % block_slots] : 0};
-  for (int64_t b = lo_end / block_terms; b < hi_start / block_terms; ++b) s[b % 4] += blocks[b % block_slots];
+  add_blocks(blocks, static_cast<uint64_t>(lo_end / block_terms), static_cast<uint64_t>(hi_start / block_terms), s);
   sum = (s[0] + s[1]) + (s[2] + s[3]);
   return true;
 }
