@@ -177,14 +177,17 @@ void adev_blocks_add() {
     for (auto& kind : block_sum)
       for (auto& tau : kind) tau[slot] = 0;
   }
+  // Each tau's two older samples are found once for both kinds.
   const int32_t at = back(adev_q_in, 1);
-  for (int kind = 0; kind < 2; ++kind) {
-    const double x = adev_phase(kind, adev_q[at]);
-    for (int t = 0; t < tau_count; ++t) {
-      const int32_t n = cached_taus[t];
-      if (adev_q_count <= 2 * n) break;
-      const double d = adev_second_difference(x, adev_phase(kind, adev_q[back(at, n)]),
-                                              adev_phase(kind, adev_q[back(at, 2 * n)]));
+  const AdevEntry& newest_entry = adev_q[at];
+  for (int t = 0; t < tau_count; ++t) {
+    const int32_t n = cached_taus[t];
+    if (adev_q_count <= 2 * n) break;
+    const AdevEntry& middle = adev_q[back(at, n)];
+    const AdevEntry& oldest = adev_q[back(at, 2 * n)];
+    for (int kind = 0; kind < 2; ++kind) {
+      const double d = adev_second_difference(adev_phase(kind, newest_entry), adev_phase(kind, middle),
+                                              adev_phase(kind, oldest));
       block_sum[kind][t][slot] += d * d;
     }
   }
