@@ -55,24 +55,29 @@ int64_t first_held() { return newest - adev_q_count + 1; }
 
 // The kind is fixed per loop, so each loop is a plain conversion.
 template <int kind>
-void load_slots(const AdevEntry* e, int64_t len, double* out) {
+[[gnu::always_inline]] inline void load_slots(const AdevEntry* e, int64_t len, double* out) {
   for (int64_t k = 0; k < len; ++k) out[k] = adev_phase(kind, e[k]);
 }
 
 // Phases of len consecutive samples from sample from onward: at most two
-// runs of slots, before and after the ring's end.
-void load_run(int kind, int64_t from, int64_t len, double* out) {
+// runs of slots, before and after the ring's end. Always inlined, like the
+// rest of the edge sum, so each caller's instruction set is used for it.
+[[gnu::always_inline]] inline void load_run(int kind, int64_t from, int64_t len, double* out) {
   int64_t slot = adev_q_out + (from - first_held());
   if (slot >= ADEV_Q_SLOTS) slot -= ADEV_Q_SLOTS;
   const int64_t first = len < ADEV_Q_SLOTS - slot ? len : ADEV_Q_SLOTS - slot;
-  const auto load = kind == ADEV_KIND_PPS ? load_slots<ADEV_KIND_PPS> : load_slots<ADEV_KIND_OSC>;
-  load(adev_q + slot, first, out);
-  load(adev_q, len - first, out + first);
+  if (kind == ADEV_KIND_PPS) {
+    load_slots<ADEV_KIND_PPS>(adev_q + slot, first, out);
+    load_slots<ADEV_KIND_PPS>(adev_q, len - first, out + first);
+  } else {
+    load_slots<ADEV_KIND_OSC>(adev_q + slot, first, out);
+    load_slots<ADEV_KIND_OSC>(adev_q, len - first, out + first);
+  }
 }
 
 // Adds the squares of the second differences of len terms, term k into
 // s[k % 4], so the additions do not wait for each other.
-void add_terms(const double* after, const double* at, const double* before, int64_t len, double s[4]) {
+[[gnu::always_inline]] inline void add_terms(const double* after, const double* at, const double* before, int64_t len, double s[4]) {
   double t[4] = {s[0], s[1], s[2], s[3]};  // kept apart from the inputs
   int64_t k = 0;
   for (; k + 4 <= len; k += 4) {
@@ -94,7 +99,7 @@ void add_terms(const double* after, const double* at, const double* before, int6
 // (short taus), one run of the ring serves them all; otherwise each block's
 // worth of terms reads three runs. Either way every term and every sum is
 // formed the same way.
-double edge_sum(int kind, int32_t n, int64_t lo, int64_t hi) {
+[[gnu::always_inline]] inline double edge_sum_of(int kind, int32_t n, int64_t lo, int64_t hi) {
   double s[4] = {};
   double window[3 * block_terms];
   if (hi - lo + 2 * n <= static_cast<int64_t>(std::size(window))) {
@@ -111,6 +116,24 @@ double edge_sum(int kind, int32_t n, int64_t lo, int64_t hi) {
     add_terms(after, at, before, len, s);
   }
   return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+__attribute__((target("avx2")))
+double edge_sum_avx2(int kind, int32_t n, int64_t lo, int64_t hi) {
+  return edge_sum_of(kind, n, lo, hi);
+}
+
+double edge_sum_plain(int kind, int32_t n, int64_t lo, int64_t hi) { return edge_sum_of(kind, n, lo, hi); }
+
+// The AVX2 build where the processor has it (the same operations on wider
+// registers), chosen at the first call by a plain check, as the full sums are.
+double edge_sum(int kind, int32_t n, int64_t lo, int64_t hi) {
+  using Sum = double (*)(int, int32_t, int64_t, int64_t);
+  static const Sum sum = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? edge_sum_avx2 : edge_sum_plain;
+  }();
+  return sum(kind, n, lo, hi);
 }
 
 // Adds blocks first .. end - 1 (block numbers, not slots), block b into
