@@ -105,9 +105,9 @@ char parse_option(const char* arg) {
       return 0;
     case 'r': {
       std::string why;
-      if (has_value && !relay_spec_valid(value, why)) return c;
+      if (has_value && !relay_target_valid(value, why)) return c;
       options.relay = true;
-      options.relay_spec = has_value ? value : "";
+      options.relay_target = has_value ? value : "";
       return 0;
     }
     case 'e':

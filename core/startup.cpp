@@ -182,7 +182,7 @@ int start_up(int argc, char** argv) {
   }
   if (options.relay) {
     std::string where;
-    if (!relay_start(options.relay_spec, where, why)) {
+    if (!relay_start(options.relay_target, where, why)) {
       std::printf("*** ERROR: Cannot start the relay: %s\n", why.c_str());
       com_close();
       log_close();

@@ -254,27 +254,27 @@ void relay_main() {
 
 }  // namespace
 
-bool relay_spec_valid(const std::string& spec, std::string& error) {
-  if (spec.rfind("pty:", 0) == 0) {
-    if (spec.size() > 4) return true;
+bool relay_target_valid(const std::string& target, std::string& error) {
+  if (target.rfind("pty:", 0) == 0) {
+    if (target.size() > 4) return true;
     error = "pty: needs the path of the link to make (pty:PATH)";
     return false;
   }
   NetAddress a;
-  return parse_net_address(spec, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error);
+  return parse_net_address(target, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error);
 }
 
-bool relay_start(const std::string& spec, std::string& where, std::string& error) {
+bool relay_start(const std::string& target, std::string& where, std::string& error) {
   if (relay_on.load()) return true;
-  if (spec.rfind("pty:", 0) == 0) {
-    if (!relay_pty_open(relay_pty, spec.substr(4), error)) return false;
+  if (target.rfind("pty:", 0) == 0) {
+    if (!relay_pty_open(relay_pty, target.substr(4), error)) return false;
     pty_sink = Sink{};
     pty_sink.fd = pty.master;
     pty_sink.name = relay_pty.link;
     where = relay_pty.link + " (" + pty.slave + ")";
   } else {
     NetAddress a;
-    if (!parse_net_address(spec, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error)) return false;
+    if (!parse_net_address(target, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error)) return false;
     listen_fd = net_listen(a, error);
     if (listen_fd < 0) return false;
     where = net_address_text(a);

@@ -22,12 +22,12 @@ constexpr int RELAY_MAX_CLIENTS = 128;
 
 // Checks a relay setting: "" (127.0.0.1:4947), "PORT", "ADDR:PORT",
 // "[IPV6]:PORT" or "pty:PATH". False with a one-line reason.
-bool relay_spec_valid(const std::string& spec, std::string& error);
+bool relay_target_valid(const std::string& target, std::string& error);
 
 // Opens the listening socket (or the pseudo-terminal and its link) and
 // starts the relay's thread; where names what clients open. False with a
 // one-line reason (the port is in use, the link cannot be made, ...).
-bool relay_start(const std::string& spec, std::string& where, std::string& error);
+bool relay_start(const std::string& target, std::string& where, std::string& error);
 
 // Hands received bytes to the relay; never blocks. One producer at a time.
 void relay_feed(const uint8_t* data, size_t n);

@@ -26,7 +26,7 @@ struct Options {
   std::string device_path;    // /y: serial device, capture file to replay, or "sim"
   std::string capture_path;   // /w: every received byte is also written here
   bool relay = false;         // /r: relay the received bytes to other programs
-  std::string relay_spec;     // /r=: "[ADDR:]PORT" or "pty:PATH"; "" for 127.0.0.1:4947
+  std::string relay_target;     // /r=: "[ADDR:]PORT" or "pty:PATH"; "" for 127.0.0.1:4947
   bool batch = false;         // /b: unpaced run that ends by itself, off-screen, no keys
   uint32_t batch_seconds = 86400; // /b=N: simulated seconds with /y=sim
   bool status_server = false;    // /n: serve the status over HTTP
