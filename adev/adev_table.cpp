@@ -56,7 +56,7 @@ bool row_fits(const AdevRow& r, long tau_below) {
 }
 
 void show_text(const AdevTable& t, int first_row, uint8_t colour) {
-  char line[96];
+  char line[FIELD_TEXT_SIZE];
   const unsigned long points = static_cast<unsigned long>(adev_q_count);
   if (screen_layout.screen_width < large_text_width) {
     format_textf(line, sizeof line, "%s %s: %lu pts", screen_kind_label(t.kind), type_label(t.type), points);
@@ -64,12 +64,12 @@ void show_text(const AdevTable& t, int first_row, uint8_t colour) {
     draw_padded(first_row, short_text_col, colour, line, short_heading_end);
     for (int j = 0; j < t.rows; ++j) {
       const AdevRow& r = t.row[j];
+      const FieldValues v = {{r.value, 0}, {static_cast<long>(r.tau), 0, 0}};
       if (row_fits(r, 100000)) {
-        draw_field_later(first_row + 1 + j, short_text_col, std::signbit(r.value) ? 19 : 18, colour, short_row_text,
-                         {{r.value, 0}, {static_cast<long>(r.tau), 0, 0}});
+        draw_field_later(first_row + 1 + j, short_text_col, std::signbit(r.value) ? 19 : 18, colour, short_row_text, v);
         continue;
       }
-      format_textf(line, sizeof line, "%5ld t %.4le", static_cast<long>(r.tau), static_cast<double>(r.value));
+      short_row_text(v, line);
       draw_text(first_row + 1 + j, short_text_col, colour, line);
     }
     return;
@@ -79,13 +79,12 @@ void show_text(const AdevTable& t, int first_row, uint8_t colour) {
   int j = 0;
   for (; j < t.rows; ++j) {
     const AdevRow& r = t.row[j];
+    const FieldValues v = {{r.value, 0}, {static_cast<long>(r.tau), static_cast<long>(r.terms), 0}};
     if (row_fits(r, 100000000)) {  // at most 37 characters, padded to the end
-      draw_field_later(first_row + 1 + j, long_row_col, long_blank_end - long_row_col, colour, long_row_text,
-                       {{r.value, 0}, {static_cast<long>(r.tau), static_cast<long>(r.terms), 0}});
+      draw_field_later(first_row + 1 + j, long_row_col, long_blank_end - long_row_col, colour, long_row_text, v);
       continue;
     }
-    format_textf(line, sizeof line, "%8ld tau  %.4le (n=%ld)", static_cast<long>(r.tau), static_cast<double>(r.value),
-                  static_cast<long>(r.terms));
+    long_row_text(v, line);
     draw_padded(first_row + 1 + j, long_row_col, colour, line, long_blank_end);
   }
   for (; j < long_table_lines; ++j) draw_padded(first_row + 1 + j, long_heading_col, colour, "", long_blank_end);

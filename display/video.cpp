@@ -434,6 +434,18 @@ void draw_field_later(int row, int col, int width, uint8_t colour, FieldText tex
   ++screen.changes;
 }
 
+void draw_field_if(bool fits, int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values) {
+  if (fits) {
+    draw_field_later(row, col, width, colour, text, values);
+    return;
+  }
+  char out[FIELD_TEXT_SIZE];
+  out[0] = 0;
+  text(values, out);
+  out[FIELD_TEXT_SIZE - 1] = 0;
+  draw_text(row, col, colour, out);
+}
+
 void settle_cells() {
   const int n = later_count;
   if (n == 0) return;

@@ -110,6 +110,9 @@ struct FieldValues {
 constexpr int FIELD_TEXT_SIZE = 96;
 using FieldText = void (*)(const FieldValues& v, char* out);  // writes at most FIELD_TEXT_SIZE bytes
 void draw_field_later(int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values);
+// draw_field_later when fits says the text is width characters; otherwise
+// what text writes, drawn at once as it is (neither cut nor padded).
+void draw_field_if(bool fits, int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values);
 // Formats the fields kept back, if any: the cells are then current.
 void settle_cells();
 // Fields formatted so far by draw_field_later (tests).

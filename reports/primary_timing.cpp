@@ -86,10 +86,7 @@ void show_time_panel() {
   const uint64_t date = r.day | r.month << 8 | static_cast<uint64_t>(r.year) << 16;
   draw_text(2, 0, GREY, held_text(held_date, date, "%02d %s %04d", r.day, month_name(r.month), r.year));
   draw_text(3, 0, GREY, held_text(held_week, r.week, "Week: %5u", static_cast<unsigned>(r.week)));
-  if (r.tow < 10000000)
-    draw_field_later(4, 0, 11, GREY, tow_text, {{}, {static_cast<long>(r.tow), 0, 0}});
-  else
-    draw_textf(4, 0, GREY, "TOW:%7lu", static_cast<unsigned long>(r.tow));
+  draw_field_if(r.tow < 10000000, 4, 0, 11, GREY, tow_text, {{}, {static_cast<long>(r.tow), 0, 0}});
   draw_text(5, 0, GREY, held_text(held_offset, static_cast<uint16_t>(r.utc_offset), "UTC ofs:%3d", r.utc_offset));
 }
 

@@ -98,14 +98,10 @@ void draw_measurements() {
   draw_code_text(0, MEASURE_COL, find_code(panel_disc_activity, r.disc_activity), panel_disc_activity_other, LIGHT_RED,
                  r.disc_activity);
   const uint8_t dac_colour = (r.critical_alarms & CRITICAL_OSC) ? LIGHT_RED : (r.minor_alarms & MINOR_OSC_AGE) ? YELLOW : GREY;
-  if (fits_fixed(r.dac_voltage, 999))  // "%11.6f": a sign and three digits
-    draw_field_later(1, MEASURE_COL, 17, dac_colour, dac_text, {{r.dac_voltage, 0}, {}});
-  else
-    draw_textf(1, MEASURE_COL, dac_colour, "DAC:%11.6f V", r.dac_voltage);
-  if (fits_fixed(r.temperature, 99))  // "%10.6f": a sign and two digits
-    draw_field_later(2, MEASURE_COL, 18, temperature_colour(r.temperature), temperature_text, {{r.temperature, 0}, {}});
-  else
-    draw_textf(2, MEASURE_COL, temperature_colour(r.temperature), "Temp:%10.6f %cC", r.temperature, DEGREE);
+  // "%11.6f": a sign and three digits; "%10.6f": a sign and two digits.
+  draw_field_if(fits_fixed(r.dac_voltage, 999), 1, MEASURE_COL, 17, dac_colour, dac_text, {{r.dac_voltage, 0}, {}});
+  draw_field_if(fits_fixed(r.temperature, 99), 2, MEASURE_COL, 18, temperature_colour(r.temperature),
+                temperature_text, {{r.temperature, 0}, {}});
   const char osc_mark = rcvr_12ch ? ':' : r.osc_edge == 0 ? UP_ARROW : DOWN_ARROW;
   // The offsets have no range: held to their fields, clear of the log
   // label and the identity block to their right.
