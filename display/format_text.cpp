@@ -1,6 +1,7 @@
 #include "display/format_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -38,6 +39,10 @@ struct Text {
     if (len + 1 < size) std::memcpy(out + len, s, std::min(n, size - 1 - len));
     len += n;
   }
+  void put(char c) {
+    if (len + 1 < size) out[len] = c;
+    ++len;
+  }
   void fill(char c, std::size_t n) {
     if (len + 1 < size) std::memset(out + len, c, std::min(n, size - 1 - len));
     len += n;
@@ -46,11 +51,11 @@ struct Text {
   void pad(const Conversion& conv, char sign, const char* body, std::size_t n, bool zero_pad) {
     const std::size_t whole = n + (sign ? 1 : 0);
     const std::size_t gap = static_cast<std::size_t>(conv.width) > whole ? conv.width - whole : 0;
-    if (!conv.minus && !zero_pad) fill(' ', gap);
-    if (sign) put(&sign, 1);
-    if (!conv.minus && zero_pad) fill('0', gap);
+    if (gap && !conv.minus && !zero_pad) fill(' ', gap);
+    if (sign) put(sign);
+    if (gap && !conv.minus && zero_pad) fill('0', gap);
     put(body, n);
-    if (conv.minus) fill(' ', gap);
+    if (gap && conv.minus) fill(' ', gap);
   }
 };
 
@@ -176,6 +181,37 @@ void put_integer(Text& text, const Conversion& conv, va_list* args) {
   text.pad(conv, is_signed ? sign_of(negative, conv) : 0, digits, end - digits, conv.zero && conv.precision < 0);
 }
 
+// Fixed notation of v (not negative) with 0 to 9 decimals, exactly as
+// printf writes it, for 0 and for 2^-127 <= v < 2^53; null for any other v
+// or precision. Such a v is m / 2^s exactly (m < 2^53, 0 <= s <= 127), so
+// v * 10^precision = m * 10^precision / 2^s, where m * 10^precision < 2^83
+// is held exactly in 128 bits. Its quotient is the digits, and its remainder
+// against 2^(s - 1), half of the divisor, rounds them to nearest with ties to
+// even on the exact value: printf's rounding in the default rounding mode.
+char* fixed_digits(char* out, double v, int precision) {
+  static constexpr uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  if (precision > 9) return nullptr;
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int biased = static_cast<int>(bits >> 52);  // the sign bit is clear
+  const uint64_t m = biased ? (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52 : bits;
+  const int s = 1075 - biased;
+  if (m != 0 && (s < 0 || s > 127)) return nullptr;  // 2^53 and above, NaN, infinity, tiny values
+  const unsigned __int128 n = static_cast<unsigned __int128>(m) * POW10[precision];
+  unsigned __int128 q = m ? n >> s : 0;
+  if (m && s > 0) {
+    const unsigned __int128 rest = n - (q << s), half = static_cast<unsigned __int128>(1) << (s - 1);
+    if (rest > half || (rest == half && (q & 1))) ++q;
+  }
+  if (q >> 64) return nullptr;  // more digits than 64 bits hold
+  const uint64_t whole = static_cast<uint64_t>(q) / POW10[precision];
+  uint64_t part = static_cast<uint64_t>(q) % POW10[precision];
+  out = std::to_chars(out, out + 20, whole).ptr;
+  if (precision == 0) return out;
+  *out = '.';
+  for (int i = precision; i > 0; --i, part /= 10) out[i] = static_cast<char>('0' + part % 10);
+  return out + precision + 1;
+}
+
 void put_floating(Text& text, const Conversion& conv, double value) {
   const char c = conv.conversion;
   const bool negative = std::signbit(value);
@@ -185,7 +221,8 @@ void put_floating(Text& text, const Conversion& conv, double value) {
                                  : (c == 'e' || c == 'E') ? std::chars_format::scientific
                                                           : std::chars_format::general;
   char body[MAX_PRECISION + 340];  // 309 integer digits of DBL_MAX, the point, the precision
-  char* end = std::to_chars(body, body + sizeof body, magnitude, form, precision).ptr;
+  char* end = form == std::chars_format::fixed ? fixed_digits(body, magnitude, precision) : nullptr;
+  if (!end) end = std::to_chars(body, body + sizeof body, magnitude, form, precision).ptr;
   if (c == 'F' || c == 'E' || c == 'G')
     for (char* q = body; q != end; ++q)
       if (*q >= 'a' && *q <= 'z') *q = static_cast<char>(*q - 32);
@@ -209,13 +246,13 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
   int result = 0;
   const char* p = format;
   while (*p && !handed_over) {
-    const char* plain = std::strchr(p, '%');
-    if (!plain) plain = p + std::strlen(p);
+    const char* plain = p;  // mostly a few characters: shorter than a call
+    while (*plain && *plain != '%') ++plain;
     text.put(p, plain - p);
     p = plain;
     if (!*p) break;
     if (p[1] == '%') {
-      text.put("%", 1);
+      text.put('%');
       p += 2;
       continue;
     }

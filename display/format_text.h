@@ -1,6 +1,8 @@
 // printf formatting with the C library's exact output, fast for the
 // conversions the panels and the log use: floating values are converted by
-// std::to_chars instead of printf's multi-precision digit loop.
+// std::to_chars instead of printf's multi-precision digit loop, and fixed
+// notation with up to 9 decimals of a value below 2^53 by one 128-bit
+// product.
 #pragma once
 #include <cstdarg>
 #include <cstddef>
