@@ -35,8 +35,10 @@ struct Text {
   std::size_t size;
   std::size_t len = 0;
 
+  // Mostly a few characters: a loop costs less than a call.
   void put(const char* s, std::size_t n) {
-    if (len + 1 < size) std::memcpy(out + len, s, std::min(n, size - 1 - len));
+    const std::size_t room = len + 1 < size ? std::min(n, size - 1 - len) : 0;
+    for (std::size_t i = 0; i < room; ++i) out[len + i] = s[i];
     len += n;
   }
   void put(char c) {
@@ -165,20 +167,19 @@ void put_integer(Text& text, const Conversion& conv, va_list* args) {
     magnitude = read_unsigned(args, conv.length);
   }
   char digits[MAX_PRECISION + 32];
-  char* end = digits;
+  char* start = digits + MAX_PRECISION;  // room for the zeros of a precision in front
+  char* end = start;
   // A precision is a minimum of digits; precision 0 writes no digit for 0.
   if (magnitude != 0 || conv.precision != 0) {
     const int base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
-    char raw[32];
-    char* raw_end = std::to_chars(raw, raw + sizeof raw, magnitude, base).ptr;
-    const std::ptrdiff_t n = raw_end - raw;
-    if (conv.precision > n) {
-      std::memset(end, '0', conv.precision - n);
-      end += conv.precision - n;
-    }
-    for (const char* q = raw; q != raw_end; ++q) *end++ = (c == 'X' && *q >= 'a') ? static_cast<char>(*q - 32) : *q;
+    end = base == 10 ? std::to_chars(start, digits + sizeof digits, magnitude).ptr
+                     : std::to_chars(start, digits + sizeof digits, magnitude, base).ptr;
+    if (c == 'X')
+      for (char* q = start; q != end; ++q)
+        if (*q >= 'a') *q = static_cast<char>(*q - 32);
+    for (; end - start < conv.precision; --start) start[-1] = '0';
   }
-  text.pad(conv, is_signed ? sign_of(negative, conv) : 0, digits, end - digits, conv.zero && conv.precision < 0);
+  text.pad(conv, is_signed ? sign_of(negative, conv) : 0, start, end - start, conv.zero && conv.precision < 0);
 }
 
 // Fixed notation of v (not negative) with 0 to 9 decimals, exactly as
@@ -204,7 +205,7 @@ char* fixed_digits(char* out, double v, int precision) {
   }
   if (q >> 64) return nullptr;  // more digits than 64 bits hold
   const uint64_t whole = static_cast<uint64_t>(q) / POW10[precision];
-  uint64_t part = static_cast<uint64_t>(q) % POW10[precision];
+  uint32_t part = static_cast<uint32_t>(static_cast<uint64_t>(q) % POW10[precision]);
   out = std::to_chars(out, out + 20, whole).ptr;
   if (precision == 0) return out;
   *out = '.';
@@ -246,10 +247,7 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
   int result = 0;
   const char* p = format;
   while (*p && !handed_over) {
-    const char* plain = p;  // mostly a few characters: shorter than a call
-    while (*plain && *plain != '%') ++plain;
-    text.put(p, plain - p);
-    p = plain;
+    while (*p && *p != '%') text.put(*p++);
     if (!*p) break;
     if (p[1] == '%') {
       text.put('%');
