@@ -182,35 +182,114 @@ void put_integer(Text& text, const Conversion& conv, va_list* args) {
   text.pad(conv, is_signed ? sign_of(negative, conv) : 0, start, end - start, conv.zero && conv.precision < 0);
 }
 
-// Fixed notation of v (not negative) with 0 to 9 decimals, exactly as
-// printf writes it, for 0 and for 2^-127 <= v < 2^53; null for any other v
-// or precision. Such a v is m / 2^s exactly (m < 2^53, 0 <= s <= 127), so
-// v * 10^precision = m * 10^precision / 2^s, where m * 10^precision < 2^83
-// is held exactly in 128 bits. Its quotient is the digits, and its remainder
-// against 2^(s - 1), half of the divisor, rounds them to nearest with ties to
-// even on the exact value: printf's rounding in the default rounding mode.
-char* fixed_digits(char* out, double v, int precision) {
-  static constexpr uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-  if (precision > 9) return nullptr;
+constexpr uint64_t POW10[] = {1ull,
+                              10ull,
+                              100ull,
+                              1000ull,
+                              10000ull,
+                              100000ull,
+                              1000000ull,
+                              10000000ull,
+                              100000000ull,
+                              1000000000ull,
+                              10000000000ull,
+                              100000000000ull,
+                              1000000000000ull,
+                              10000000000000ull,
+                              100000000000000ull,
+                              1000000000000000ull,
+                              10000000000000000ull,
+                              100000000000000000ull,
+                              1000000000000000000ull,
+                              10000000000000000000ull};
+
+// v * 10^k rounded to an integer exactly as printf rounds, for v (not
+// negative) 0 or from 2^-127 up to 2^53 and 0 <= k <= 19; false for any
+// other v or k, or a result of 2^64 or more. Such a v is m / 2^s exactly
+// (m < 2^53, 0 <= s <= 127), so v * 10^k = m * 10^k / 2^s, where
+// m * 10^k < 2^117 is held exactly in 128 bits. Its quotient is the result,
+// and its remainder against 2^(s - 1), half of the divisor, rounds it to
+// nearest with ties to even on the exact value: printf's rounding in the
+// default rounding mode.
+bool scaled(double v, int k, uint64_t& result) {
   const uint64_t bits = std::bit_cast<uint64_t>(v);
   const int biased = static_cast<int>(bits >> 52);  // the sign bit is clear
   const uint64_t m = biased ? (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52 : bits;
   const int s = 1075 - biased;
-  if (m != 0 && (s < 0 || s > 127)) return nullptr;  // 2^53 and above, NaN, infinity, tiny values
-  const unsigned __int128 n = static_cast<unsigned __int128>(m) * POW10[precision];
+  if (k < 0 || k > 19 || (m != 0 && (s < 0 || s > 127))) return false;  // also NaN, infinity, tiny values
+  const unsigned __int128 n = static_cast<unsigned __int128>(m) * POW10[k];
   unsigned __int128 q = m ? n >> s : 0;
   if (m && s > 0) {
     const unsigned __int128 rest = n - (q << s), half = static_cast<unsigned __int128>(1) << (s - 1);
     if (rest > half || (rest == half && (q & 1))) ++q;
   }
-  if (q >> 64) return nullptr;  // more digits than 64 bits hold
-  const uint64_t whole = static_cast<uint64_t>(q) / POW10[precision];
-  uint32_t part = static_cast<uint32_t>(static_cast<uint64_t>(q) % POW10[precision]);
-  out = std::to_chars(out, out + 20, whole).ptr;
+  result = static_cast<uint64_t>(q);
+  return (q >> 64) == 0;
+}
+
+// The n digits of d, zeros in front.
+char* put_digits(char* out, uint64_t d, int n) {
+  for (int i = n - 1; i >= 0; --i, d /= 10) out[i] = static_cast<char>('0' + d % 10);
+  return out + n;
+}
+
+// %f of v (not negative) when scaled takes it; null otherwise.
+char* fixed_digits(char* out, double v, int precision) {
+  uint64_t q;
+  if (!scaled(v, precision, q)) return nullptr;
+  out = std::to_chars(out, out + 20, q / POW10[precision]).ptr;
   if (precision == 0) return out;
   *out = '.';
-  for (int i = precision; i > 0; --i, part /= 10) out[i] = static_cast<char>('0' + part % 10);
-  return out + precision + 1;
+  return put_digits(out + 1, q % POW10[precision], precision);
+}
+
+// %e, or %g when general, of v (not negative) when scaled takes its
+// significant digits; null otherwise. The exponent x is the one the
+// rounded digits have: a value that rounds up to a power of ten takes the
+// next, as printf's does.
+char* exponent_digits(char* out, double v, int precision, bool general) {
+  const int digits = general ? std::max(precision, 1) : precision + 1;  // significant ones
+  if (digits > 19) return nullptr;
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  // floor(log10(v)) or one less, from the binary exponent: 78913 / 2^18 is
+  // log10(2) rounded down.
+  int x = bits ? ((static_cast<int>(bits >> 52) - 1023) * 78913) >> 18 : 0;
+  uint64_t d;
+  if (!scaled(v, digits - 1 - x, d)) return nullptr;
+  while (d >= POW10[digits])
+    if (!scaled(v, digits - 1 - ++x, d)) return nullptr;
+  char text[20];
+  put_digits(text, d, digits);
+  int shown = digits;  // %g drops the zeros at the end of the decimals
+  if (general && x >= -4 && x < digits) {
+    // Fixed notation with digits - 1 - x decimals, the same digits.
+    const int decimals = digits - 1 - x;
+    if (decimals > 0)
+      while (shown > std::max(x + 1, 0) && text[shown - 1] == '0') --shown;
+    if (x < 0) {
+      *out++ = '0';
+      *out++ = '.';
+      for (int i = x; i < -1; ++i) *out++ = '0';
+      for (int i = 0; i < shown; ++i) *out++ = text[i];
+      return out;
+    }
+    for (int i = 0; i < shown; ++i) {
+      if (i == x + 1) *out++ = '.';
+      *out++ = text[i];
+    }
+    return out;
+  }
+  if (general)
+    while (shown > 1 && text[shown - 1] == '0') --shown;
+  *out++ = text[0];
+  if (shown > 1) *out++ = '.';
+  for (int i = 1; i < shown; ++i) *out++ = text[i];
+  *out++ = 'e';
+  *out++ = x < 0 ? '-' : '+';
+  const int e = x < 0 ? -x : x;  // below 100 in the range of scaled
+  *out++ = static_cast<char>('0' + e / 10);
+  *out++ = static_cast<char>('0' + e % 10);
+  return out;
 }
 
 void put_floating(Text& text, const Conversion& conv, double value) {
@@ -222,7 +301,8 @@ void put_floating(Text& text, const Conversion& conv, double value) {
                                  : (c == 'e' || c == 'E') ? std::chars_format::scientific
                                                           : std::chars_format::general;
   char body[MAX_PRECISION + 340];  // 309 integer digits of DBL_MAX, the point, the precision
-  char* end = form == std::chars_format::fixed ? fixed_digits(body, magnitude, precision) : nullptr;
+  char* end = form == std::chars_format::fixed ? fixed_digits(body, magnitude, precision)
+                                               : exponent_digits(body, magnitude, precision, form == std::chars_format::general);
   if (!end) end = std::to_chars(body, body + sizeof body, magnitude, form, precision).ptr;
   if (c == 'F' || c == 'E' || c == 'G')
     for (char* q = body; q != end; ++q)
