@@ -1,6 +1,7 @@
 #include "display/format_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -182,26 +183,12 @@ void put_integer(Text& text, const Conversion& conv, va_list* args) {
   text.pad(conv, is_signed ? sign_of(negative, conv) : 0, start, end - start, conv.zero && conv.precision < 0);
 }
 
-constexpr uint64_t POW10[] = {1ull,
-                              10ull,
-                              100ull,
-                              1000ull,
-                              10000ull,
-                              100000ull,
-                              1000000ull,
-                              10000000ull,
-                              100000000ull,
-                              1000000000ull,
-                              10000000000ull,
-                              100000000000ull,
-                              1000000000000ull,
-                              10000000000000ull,
-                              100000000000000ull,
-                              1000000000000000ull,
-                              10000000000000000ull,
-                              100000000000000000ull,
-                              1000000000000000000ull,
-                              10000000000000000000ull};
+// 10^0 to 10^19, the powers of ten below 2^64.
+constexpr auto POW10 = [] {
+  std::array<uint64_t, 20> p{};
+  for (uint64_t i = 0, v = 1; i < p.size(); ++i, v *= 10) p[i] = v;
+  return p;
+}();
 
 // v * 10^k rounded to an integer exactly as printf rounds, for v (not
 // negative) 0 or from 2^-127 up to 2^53 and 0 <= k <= 19; false for any
@@ -301,8 +288,9 @@ void put_floating(Text& text, const Conversion& conv, double value) {
                                  : (c == 'e' || c == 'E') ? std::chars_format::scientific
                                                           : std::chars_format::general;
   char body[MAX_PRECISION + 340];  // 309 integer digits of DBL_MAX, the point, the precision
+  const bool general = form == std::chars_format::general;
   char* end = form == std::chars_format::fixed ? fixed_digits(body, magnitude, precision)
-                                               : exponent_digits(body, magnitude, precision, form == std::chars_format::general);
+                                               : exponent_digits(body, magnitude, precision, general);
   if (!end) end = std::to_chars(body, body + sizeof body, magnitude, form, precision).ptr;
   if (c == 'F' || c == 'E' || c == 'G')
     for (char* q = body; q != end; ++q)
