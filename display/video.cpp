@@ -301,8 +301,10 @@ void paint_glyph(int row, int col, uint8_t ch, uint8_t colour) {
 
 void keep(const PixelOp& op) {
   block_draws_more();
-  journal.reserve(JOURNAL_LIMIT);
-  journal.add(op);
+  if (!journal.extend_cells(op)) {
+    journal.reserve(JOURNAL_LIMIT);
+    journal.add(op);
+  }
   newest = ++kept_count;
   stale = true;
   ++screen.changes;
@@ -320,7 +322,7 @@ void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colou
       stale = true;
       // In the plot area the order against the dots counts.
       if (in_plot_cells(row, col))
-        keep({PixelOp::CELL, colour, ch, static_cast<int16_t>(row), static_cast<int16_t>(col), 0, 0});
+        keep({PixelOp::CELL, colour, ch, static_cast<int16_t>(row), static_cast<int16_t>(col), 1, 0});
     } else {
       paint_glyph(row, col, ch, colour);
     }
@@ -651,7 +653,9 @@ void make_pixels() {
       }
   for (const PixelOp& op : journal.ops()) {
     switch (op.kind) {
-      case PixelOp::CELL: paint_glyph(op.a, op.b, op.what, op.colour); break;
+      case PixelOp::CELL:
+        for (int col = op.b; col < op.b + op.c; ++col) paint_glyph(op.a, col, static_cast<uint8_t>(op.what), op.colour);
+        break;
       case PixelOp::DOT: write_dot(op.a, op.b, op.colour); break;
       case PixelOp::LINE: draw_line(op.a, op.b, op.c, op.d, op.colour); break;
       case PixelOp::FIXED: fixed_drawings[op.what](); break;
