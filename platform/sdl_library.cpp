@@ -62,8 +62,9 @@ Loaded load() {
 }  // namespace
 
 const SdlLibrary* sdl_library(std::string& error) {
-  // Kept loaded to the end: the window's teardown runs in the exit handlers.
-  static const Loaded loaded = load();
+  // Kept loaded, and the table never destroyed: the window's teardown runs
+  // in the exit handlers, after statics made later than the window are gone.
+  static const Loaded& loaded = *new Loaded(load());
   if (!loaded.ok) error = loaded.error;
   return loaded.ok ? &loaded.table : nullptr;
 }
