@@ -32,6 +32,8 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
   const std::string fields = run_program({"dpkg-deb", "-f", package, "Package", "Version", "Depends"}).output;
   EXPECT_NE(fields.find("Package: vdoc\nVersion: 0.05\n"), std::string::npos) << fields;
   EXPECT_NE(fields.find("libsdl2"), std::string::npos) << fields;
+  // The status server loads libmicrohttpd when it starts: named all the same.
+  EXPECT_NE(fields.find("libmicrohttpd12"), std::string::npos) << fields;
 
   const std::string root = dir + "/root";
   ASSERT_EQ(run_program({"dpkg-deb", "-x", package, root}).status, 0);
