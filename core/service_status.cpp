@@ -1,5 +1,6 @@
 #include "core/service_status.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/no_data.h"
@@ -12,6 +13,9 @@ namespace vdoc {
 namespace {
 
 bool status_known = false;  // a status report has been accepted
+// The inputs of the status last sent (none sent yet: all ones), so that the
+// unchanged status of every second is not formed again.
+uint64_t status_inputs = UINT64_MAX;
 
 }  // namespace
 
@@ -31,11 +35,18 @@ std::string lock_state_text() {
 
 void reset_service_status() {
   status_known = false;
+  status_inputs = UINT64_MAX;
   reset_service_notify();
 }
 
 void service_status_update(bool after_report) {
   status_known = status_known || after_report;
+  const RcvrStatus& r = rcvr_status;
+  const uint64_t inputs = static_cast<uint64_t>(no_receiver_data) | static_cast<uint64_t>(status_known) << 1 |
+                          static_cast<uint64_t>(r.disc_activity) << 8 | static_cast<uint64_t>(r.disc_mode) << 16 |
+                          static_cast<uint64_t>(r.gps_status) << 24 | static_cast<uint64_t>(r.critical_alarms) << 32;
+  if (inputs == status_inputs) return;
+  status_inputs = inputs;
   service_status(lock_state_text());
 }
 

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "display/drawn_block.h"
 #include "display/font.h"
 #include "display/pixel_journal.h"
 #include "state/options.h"
@@ -61,6 +62,18 @@ uint64_t kept_count = 0, newest = 0;
 
 bool recording() { return lazy && !replaying; }
 
+// When cells last changed, per page and row, and all of them at once, on a
+// clock that drawn blocks are stamped by. The clock is never reset: a block
+// stamped before the program state was reset must not pass for one after.
+uint64_t cell_clock = 1;
+uint64_t row_changed_at[2][MAX_TEXT_ROWS] = {};
+uint64_t all_changed_at = 0;
+
+void all_cells_changed() {
+  all_changed_at = cell_clock;
+  block_draws_more();
+}
+
 // Where cells may be written on the write page, fixed for one text.
 struct CellTarget {
   int page, rows, cols;
@@ -85,12 +98,20 @@ uint8_t later_at[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};
 // Per row, the columns from later_from up to, not including, later_to hold
 // all its fields (none when later_from >= later_to).
 int16_t later_from[MAX_TEXT_ROWS] = {}, later_to[MAX_TEXT_ROWS] = {};
+// Bit r set: row r holds a field.
+static_assert(MAX_TEXT_ROWS <= 64);
+uint64_t later_rows = 0;
+// Bumped whenever a field is added or all are dropped: while it stays, the
+// fields cover the same cells.
+uint64_t later_layout = 0;
 
 void drop_later_fields() {
   later_count = 0;
   std::memset(later_at, 0, sizeof later_at);
   std::memset(later_from, 0, sizeof later_from);
   std::memset(later_to, 0, sizeof later_to);
+  later_rows = 0;
+  ++later_layout;
 }
 
 // Whether a field kept back covers any of the cells first up to, not
@@ -160,6 +181,8 @@ void mark_all_pixels_changed() {
 
 void reset_screen_model() {
   screen = ScreenModel{};
+  all_cells_changed();
+  block_being_drawn = nullptr;
   display_page = 0;
   write_page = 0;
   lazy = replaying = stale = false;
@@ -181,6 +204,7 @@ void screen_allocate() {
       (lazy || !screen.pixels.empty()))
     return;
   settle_cells();
+  all_cells_changed();
   screen.width = screen_layout.screen_width;
   screen.height = screen_layout.screen_height;
   // Off-screen the surface is made when the first picture is asked for.
@@ -199,6 +223,7 @@ void screen_allocate() {
 
 void set_display_mode(int mode) {
   screen_allocate();
+  all_cells_changed();
   screen.mode = mode;
   // Setting a mode clears display memory and homes the cursors.
   std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
@@ -224,9 +249,13 @@ void set_display_page(uint8_t page) {
   ++screen.changes;
 }
 
-void set_write_page(uint8_t page) { write_page = page; }
+void set_write_page(uint8_t page) {
+  write_page = page;
+  block_draws_more();
+}
 
 void set_cursor(int row, int col) {
+  block_moves_cursor();
   screen.cursor_row[write_page & 1] = row;
   screen.cursor_col[write_page & 1] = col;
 }
@@ -271,6 +300,7 @@ void paint_glyph(int row, int col, uint8_t ch, uint8_t colour) {
 }
 
 void keep(const PixelOp& op) {
+  block_draws_more();
   journal.reserve(JOURNAL_LIMIT);
   journal.add(op);
   newest = ++kept_count;
@@ -282,6 +312,7 @@ void keep(const PixelOp& op) {
 // Stores a cell that is on the page and changes.
 void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   screen.cells[t.page][row][col] = Cell{ch, colour};
+  row_changed_at[t.page][row] = cell_clock;
   if (t.paints) {
     if (recording()) {
       screen.painted[row][col] = true;
@@ -346,6 +377,7 @@ void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour)
 }  // namespace
 
 void write_cell(uint8_t ch, uint8_t colour) {
+  block_draws_more();  // where it writes is not the block's to know
   const int page = write_page & 1;
   put_cell(cell_target(), screen.cursor_row[page], screen.cursor_col[page], ch, colour);
 }
@@ -358,6 +390,7 @@ void draw_run(const CellTarget& t, int row, int col, uint8_t colour, const char*
   const int first = std::max(col, 0);
   const int last = static_cast<int>(std::min<long>(col + static_cast<long>(n), t.cols));  // one past
   if (covers_later(t.page, row, first, last)) settle_cells();
+  block_covers(row, first, last - 1);
   const auto* run = reinterpret_cast<const uint8_t*>(text) + (first - col);
   if (first < last && run_unchanged(t, row, first, run, last - first, colour)) return;
   for (int c = first; c < last; ++c) {
@@ -399,6 +432,7 @@ void draw_text(int row, int col, uint8_t colour, const char* text) {
 }
 
 void draw_field_later(int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values) {
+  block_draws_more();
   if (width <= 0) return;
   width = std::min(width, FIELD_TEXT_SIZE - 1);
   const CellTarget t = cell_target();
@@ -425,6 +459,8 @@ void draw_field_later(int row, int col, int width, uint8_t colour, FieldText tex
     int16_t& to = later_to[row];
     from = static_cast<int16_t>(from < to ? std::min(static_cast<int>(from), col) : col);
     to = static_cast<int16_t>(std::max(static_cast<int>(to), col + width));
+    later_rows |= uint64_t{1} << row;
+    ++later_layout;
   }
   f->colour = colour;
   f->text = text;
@@ -435,6 +471,7 @@ void draw_field_later(int row, int col, int width, uint8_t colour, FieldText tex
 }
 
 void draw_field_if(bool fits, int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values) {
+  block_draws_more();
   if (fits) {
     draw_field_later(row, col, width, colour, text, values);
     return;
@@ -459,6 +496,7 @@ void settle_cells() {
 }
 
 void write_dot(int x, int y, uint8_t colour) {
+  block_draws_more();
   if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return;
   if (recording()) {
     if (plot_box().holds({x, y, x, y})) {
@@ -471,7 +509,10 @@ void write_dot(int x, int y, uint8_t colour) {
   mark_changed(y, x, x + 1);
   // Every layout's cells are 8 x 16 pixels.
   const int row = y >> 4, col = x >> 3;
-  if (row < MAX_TEXT_ROWS && col < MAX_TEXT_COLS) screen.painted[row][col] = false;
+  if (row < MAX_TEXT_ROWS && col < MAX_TEXT_COLS) {
+    screen.painted[row][col] = false;
+    row_changed_at[0][row] = cell_clock;
+  }
   ++screen.changes;
 }
 
@@ -544,6 +585,37 @@ void clear_screen_text() {
   for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, GREY, blank_line);
 }
 
+uint64_t cells_changed_at(int page, int row0, int row1) {
+  uint64_t at = all_changed_at;
+  for (int row = std::max(row0, 0); row <= row1 && row < MAX_TEXT_ROWS; ++row)
+    at = std::max(at, row_changed_at[page & 1][row]);
+  return at;
+}
+
+uint64_t cell_clock_tick() { return cell_clock++; }
+
+uint64_t write_target_code() {
+  const CellTarget t = cell_target();
+  return static_cast<uint64_t>(t.page) | static_cast<uint64_t>(t.paints) << 1 | static_cast<uint64_t>(t.rows) << 8 |
+         static_cast<uint64_t>(t.cols) << 24 | static_cast<uint64_t>(recording()) << 40;
+}
+
+bool cells_outside_plot(int row0, int row1, int col0, int col1) {
+  const PlotCells& c = plot_cells_now;
+  return row0 > c.row1 || row1 < c.row0 || col0 > c.col1 || col1 < c.col0;
+}
+
+uint64_t kept_fields_layout() { return later_layout; }
+
+bool cells_free_of_fields(int row0, int row1, int col0, int col1) {
+  if (row0 < 0 || row1 >= MAX_TEXT_ROWS || (write_page & 1) != 0) return true;  // fields are kept on page 0 only
+  // Only the rows that hold a field are looked at.
+  const uint64_t rows = (row1 == 63 ? ~uint64_t{0} : (uint64_t{1} << (row1 + 1)) - 1) & ~((uint64_t{1} << row0) - 1);
+  for (uint64_t with_fields = rows & later_rows; with_fields; with_fields &= with_fields - 1)
+    if (covers_later(0, std::countr_zero(with_fields), col0, col1 + 1)) return false;
+  return true;
+}
+
 const Cell& cell_at(int page, int row, int col) {
   static const Cell outside{};
   settle_cells();
@@ -606,6 +678,7 @@ const std::vector<uint8_t>& screen_pixels() {
 }
 
 void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1) {
+  block_draws_more();
   if (recording()) {
     const PixelBox on{std::max(x0, 0), std::max(y0, 0), std::min(x1, screen.width - 1), std::min(y1, screen.height - 1)};
     int n = 0;
@@ -622,6 +695,7 @@ void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1) {
 }
 
 uint64_t draw_kept(void (*draw)(int), int arg, int x0, int y0, int x1, int y1) {
+  block_draws_more();
   if (recording()) {
     const PixelBox on{std::max(x0, 0), std::max(y0, 0), std::min(x1, screen.width - 1), std::min(y1, screen.height - 1)};
     int n = 0;

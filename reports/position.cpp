@@ -1,8 +1,10 @@
 #include "reports/position.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "display/drawn_block.h"
 #include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
@@ -36,12 +38,14 @@ const char* on_off(uint8_t flag) { return flag ? "ON " : "OFF"; }
 // The position's last texts and the coordinates they were formatted from.
 double position_shown[3] = {};
 char position_text[3][256] = {};  // as long as draw_textf's
+DrawnBlock position_block;
 
 }  // namespace
 
 void reset_position_panel() {
   std::memset(position_shown, 0, sizeof position_shown);
   std::memset(position_text, 0, sizeof position_text);
+  position_block = DrawnBlock{};
 }
 
 void show_position() {
@@ -51,6 +55,9 @@ void show_position() {
   // A held position is redrawn every second unchanged: its texts are
   // formatted again only when a coordinate changes (compared bit for bit).
   const double now[3] = {r.latitude, r.longitude, r.altitude};
+  const std::array<uint64_t, 4> key{static_cast<uint64_t>(row) << 8 | colour, std::bit_cast<uint64_t>(now[0]),
+                                    std::bit_cast<uint64_t>(now[1]), std::bit_cast<uint64_t>(now[2])};
+  if (block_unchanged(position_block, key)) return;
   if (!position_text[0][0] || std::memcmp(position_shown, now, sizeof now) != 0) {
     const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
     const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
@@ -62,6 +69,7 @@ void show_position() {
     std::memcpy(position_shown, now, sizeof now);
   }
   for (int i = 0; i < 3; ++i) draw_text(row + 1 + i, 0, colour, position_text[i]);
+  block_drawn(position_block);
 }
 
 void show_filter_panel() {

@@ -2,6 +2,7 @@
 // flags and calendar time; the time panel; the log's time comments.
 #include <chrono>
 
+#include "display/drawn_block.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "log/log.h"
@@ -58,6 +59,8 @@ void correct_rollover(PrimaryReport& p) {
 
 // The date, the week and the UTC offset stay for hours.
 HeldText held_date, held_week, held_offset;
+// The panel's texts that change only with the time flags, the date and the UTC offset.
+DrawnBlock flags_block, date_block, offset_block;
 
 // The clock and the time of week change every second: fields of known
 // width, formatted only when the screen is read.
@@ -72,22 +75,29 @@ void tow_text(const FieldValues& v, char* out) {
 // The time status in row 0 and the time panel below it, from rcvr_status.
 void show_time_panel() {
   const RcvrStatus& r = rcvr_status;
-  for (const TimeStatus& t : time_status) {
-    if ((r.timing_flags & t.bit) || t.bit == 0) {
-      draw_text(0, 0, t.colour, t.text);
-      break;
+  draw_block(flags_block, std::array<uint64_t, 1>{r.timing_flags}, [&] {
+    for (const TimeStatus& t : time_status) {
+      if ((r.timing_flags & t.bit) || t.bit == 0) {
+        draw_text(0, 0, t.colour, t.text);
+        break;
+      }
     }
-  }
+  });
   const bool utc = (r.timing_flags & FLAG_UTC) != 0;
   if (r.hours < 100 && r.minutes < 100 && r.seconds < 100)  // two digits each
     draw_field_later(1, 0, 12, GREY, clock_text, {{}, {r.hours | r.minutes << 8 | r.seconds << 16, utc, 0}});
   else
     draw_textf(1, 0, GREY, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, utc ? "UTC" : "GPS");
   const uint64_t date = r.day | r.month << 8 | static_cast<uint64_t>(r.year) << 16;
-  draw_text(2, 0, GREY, held_text(held_date, date, "%02d %s %04d", r.day, month_name(r.month), r.year));
-  draw_text(3, 0, GREY, held_text(held_week, r.week, "Week: %5u", static_cast<unsigned>(r.week)));
+  draw_block(date_block, std::array<uint64_t, 2>{date, r.week}, [&] {
+    draw_text(2, 0, GREY, held_text(held_date, date, "%02d %s %04d", r.day, month_name(r.month), r.year));
+    draw_text(3, 0, GREY, held_text(held_week, r.week, "Week: %5u", static_cast<unsigned>(r.week)));
+  });
   draw_field_if(r.tow < 10000000, 4, 0, 11, GREY, tow_text, {{}, {static_cast<long>(r.tow), 0, 0}});
-  draw_text(5, 0, GREY, held_text(held_offset, static_cast<uint16_t>(r.utc_offset), "UTC ofs:%3d", r.utc_offset));
+  const uint16_t offset = static_cast<uint16_t>(r.utc_offset);
+  draw_block(offset_block, std::array<uint64_t, 1>{offset}, [&] {
+    draw_text(5, 0, GREY, held_text(held_offset, offset, "UTC ofs:%3d", r.utc_offset));
+  });
 }
 
 }  // namespace
@@ -96,6 +106,7 @@ void reset_primary_timing() {
   previous_flags = 0;
   previous_seconds = 99;
   held_date = held_week = held_offset = HeldText{};
+  flags_block = date_block = offset_block = DrawnBlock{};
 }
 
 void decode_primary_timing() {

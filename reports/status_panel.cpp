@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/drawn_block.h"
 #include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
@@ -20,12 +21,15 @@ namespace {
 
 // The survey's figures stay once it has ended, and so does the holdover time.
 HeldText held_samples, held_progress, held_holdover;
+// The panel's texts that change only with the receiver's modes and alarms.
+DrawnBlock mode_block, survey_block, activity_block, alarm_block;
 
 }  // namespace
 
 void reset_status_panel() {
   holdover_seen = false;
   held_samples = held_progress = held_holdover = HeldText{};
+  mode_block = survey_block = activity_block = alarm_block = DrawnBlock{};
 }
 
 namespace {
@@ -95,8 +99,10 @@ bool fits_fixed(double v, double below) { return std::isfinite(v) && std::fabs(v
 
 void draw_measurements() {
   const RcvrStatus& r = rcvr_status;
-  draw_code_text(0, MEASURE_COL, find_code(panel_disc_activity, r.disc_activity), panel_disc_activity_other, LIGHT_RED,
-                 r.disc_activity);
+  draw_block(activity_block, std::array<uint64_t, 1>{r.disc_activity}, [&] {
+    draw_code_text(0, MEASURE_COL, find_code(panel_disc_activity, r.disc_activity), panel_disc_activity_other,
+                   LIGHT_RED, r.disc_activity);
+  });
   const uint8_t dac_colour = (r.critical_alarms & CRITICAL_OSC) ? LIGHT_RED : (r.minor_alarms & MINOR_OSC_AGE) ? YELLOW : GREY;
   // "%11.6f": a sign and three digits; "%10.6f": a sign and two digits.
   draw_field_if(fits_fixed(r.dac_voltage, 999), 1, MEASURE_COL, 17, dac_colour, dac_text, {{r.dac_voltage, 0}, {}});
@@ -120,12 +126,14 @@ void draw_alarm_rows(const AlarmText* table, int count, int first_row, uint16_t 
 
 void draw_alarms() {
   const RcvrStatus& r = rcvr_status;
-  draw_alarm_rows(panel_critical_alarms, std::size(panel_critical_alarms), 0, r.critical_alarms);
-  draw_alarm_rows(panel_minor_alarms, std::size(panel_minor_alarms), 6, r.minor_alarms);
-  if (r.minor_alarms & MINOR_UNDEFINED)
-    draw_textf(16, ALARM_COL, LIGHT_RED, "Alarm?: %04X  ", static_cast<unsigned>(r.minor_alarms & 0xFC00));
-  else
-    draw_text(16, ALARM_COL, GREY, "              ");
+  draw_block(alarm_block, std::array<uint64_t, 1>{r.critical_alarms | static_cast<uint64_t>(r.minor_alarms) << 16}, [&] {
+    draw_alarm_rows(panel_critical_alarms, std::size(panel_critical_alarms), 0, r.critical_alarms);
+    draw_alarm_rows(panel_minor_alarms, std::size(panel_minor_alarms), 6, r.minor_alarms);
+    if (r.minor_alarms & MINOR_UNDEFINED)
+      draw_textf(16, ALARM_COL, LIGHT_RED, "Alarm?: %04X  ", static_cast<unsigned>(r.minor_alarms & 0xFC00));
+    else
+      draw_text(16, ALARM_COL, GREY, "              ");
+  });
 }
 
 }  // namespace
@@ -138,11 +146,21 @@ int status_row() { return (screen_layout.screen_height <= 600 && rcvr_12ch) ? 6 
 
 void show_status_panel() {
   const int s = status_row();
-  draw_code_text(s, 0, find_code(panel_rcvr_modes, rcvr_status.rcvr_mode), panel_rcvr_mode_other, LIGHT_RED,
-                 rcvr_status.rcvr_mode);
+  const RcvrStatus& r = rcvr_status;
+  draw_block(mode_block, std::array<uint64_t, 1>{static_cast<uint64_t>(s) << 8 | r.rcvr_mode}, [&] {
+    draw_code_text(s, 0, find_code(panel_rcvr_modes, r.rcvr_mode), panel_rcvr_mode_other, LIGHT_RED, r.rcvr_mode);
+  });
   show_position();
-  draw_survey_block(s);
-  draw_discipline_block(s);
+  const std::array<uint64_t, 3> survey_key{
+      static_cast<uint64_t>(s) | static_cast<uint64_t>(r.minor_alarms & MINOR_SURVEY) << 8 |
+          static_cast<uint64_t>(r.survey_progress) << 16 | static_cast<uint64_t>(r.survey_save) << 24 |
+          static_cast<uint64_t>(r.disc_mode) << 32 | static_cast<uint64_t>(r.gps_status) << 40 |
+          static_cast<uint64_t>(holdover_seen) << 48,
+      r.survey_length, r.holdover_secs};
+  draw_block(survey_block, survey_key, [&] {
+    draw_survey_block(s);
+    draw_discipline_block(s);
+  });
   draw_measurements();
   draw_alarms();
 }

@@ -10,6 +10,7 @@
 #include "display/format_text.h"
 #include "display/video.h"
 #include "screen/layout.h"
+#include "support/screen_text.h"
 
 using namespace vdoc;
 
@@ -19,20 +20,11 @@ void number_text(const FieldValues& v, char* out) { format_textf(out, FIELD_TEXT
 void long_text(const FieldValues& v, char* out) { format_textf(out, FIELD_TEXT_SIZE, "%ld long text", v.n[0]); }
 
 void start(bool lazy) {
-  options = Options{};
-  options.screen_size = 'l';
-  set_lazy_pixels(lazy);
-  compute_layout();
-  fill_blank_line();
-  set_display_mode(screen_layout.graphics_mode);
+  test::start_large_screen(lazy);
   fields_formatted = 0;
 }
 
-std::string row_text(int row, int col, int n) {
-  std::string s;
-  for (int c = col; c < col + n; ++c) s += static_cast<char>(cell_at(0, row, c).glyph);
-  return s;
-}
+std::string row_text(int row, int col, int n) { return test::text_at(row, col, n); }
 
 class FieldLater : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
 #include "support/screen_text.h"
 
+#include "core/options.h"
 #include "display/video.h"
+#include "screen/layout.h"
 
 namespace vdoc::test {
 
@@ -19,5 +21,14 @@ bool colour_run(int row, int col, int len, uint8_t colour) {
 }
 
 uint8_t colour_at(int row, int col) { return cell_at(0, row, col).colour; }
+
+void start_large_screen(bool lazy) {
+  options = Options{};
+  options.screen_size = 'l';
+  set_lazy_pixels(lazy);
+  compute_layout();
+  fill_blank_line();
+  set_display_mode(screen_layout.graphics_mode);
+}
 
 }  // namespace vdoc::test

@@ -16,4 +16,8 @@ std::string text_at(int page, int row, int col, size_t n);
 bool colour_run(int row, int col, int len, uint8_t colour);
 uint8_t colour_at(int row, int col);
 
+// Default options with the large screen, its layout and graphics mode set,
+// its pixels painted at once or kept back (lazy).
+void start_large_screen(bool lazy);
+
 }  // namespace vdoc::test

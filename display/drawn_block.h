@@ -1,0 +1,79 @@
+// Blocks of panel text that are drawn again every second from inputs that
+// seldom change (a panel's mode, survey and alarm texts). Drawn again from
+// the same inputs onto cells that nothing has changed since, such a block
+// would change nothing: draw_block then leaves it out.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace vdoc {
+
+struct DrawnBlock {
+  std::array<uint64_t, 8> key{};
+  int key_words = 0;
+  bool drawn = false;  // its drawing ended since the key was set
+  uint64_t target = 0;  // the write page and text grid it was drawn on
+  uint64_t drawn_at = 0;  // the cell clock when its drawing ended
+  // The cells its texts covered, from row0, col0 to row1, col1 (none when
+  // row0 > row1), and where its drawing left the write page's cursor.
+  int row0 = 0, row1 = -1, col0 = 0, col1 = -1;
+  int cursor_row = 0, cursor_col = 0;
+  bool moves_cursor = false;
+  // Whether fields kept back covered none of its cells when the fields'
+  // layout was fields_layout.
+  uint64_t fields_layout = 0;
+  bool free_of_fields = false;
+  // False once it drew a kept-back field or pixels: what those show
+  // depends on more than its key, so it is drawn every time.
+  bool text_only = true;
+};
+
+// Whether b, last drawn with key, can be left as it is: the same key, the
+// same write page and grid, no cell of its rows changed since, none of its
+// cells under a kept-back field or in the plot area. Then the cursor is put
+// where its drawing left it. Otherwise its drawing starts: the texts drawn
+// until block_drawn are b's.
+bool block_unchanged(DrawnBlock& b, std::span<const uint64_t> key);
+void block_drawn(DrawnBlock& b);
+// block_unchanged once the key is known to be the same.
+bool block_cells_unchanged(DrawnBlock& b);
+
+// The screen model's side: the block whose drawing is under way (none:
+// nullptr) learns of every cell a text covers and of anything else drawn.
+extern DrawnBlock* block_being_drawn;
+inline void block_covers(int row, int col0, int col1) {
+  DrawnBlock* b = block_being_drawn;
+  if (!b || col0 > col1) return;
+  if (b->row0 > b->row1) {
+    b->row0 = b->row1 = row;
+    b->col0 = col0;
+    b->col1 = col1;
+    return;
+  }
+  if (row < b->row0) b->row0 = row;
+  if (row > b->row1) b->row1 = row;
+  if (col0 < b->col0) b->col0 = col0;
+  if (col1 > b->col1) b->col1 = col1;
+}
+inline void block_moves_cursor() {
+  if (block_being_drawn) block_being_drawn->moves_cursor = true;
+}
+inline void block_draws_more() {
+  if (block_being_drawn) block_being_drawn->text_only = false;
+}
+
+// Draws b with draw() unless it is unchanged. The key must hold every input
+// that draw's texts and colours depend on.
+template <std::size_t N, typename Draw>
+void draw_block(DrawnBlock& b, const std::array<uint64_t, N>& key, Draw draw) {
+  static_assert(N <= std::tuple_size_v<decltype(DrawnBlock::key)>);
+  bool same_key = b.key_words == static_cast<int>(N);
+  for (std::size_t i = 0; i < N; ++i) same_key &= key[i] == b.key[i];
+  if (same_key ? block_cells_unchanged(b) : block_unchanged(b, key)) return;
+  draw();
+  block_drawn(b);
+}
+
+}  // namespace vdoc
