@@ -1,6 +1,7 @@
 // The receive path: how fast bytes pass from the reader thread through the
-// ring to the program, the rate of a paced capture replay, and the cost of
-// the arithmetic fault check.
+// ring to the program, how fast a batch run takes bytes and packet fields
+// from a ring it fills itself, the rate of a paced capture replay, and the
+// cost of the arithmetic fault check.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/options.h"
 #include "platform/replay_device.h"
 #include "serial/com.h"
 #include "serial/math_faults.h"
+#include "state/options.h"
+#include "tsip/reader.h"
 
 using namespace vdoc;
 
@@ -49,6 +53,76 @@ void BM_RingThroughput(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (1 << 20));
 }
 BENCHMARK(BM_RingThroughput)->Unit(benchmark::kMillisecond);
+
+// Packets of fields as a timing report has them (a double, two singles, a
+// long, a word), about one field in ten with a stuffed DLE: 0.9 MB.
+constexpr int FIELD_PACKET_COUNT = 1 << 15;
+
+const std::string& field_capture() {
+  static const std::string path = [] {
+    std::string p = std::filesystem::temp_directory_path().string() + "/vdoc_bench_fields.bin";
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < FIELD_PACKET_COUNT; ++i) {
+      bytes.insert(bytes.end(), {0x10, 0x8F, 0xAC});
+      for (int k = 0; k < 22; ++k) {
+        const auto b = static_cast<unsigned char>(k == i % 44 ? 0x10 : i + 31 * k);
+        bytes.push_back(b);
+        if (b == 0x10) bytes.push_back(b);
+      }
+      bytes.insert(bytes.end(), {0x10, 0x03});
+    }
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
+// Opens the capture as a batch run does: the program thread fills the ring.
+void open_pulled(const std::string& path) {
+  options.batch = true;
+  host_big_endian = detect_host_big_endian();
+  com_attach(std::make_unique<ReplayDevice>(path, false));
+  std::string error;
+  com_find(error);
+  com_open();
+}
+
+// The byte path of a batch run: every byte of the capture by com_get_byte.
+void BM_PulledRingBytes(benchmark::State& state) {
+  const std::string& path = field_capture();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    open_pulled(path);
+    unsigned sum = 0;
+    for (uint8_t b = com_get_byte(); !com_starved; b = com_get_byte()) sum += b, ++bytes;
+    benchmark::DoNotOptimize(sum);
+    com_close();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_PulledRingBytes)->Unit(benchmark::kMillisecond);
+
+// The packet path of a batch run: each packet's fields read as a decoder
+// reads them, then its end checked.
+void BM_PulledRingFields(benchmark::State& state) {
+  const std::string& path = field_capture();
+  for (auto _ : state) {
+    open_pulled(path);
+    double sum = 0;
+    for (int i = 0; i < FIELD_PACKET_COUNT; ++i) {
+      read_code();
+      read_code();
+      sum += read_double() + read_single() + read_single() + read_long() + read_word();
+      check_packet_end();
+    }
+    benchmark::DoNotOptimize(sum);
+    com_close();
+  }
+  state.SetItemsProcessed(state.iterations() * FIELD_PACKET_COUNT);
+}
+BENCHMARK(BM_PulledRingFields)->Unit(benchmark::kMillisecond);
 
 // A paced replay for two seconds: bytes per second delivered (9600 baud 8N1 is 960).
 void BM_ReplayPacing(benchmark::State& state) {

@@ -30,8 +30,8 @@ void start_block(DrawnBlock& b, std::span<const uint64_t> key, uint64_t target) 
 bool cells_unchanged(DrawnBlock& b, uint64_t target) {
   if (!b.drawn || !b.text_only || b.target != target || block_being_drawn) return false;
   if (b.row0 > b.row1) return true;  // it drew no cells
-  if (cells_changed_at(static_cast<int>(target & 1), b.row0, b.row1) > b.drawn_at ||
-      !cells_outside_plot(b.row0, b.row1, b.col0, b.col1))
+  if (!cells_outside_plot(b.row0, b.row1, b.col0, b.col1) ||
+      cells_changed_since(b.drawn_at, static_cast<int>(target & 1), b.row0, b.row1, b.col0, b.col1))
     return false;
   if (b.fields_layout != kept_fields_layout()) {
     b.fields_layout = kept_fields_layout();
@@ -46,6 +46,7 @@ bool block_cells_unchanged(DrawnBlock& b) {
   const uint64_t target = write_target_code();
   if (cells_unchanged(b, target)) {
     if (b.moves_cursor) set_cursor(b.cursor_row, b.cursor_col);
+    b.drawn_at = cell_clock_tick();  // as good as drawn now: later checks start from here
     return true;
   }
   start_block(b, std::span<const uint64_t>(b.key.data(), static_cast<std::size_t>(b.key_words)), target);

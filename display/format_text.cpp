@@ -1,6 +1,8 @@
 #include "display/format_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -34,9 +36,15 @@ struct Text {
   std::size_t size;
   std::size_t len = 0;
 
+  // Mostly a few characters: a loop costs less than a call.
   void put(const char* s, std::size_t n) {
-    if (len + 1 < size) std::memcpy(out + len, s, std::min(n, size - 1 - len));
+    const std::size_t room = len + 1 < size ? std::min(n, size - 1 - len) : 0;
+    for (std::size_t i = 0; i < room; ++i) out[len + i] = s[i];
     len += n;
+  }
+  void put(char c) {
+    if (len + 1 < size) out[len] = c;
+    ++len;
   }
   void fill(char c, std::size_t n) {
     if (len + 1 < size) std::memset(out + len, c, std::min(n, size - 1 - len));
@@ -46,11 +54,11 @@ struct Text {
   void pad(const Conversion& conv, char sign, const char* body, std::size_t n, bool zero_pad) {
     const std::size_t whole = n + (sign ? 1 : 0);
     const std::size_t gap = static_cast<std::size_t>(conv.width) > whole ? conv.width - whole : 0;
-    if (!conv.minus && !zero_pad) fill(' ', gap);
-    if (sign) put(&sign, 1);
-    if (!conv.minus && zero_pad) fill('0', gap);
+    if (gap && !conv.minus && !zero_pad) fill(' ', gap);
+    if (sign) put(sign);
+    if (gap && !conv.minus && zero_pad) fill('0', gap);
     put(body, n);
-    if (conv.minus) fill(' ', gap);
+    if (gap && conv.minus) fill(' ', gap);
   }
 };
 
@@ -160,20 +168,115 @@ void put_integer(Text& text, const Conversion& conv, va_list* args) {
     magnitude = read_unsigned(args, conv.length);
   }
   char digits[MAX_PRECISION + 32];
-  char* end = digits;
+  char* start = digits + MAX_PRECISION;  // room for the zeros of a precision in front
+  char* end = start;
   // A precision is a minimum of digits; precision 0 writes no digit for 0.
   if (magnitude != 0 || conv.precision != 0) {
     const int base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
-    char raw[32];
-    char* raw_end = std::to_chars(raw, raw + sizeof raw, magnitude, base).ptr;
-    const std::ptrdiff_t n = raw_end - raw;
-    if (conv.precision > n) {
-      std::memset(end, '0', conv.precision - n);
-      end += conv.precision - n;
-    }
-    for (const char* q = raw; q != raw_end; ++q) *end++ = (c == 'X' && *q >= 'a') ? static_cast<char>(*q - 32) : *q;
+    end = base == 10 ? std::to_chars(start, digits + sizeof digits, magnitude).ptr
+                     : std::to_chars(start, digits + sizeof digits, magnitude, base).ptr;
+    if (c == 'X')
+      for (char* q = start; q != end; ++q)
+        if (*q >= 'a') *q = static_cast<char>(*q - 32);
+    for (; end - start < conv.precision; --start) start[-1] = '0';
   }
-  text.pad(conv, is_signed ? sign_of(negative, conv) : 0, digits, end - digits, conv.zero && conv.precision < 0);
+  text.pad(conv, is_signed ? sign_of(negative, conv) : 0, start, end - start, conv.zero && conv.precision < 0);
+}
+
+// 10^0 to 10^19, the powers of ten below 2^64.
+constexpr auto POW10 = [] {
+  std::array<uint64_t, 20> p{};
+  for (uint64_t i = 0, v = 1; i < p.size(); ++i, v *= 10) p[i] = v;
+  return p;
+}();
+
+// v * 10^k rounded to an integer exactly as printf rounds, for v (not
+// negative) 0 or from 2^-127 up to 2^53 and 0 <= k <= 19; false for any
+// other v or k, or a result of 2^64 or more. Such a v is m / 2^s exactly
+// (m < 2^53, 0 <= s <= 127), so v * 10^k = m * 10^k / 2^s, where
+// m * 10^k < 2^117 is held exactly in 128 bits. Its quotient is the result,
+// and its remainder against 2^(s - 1), half of the divisor, rounds it to
+// nearest with ties to even on the exact value: printf's rounding in the
+// default rounding mode.
+bool scaled(double v, int k, uint64_t& result) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int biased = static_cast<int>(bits >> 52);  // the sign bit is clear
+  const uint64_t m = biased ? (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52 : bits;
+  const int s = 1075 - biased;
+  if (k < 0 || k > 19 || (m != 0 && (s < 0 || s > 127))) return false;  // also NaN, infinity, tiny values
+  const unsigned __int128 n = static_cast<unsigned __int128>(m) * POW10[k];
+  unsigned __int128 q = m ? n >> s : 0;
+  if (m && s > 0) {
+    const unsigned __int128 rest = n - (q << s), half = static_cast<unsigned __int128>(1) << (s - 1);
+    if (rest > half || (rest == half && (q & 1))) ++q;
+  }
+  result = static_cast<uint64_t>(q);
+  return (q >> 64) == 0;
+}
+
+// The n digits of d, zeros in front.
+char* put_digits(char* out, uint64_t d, int n) {
+  for (int i = n - 1; i >= 0; --i, d /= 10) out[i] = static_cast<char>('0' + d % 10);
+  return out + n;
+}
+
+// %f of v (not negative) when scaled takes it; null otherwise.
+char* fixed_digits(char* out, double v, int precision) {
+  uint64_t q;
+  if (!scaled(v, precision, q)) return nullptr;
+  out = std::to_chars(out, out + 20, q / POW10[precision]).ptr;
+  if (precision == 0) return out;
+  *out = '.';
+  return put_digits(out + 1, q % POW10[precision], precision);
+}
+
+// %e, or %g when general, of v (not negative) when scaled takes its
+// significant digits; null otherwise. The exponent x is the one the
+// rounded digits have: a value that rounds up to a power of ten takes the
+// next, as printf's does.
+char* exponent_digits(char* out, double v, int precision, bool general) {
+  const int digits = general ? std::max(precision, 1) : precision + 1;  // significant ones
+  if (digits > 19) return nullptr;
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  // floor(log10(v)) or one less, from the binary exponent: 78913 / 2^18 is
+  // log10(2) rounded down.
+  int x = bits ? ((static_cast<int>(bits >> 52) - 1023) * 78913) >> 18 : 0;
+  uint64_t d;
+  if (!scaled(v, digits - 1 - x, d)) return nullptr;
+  while (d >= POW10[digits])
+    if (!scaled(v, digits - 1 - ++x, d)) return nullptr;
+  char text[20];
+  put_digits(text, d, digits);
+  int shown = digits;  // %g drops the zeros at the end of the decimals
+  if (general && x >= -4 && x < digits) {
+    // Fixed notation with digits - 1 - x decimals, the same digits.
+    const int decimals = digits - 1 - x;
+    if (decimals > 0)
+      while (shown > std::max(x + 1, 0) && text[shown - 1] == '0') --shown;
+    if (x < 0) {
+      *out++ = '0';
+      *out++ = '.';
+      for (int i = x; i < -1; ++i) *out++ = '0';
+      for (int i = 0; i < shown; ++i) *out++ = text[i];
+      return out;
+    }
+    for (int i = 0; i < shown; ++i) {
+      if (i == x + 1) *out++ = '.';
+      *out++ = text[i];
+    }
+    return out;
+  }
+  if (general)
+    while (shown > 1 && text[shown - 1] == '0') --shown;
+  *out++ = text[0];
+  if (shown > 1) *out++ = '.';
+  for (int i = 1; i < shown; ++i) *out++ = text[i];
+  *out++ = 'e';
+  *out++ = x < 0 ? '-' : '+';
+  const int e = x < 0 ? -x : x;  // below 100 in the range of scaled
+  *out++ = static_cast<char>('0' + e / 10);
+  *out++ = static_cast<char>('0' + e % 10);
+  return out;
 }
 
 void put_floating(Text& text, const Conversion& conv, double value) {
@@ -185,7 +288,10 @@ void put_floating(Text& text, const Conversion& conv, double value) {
                                  : (c == 'e' || c == 'E') ? std::chars_format::scientific
                                                           : std::chars_format::general;
   char body[MAX_PRECISION + 340];  // 309 integer digits of DBL_MAX, the point, the precision
-  char* end = std::to_chars(body, body + sizeof body, magnitude, form, precision).ptr;
+  const bool general = form == std::chars_format::general;
+  char* end = form == std::chars_format::fixed ? fixed_digits(body, magnitude, precision)
+                                               : exponent_digits(body, magnitude, precision, general);
+  if (!end) end = std::to_chars(body, body + sizeof body, magnitude, form, precision).ptr;
   if (c == 'F' || c == 'E' || c == 'G')
     for (char* q = body; q != end; ++q)
       if (*q >= 'a' && *q <= 'z') *q = static_cast<char>(*q - 32);
@@ -209,13 +315,10 @@ int format_text(char* out, std::size_t size, const char* format, va_list caller_
   int result = 0;
   const char* p = format;
   while (*p && !handed_over) {
-    const char* plain = std::strchr(p, '%');
-    if (!plain) plain = p + std::strlen(p);
-    text.put(p, plain - p);
-    p = plain;
+    while (*p && *p != '%') text.put(*p++);
     if (!*p) break;
     if (p[1] == '%') {
-      text.put("%", 1);
+      text.put('%');
       p += 2;
       continue;
     }

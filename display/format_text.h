@@ -1,6 +1,9 @@
 // printf formatting with the C library's exact output, fast for the
-// conversions the panels and the log use: floating values are converted by
-// std::to_chars instead of printf's multi-precision digit loop.
+// conversions the panels and the log use: the digits of a floating value
+// come from one exact 128-bit product where the value and its digits are
+// small enough (below 2^53, up to 19 digits, as the log's and the panels'
+// values are), and from std::to_chars otherwise, instead of printf's
+// multi-precision digit loop.
 #pragma once
 #include <cstdarg>
 #include <cstddef>

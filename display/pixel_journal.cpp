@@ -6,7 +6,7 @@ namespace vdoc {
 
 PixelBox box_of(const PixelOp& op) {
   switch (op.kind) {
-    case PixelOp::CELL: return {op.b * 8, op.a * 16, op.b * 8 + 7, op.a * 16 + 15};
+    case PixelOp::CELL: return {op.b * 8, op.a * 16, (op.b + op.c) * 8 - 1, op.a * 16 + 15};
     case PixelOp::DOT: return {op.a, op.b, op.a, op.b};
     case PixelOp::LINE:
       return {std::min(op.a, op.c), std::min(op.b, op.d), std::max(op.a, op.c), std::max(op.b, op.d)};

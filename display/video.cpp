@@ -68,6 +68,9 @@ bool recording() { return lazy && !replaying; }
 uint64_t cell_clock = 1;
 uint64_t row_changed_at[2][MAX_TEXT_ROWS] = {};
 uint64_t all_changed_at = 0;
+// The last change of a cell outside the plot area, per page: the plot's
+// labels change every second, the panels' cells seldom.
+uint64_t outside_plot_changed_at[2] = {};
 
 void all_cells_changed() {
   all_changed_at = cell_clock;
@@ -143,6 +146,9 @@ void find_plot_cells() {
                     std::min<int>((l.plot_top + l.plot_height) / l.char_height, l.text_rows - 1),
                     std::max(l.plot_left / l.char_width, 0),
                     std::min<int>((l.plot_left + l.plot_width) / l.char_width, l.text_cols - 1)};
+  if (c.row0 != plot_cells_now.row0 || c.row1 != plot_cells_now.row1 || c.col0 != plot_cells_now.col0 ||
+      c.col1 != plot_cells_now.col1)
+    all_cells_changed();  // which cells count as outside the plot changes
   plot_cells_now = c;
   plot_box_now = {c.col0 * 8, c.row0 * 16, std::min(c.col1 * 8 + 7, l.screen_width - 1),
                   std::min(c.row1 * 16 + 15, l.screen_height - 1)};
@@ -301,8 +307,10 @@ void paint_glyph(int row, int col, uint8_t ch, uint8_t colour) {
 
 void keep(const PixelOp& op) {
   block_draws_more();
-  journal.reserve(JOURNAL_LIMIT);
-  journal.add(op);
+  if (!journal.extend_cells(op)) {
+    journal.reserve(JOURNAL_LIMIT);
+    journal.add(op);
+  }
   newest = ++kept_count;
   stale = true;
   ++screen.changes;
@@ -313,6 +321,7 @@ void keep(const PixelOp& op) {
 void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   screen.cells[t.page][row][col] = Cell{ch, colour};
   row_changed_at[t.page][row] = cell_clock;
+  if (!in_plot_cells(row, col)) outside_plot_changed_at[t.page] = cell_clock;
   if (t.paints) {
     if (recording()) {
       screen.painted[row][col] = true;
@@ -320,7 +329,7 @@ void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colou
       stale = true;
       // In the plot area the order against the dots counts.
       if (in_plot_cells(row, col))
-        keep({PixelOp::CELL, colour, ch, static_cast<int16_t>(row), static_cast<int16_t>(col), 0, 0});
+        keep({PixelOp::CELL, colour, ch, static_cast<int16_t>(row), static_cast<int16_t>(col), 1, 0});
     } else {
       paint_glyph(row, col, ch, colour);
     }
@@ -512,6 +521,7 @@ void write_dot(int x, int y, uint8_t colour) {
   if (row < MAX_TEXT_ROWS && col < MAX_TEXT_COLS) {
     screen.painted[row][col] = false;
     row_changed_at[0][row] = cell_clock;
+    if (!in_plot_cells(row, col)) outside_plot_changed_at[0] = cell_clock;
   }
   ++screen.changes;
 }
@@ -585,11 +595,12 @@ void clear_screen_text() {
   for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, GREY, blank_line);
 }
 
-uint64_t cells_changed_at(int page, int row0, int row1) {
-  uint64_t at = all_changed_at;
+bool cells_changed_since(uint64_t at, int page, int row0, int row1, int col0, int col1) {
+  if (all_changed_at > at) return true;
+  if (outside_plot_changed_at[page & 1] <= at && cells_outside_plot(row0, row1, col0, col1)) return false;
   for (int row = std::max(row0, 0); row <= row1 && row < MAX_TEXT_ROWS; ++row)
-    at = std::max(at, row_changed_at[page & 1][row]);
-  return at;
+    if (row_changed_at[page & 1][row] > at) return true;
+  return false;
 }
 
 uint64_t cell_clock_tick() { return cell_clock++; }
@@ -651,7 +662,9 @@ void make_pixels() {
       }
   for (const PixelOp& op : journal.ops()) {
     switch (op.kind) {
-      case PixelOp::CELL: paint_glyph(op.a, op.b, op.what, op.colour); break;
+      case PixelOp::CELL:
+        for (int col = op.b; col < op.b + op.c; ++col) paint_glyph(op.a, col, static_cast<uint8_t>(op.what), op.colour);
+        break;
       case PixelOp::DOT: write_dot(op.a, op.b, op.colour); break;
       case PixelOp::LINE: draw_line(op.a, op.b, op.c, op.d, op.colour); break;
       case PixelOp::FIXED: fixed_drawings[op.what](); break;

@@ -118,13 +118,14 @@ void settle_cells();
 // Fields formatted so far by draw_field_later (tests).
 extern uint64_t fields_formatted;
 
-// For drawn blocks (display/drawn_block.h): the cell clock when cells of
-// rows row0..row1 of page last changed; the clock's time, advancing it; the
+// For drawn blocks (display/drawn_block.h): whether a cell of rows
+// row0..row1 of page changed after the cell clock's time at (the block
+// covers columns col0..col1 of them); the clock's time, advancing it; the
 // write page and grid as one number; whether the cells of rows row0..row1,
 // columns col0..col1 are outside the plot area, and free of fields kept
 // back on the write page; a number that changes whenever the fields kept
 // back might cover other cells.
-uint64_t cells_changed_at(int page, int row0, int row1);
+bool cells_changed_since(uint64_t at, int page, int row0, int row1, int col0, int col1);
 uint64_t cell_clock_tick();
 uint64_t write_target_code();
 bool cells_outside_plot(int row0, int row1, int col0, int col1);

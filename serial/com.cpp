@@ -24,6 +24,7 @@ std::atomic<int16_t> com_q_in{0};
 std::atomic<int16_t> com_q_out{0};
 std::atomic<bool> break_flag{false};
 bool com_starved = false;
+bool com_pulling = false;
 std::atomic<bool> com_input_ended{false};
 
 namespace {
@@ -41,7 +42,6 @@ std::condition_variable pause_cv;
 constexpr int ROOM_TO_RESUME = COM_Q_SIZE / 4;
 std::atomic<bool> producer_waiting{false};
 std::atomic<uint32_t> room_signal{0};  // bumped by the consumer to wake the producer
-bool pulling = false;      // the program thread reads the device itself (batch runs)
 WaitCheck wait_check = nullptr;
 
 int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
@@ -169,7 +169,7 @@ bool com_q_put_bytes(const uint8_t* data, size_t n) {
 
 
 void com_wait_for_activity() {
-  if (pulling) {
+  if (com_pulling) {
     if (com_q_empty() && !com_input_ended.load()) pull_from_device();
     return;
   }
@@ -183,13 +183,13 @@ void com_wait_for_activity() {
   consumer_sleeping.store(false);
 }
 
-uint8_t com_get_byte() {
+uint8_t com_get_byte_waiting() {
   for (;;) {
     const int16_t out = com_q_out.load(std::memory_order_relaxed);
     if (com_q_in.load(std::memory_order_acquire) != out) {
       const uint8_t b = com_q[out];
       const int16_t next = next_slot(out);
-      if (pulling) {
+      if (com_pulling) {
         // The program thread fills the ring itself: no producer to tell.
         com_q_out.store(next, std::memory_order_relaxed);
       } else {
@@ -258,8 +258,8 @@ void com_open() {
   com_input_ended.store(false);
   math_faults_reset();
   reading.store(true);
-  pulling = device->paced_by_consumer();
-  if (!pulling) reader = std::thread(reader_main);
+  com_pulling = device->paced_by_consumer();
+  if (!com_pulling) reader = std::thread(reader_main);
 }
 
 void com_close() {
@@ -283,7 +283,7 @@ void com_close() {
 void reset_com() {
   com_close();
   device.reset();
-  pulling = false;
+  com_pulling = false;
   wait_check = nullptr;
   com_q_in = 0;
   com_q_out = 0;

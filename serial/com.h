@@ -44,7 +44,43 @@ void reset_com();
 // Uses this device instead of the one com_find would choose (tests, tools).
 void com_attach(std::unique_ptr<SerialDevice> device);
 
-uint8_t com_get_byte();
+// The program thread fills the ring itself, from a device paced by its
+// consumer (batch runs): a byte taken tells no producer.
+extern bool com_pulling;
+
+// The next byte received; with the ring empty it waits for one (presenting
+// the screen meanwhile) and gives 0 with com_starved set when a key is
+// waiting, a stop is asked for, or the input has ended.
+uint8_t com_get_byte_waiting();
+
+// The same; a byte waiting in a ring that the program thread fills is taken
+// here without a call.
+inline uint8_t com_get_byte() {
+  const int16_t out = com_q_out.load(std::memory_order_relaxed);
+  if (!com_pulling || com_q_in.load(std::memory_order_relaxed) == out) return com_get_byte_waiting();
+  com_q_out.store(static_cast<int16_t>(out + 1 == COM_Q_SIZE ? 0 : out + 1), std::memory_order_relaxed);
+  com_starved = false;
+  return com_q[out];
+}
+
+// The bytes waiting in a ring that the program thread fills, as far as they
+// lie in one piece from the next one on; sets *data to the first. 0 when the
+// ring is empty or filled by the reader thread.
+inline int com_q_run(const uint8_t** data) {
+  if (!com_pulling) return 0;
+  const int out = com_q_out.load(std::memory_order_relaxed);
+  const int in = com_q_in.load(std::memory_order_relaxed);
+  *data = com_q + out;
+  return (in >= out ? in : COM_Q_SIZE) - out;
+}
+
+// Takes n bytes of the run com_q_run gave, as n com_get_byte would.
+inline void com_q_take(int n) {
+  const int out = com_q_out.load(std::memory_order_relaxed) + n;
+  com_q_out.store(static_cast<int16_t>(out == COM_Q_SIZE ? 0 : out), std::memory_order_relaxed);
+  com_starved = false;
+}
+
 void com_send_byte(uint8_t b);
 // Sends a whole command packet with one write; the bytes on the line are the
 // same as with com_send_byte one at a time.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -80,6 +81,66 @@ TEST(FormatText, FloatingConversionsMatchTheCLibrary) {
        "%.0g",    "%.1g",    "%.17g",   "%.20e",  "%E",     "%G",     "%F",          "%-12.3e",    "%012.4f", "%+f",
        "% g",     "%+08.2f", "%-+9.1e", "%- 12G", "%.300f", "%.f",    "ref(%.6f V)", "%13.9lf s\n"},
       hard_doubles());
+}
+
+// "%.*f", "%.*e" or "%.*g" (by conversion) of v by ours, by the C library
+// and by std::to_chars (the sign and the digits of the magnitude, as the
+// general path writes them); the number of disagreements, the first few
+// reported.
+int mismatches(char conversion, double v, int precision) {
+  const char format[] = {'%', '.', '*', conversion, 0};
+  const std::chars_format form = conversion == 'f'   ? std::chars_format::fixed
+                                 : conversion == 'e' ? std::chars_format::scientific
+                                                     : std::chars_format::general;
+  char ours[400], libc[400], general[400];
+  format_textf(ours, sizeof ours, format, precision, v);
+  std::snprintf(libc, sizeof libc, format, precision, v);
+  char* end = general;
+  if (std::signbit(v)) *end++ = '-';
+  *std::to_chars(end, general + sizeof general - 1, std::fabs(v), form, precision).ptr = 0;
+  static int reported = 0;
+  const bool same = std::strcmp(ours, libc) == 0 && std::strcmp(ours, general) == 0;
+  if (!same && reported++ < 20)
+    ADD_FAILURE() << std::hexfloat << v << std::defaultfloat << " as " << format << " at " << precision << ": ours "
+                  << ours << ", C library " << libc << ", to_chars " << general;
+  return same ? 0 : 1;
+}
+
+TEST(FormatText, FloatingDigitsAreExactAtEveryPrecision) {
+  // Ties, the two sides of a rounding boundary, powers of two and of ten,
+  // the edges of the exact 128-bit range (2^-127 up to 2^53, 64-bit digits)
+  // and one past each, each also negative.
+  std::vector<double> hard = {0.0, 0.5, 1.5, 2.5, 3.5, 0.125, 0.375, 0.625, 2.675, 1.005, 1e-7, 5e-7, 0.0000015,
+                              9.9999995, 0.9999995, 999999.5, 99999.95, 0.05, 0.15, 0.25, 1e-9, 5e-10, 1.5e-9, 2.5e-9,
+                              9.999995e-9, 42.749981, 0.889387, 0.022162, 7.70594e-09, 180.0, 1234.5678, 1e10,
+                              18446744073.709551615, 18446744073709.551615, 18446744073709551615.0, 9007199254740991.0,
+                              9007199254740992.0, 4503599627370495.5, 1e15, 1e16, 1.2345e-11, 6.02e23};
+  for (int k = -140; k <= 64; ++k) hard.push_back(std::ldexp(1.0, k));
+  for (int k = -25; k <= 20; ++k) {
+    hard.push_back(std::pow(10.0, k));
+    hard.push_back(5 * std::pow(10.0, k));  // the rounding digit of a precision
+  }
+  for (std::size_t i = 0, n = hard.size(); i < n; ++i) {
+    hard.push_back(std::nextafter(hard[i], 0.0));
+    hard.push_back(std::nextafter(hard[i], INFINITY));
+  }
+  for (std::size_t i = 0, n = hard.size(); i < n; ++i) hard.push_back(-hard[i]);
+  hard.insert(hard.end(), {-0.0, DBL_TRUE_MIN, DBL_MIN, DBL_MAX, INFINITY, -INFINITY, NAN});
+  int wrong = 0;
+  for (double v : hard)
+    for (int precision = 0; precision <= 21; ++precision)
+      for (char conversion : {'f', 'e', 'g'}) wrong += mismatches(conversion, v, precision);
+  // Values of the magnitudes the log and the panels write and past them,
+  // at every precision in turn and at the log's and panels' own.
+  std::mt19937_64 random(20260101);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-20, 16);
+  for (int i = 0; i < 1000000; ++i) {
+    const double v = mantissa(random) * std::pow(10.0, exponent(random));
+    wrong += mismatches('f', v, i % 10) + mismatches('f', v, 6) + mismatches('e', v, i % 10) +
+             mismatches('e', v, 4) + mismatches('g', v, i % 10) + mismatches('g', v, 6);
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(FormatText, IntegerCharAndStringConversionsMatchTheCLibrary) {

@@ -1,8 +1,12 @@
 // The packet reader on bytes placed in the receive ring.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <fstream>
+
 #include "core/options.h"
 #include "serial/com.h"
+#include "state/options.h"
 #include "support/harness.h"
 #include "tsip/reader.h"
 
@@ -91,4 +95,60 @@ TEST(PacketEnd, EndAsThe1024thCodeIsFound) {
   bytes.push_back(0x03);
   load(bytes);
   EXPECT_EQ(check_packet_end(), 1023u);
+}
+
+// A capture played back in a batch run: the program thread fills the ring
+// itself and fields are taken straight from it. Fields with a stuffed DLE,
+// fields cut by the end of a fill and fields across the ring's end must read
+// as byte by byte. The packets' lengths vary, so over many fills of the ring
+// these cuts fall at every place of every field.
+TEST(PacketReader, FieldsFromAPulledRingReadAsByteByByte) {
+  struct Fields {
+    double d;
+    float f;
+    uint32_t l;
+    uint16_t w;
+  };
+  std::vector<Fields> sent;
+  Bytes input;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    // Every third value is all DLEs or has one at a place that moves.
+    const uint32_t l = i % 3 == 0 ? 0x10101010u : i % 3 == 1 ? 0x10u << (8 * (i % 4)) : i * 2654435761u;
+    const uint16_t w = static_cast<uint16_t>(i % 5 == 0 ? 0x1010 : i % 5 == 1 ? 0x10 << (8 * (i % 2)) : i);
+    const double d = i % 2 ? i * 1.25 : std::bit_cast<double>(0x3FF0000000000000ull | 0x10ull << (8 * (i % 12 / 2)));
+    const float f = i % 2 ? i * -0.5f : std::bit_cast<float>(0x3F800000u | 0x10u << (8 * (i % 6 / 2)));
+    const Fields v{d, f, l, w};
+    sent.push_back(v);
+    Payload p;
+    p.u8(static_cast<uint8_t>(i)).dbl(v.d).single(v.f).u32(v.l).u16(v.w);
+    for (uint32_t k = 0; k < i % 3; ++k) p.u8(0x10);  // lengths that move the cuts
+    const Bytes packet = frame(0x8F, p);
+    input.insert(input.end(), packet.begin(), packet.end());
+  }
+  ASSERT_GT(input.size(), 20u * COM_Q_SIZE);
+  const std::string path = testing::TempDir() + "/pulled.bin";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), static_cast<long>(input.size()));
+  host_big_endian = detect_host_big_endian();
+  options.device_path = path;
+  options.batch = true;
+  std::string error;
+  ASSERT_NE(com_find(error), 0) << error;
+  com_open();
+  ASSERT_TRUE(com_pulling);
+  for (uint32_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(read_code(), PKT_START + 0x8F);
+    pkt_flags = 0;
+    ASSERT_EQ(read_code(), i & 0xFF);
+    ASSERT_EQ(read_double(), sent[i].d);
+    ASSERT_EQ(read_single(), sent[i].f);
+    ASSERT_EQ(read_long(), sent[i].l);
+    ASSERT_EQ(read_word(), sent[i].w);
+    for (uint32_t k = 0; k < i % 3; ++k) ASSERT_EQ(read_code(), DLE);
+    ASSERT_EQ(check_packet_end(), 0u);
+    ASSERT_EQ(pkt_flags, 0);
+  }
+  read_code();  // the end of the input, not another code
+  EXPECT_TRUE(com_starved);
+  com_close();
 }

@@ -11,9 +11,7 @@ uint8_t pkt_flags = 0;
 
 void reset_packet_reader() { pkt_flags = 0; }
 
-uint16_t read_code() {
-  const uint8_t b = com_get_byte();
-  if (b != DLE) return b;
+uint16_t read_code_after_dle() {
   const uint8_t c = com_get_byte();
   if (c == DLE) return DLE;
   if (c == ETX) {
@@ -29,6 +27,18 @@ namespace {
 // Reads n codes into out in host byte order: the first code read is the
 // most significant byte of the value.
 void read_field(uint8_t* out, int n) {
+  // A field that lies whole in the ring without a DLE is its n bytes as
+  // they are: taken at once. Any DLE goes the way of read_code.
+  const uint8_t* run;
+  if (com_q_run(&run) >= n) {
+    const bool big = host_big_endian;
+    int i = 0;
+    for (; i < n && run[i] != DLE; ++i) out[big ? i : n - 1 - i] = run[i];
+    if (i == n) {
+      com_q_take(n);
+      return;
+    }
+  }
   for (int i = 0; i < n; ++i) {
     const uint8_t b = static_cast<uint8_t>(read_code());
     out[host_big_endian ? i : n - 1 - i] = b;

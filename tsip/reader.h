@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "serial/com.h"
 #include "state/counters.h"
 
 namespace vdoc {
@@ -21,7 +22,14 @@ extern uint8_t pkt_flags;
 
 void reset_packet_reader();
 
-uint16_t read_code();
+// The code that a DLE begins: the byte after it decides.
+uint16_t read_code_after_dle();
+
+// The next code: a data byte (0..0xFF), PKT_START + identifier or PKT_END.
+inline uint16_t read_code() {
+  const uint8_t b = com_get_byte();
+  return b != DLE ? b : read_code_after_dle();
+}
 uint16_t read_word();
 uint32_t read_long();
 double read_single();
