@@ -50,6 +50,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the libraries the programs link
+# The window opens SDL and Xlib itself (at the versions whose functions it
+# calls), where the dynamic linker and so dpkg-shlibdeps do not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), libx11-6 (>= 2:1.7.0)")
 # The status server loads libmicrohttpd when it starts, so the links do not
 # name it: the package depends on it as its own package says a user of that
 # soname should (its shlibs entry). Depends, not Recommends: /n is one of
@@ -73,7 +76,7 @@ if(VDOC_DPKG_QUERY AND VDOC_MICROHTTPD_SONAME MATCHES "^(.+)\\.so\\.(.+)$")
   endforeach()
 endif()
 if(microhttpd_depends)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS ${microhttpd_depends})
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${microhttpd_depends}")
 else()
   message(WARNING "No Debian package found for ${VDOC_MICROHTTPD_SONAME}: the .deb will not depend on it")
 endif()

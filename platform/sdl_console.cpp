@@ -1,7 +1,5 @@
 #include "platform/sdl_console.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "display/palette.h"
 #include "display/video.h"
@@ -17,6 +16,7 @@
 #include "platform/events.h"
 #include "platform/pc_keys.h"
 #include "platform/screenshot.h"
+#include "platform/sdl_library.h"
 
 namespace vdoc {
 
@@ -63,11 +63,11 @@ bool is_keypad_digit(SDL_Keycode key) { return lookup(keypad_keys, key) != 0; }
 
 // Window size for a picture of w x h: as large as the picture, scaled down
 // to fit the usable part of the display.
-void fit_window(int w, int h, int& ww, int& wh) {
+void fit_window(const SdlLibrary& sdl, int w, int h, int& ww, int& wh) {
   ww = w;
   wh = h;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  if (sdl.SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
   const double scale = std::min({1.0, double(usable.w) / w, double(usable.h) / h});
   ww = std::max(1, int(w * scale));
   wh = std::max(1, int(h * scale));
@@ -125,45 +125,49 @@ bool SdlConsole::open(std::string& error) {
     error = "no screen to show";
     return false;
   }
+  // Without SDL or Xlib installed there is no window, as without a display.
+  if (!sdl_) sdl_ = sdl_library(error);
+  if (!sdl_) return false;
   // Ctrl-C and SIGTERM stay with the program's own handlers.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl_->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // The window's surface straight on the display (shared memory on X11),
   // not through a 3D renderer that may be all software.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    SDL_Quit();
+  sdl_->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (sdl_->SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = sdl_->SDL_GetError();
+    sdl_->SDL_Quit();
     return false;
   }
   sdl_started_ = true;
   int ww, wh;
-  fit_window(screen.width, screen.height, ww, wh);
-  window_ = SDL_CreateWindow("vdoc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  fit_window(*sdl_, screen.width, screen.height, ww, wh);
+  window_ = sdl_->SDL_CreateWindow("vdoc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   // Below half the size even a smooth scale would skip rows of pixels.
-  if (window_) SDL_SetWindowMinimumSize(window_, (screen.width + 1) / 2, (screen.height + 1) / 2);
+  if (window_) sdl_->SDL_SetWindowMinimumSize(window_, (screen.width + 1) / 2, (screen.height + 1) / 2);
   // The picture in true colour, copied to the window's own surface: a
   // change reaches the display as the rectangles it touched, without a 3D
   // pipeline (which is all software on a virtual display).
-  if (window_) picture_ = SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_RGB888);
-  if (picture_) SDL_SetSurfaceBlendMode(picture_, SDL_BLENDMODE_NONE);
-  wake_event_ = SDL_RegisterEvents(1);
+  if (window_) picture_ = sdl_->SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_RGB888);
+  if (picture_) sdl_->SDL_SetSurfaceBlendMode(picture_, SDL_BLENDMODE_NONE);
+  wake_event_ = sdl_->SDL_RegisterEvents(1);
   if (!picture_ || wake_event_ == static_cast<uint32_t>(-1)) {
-    error = SDL_GetError();
+    error = sdl_->SDL_GetError();
     leave();
     return false;
   }
-  SDL_StartTextInput();
+  sdl_->SDL_StartTextInput();
+  // The headers' version: the library fills the struct as they lay it out.
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+  if (sdl_->SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     // On X the wait polls the server's connection and the wake pipe itself:
     // no other thread touches the display, and a server that goes away
     // shows on the connection the program thread reads.
-    XSetIOErrorHandler(keep_running_on_io_error);
-    XSetIOErrorExitHandler(info.info.x11.display, on_display_lost, &display_lost_);
+    sdl_->XSetIOErrorHandler(keep_running_on_io_error);
+    sdl_->XSetIOErrorExitHandler(info.info.x11.display, on_display_lost, &display_lost_);
     x_fd_ = ConnectionNumber(info.info.x11.display);
   } else {
     waker_stop_.store(false);
@@ -174,8 +178,8 @@ bool SdlConsole::open(std::string& error) {
 
 bool SdlConsole::enter() {
   if (!window_ || display_lost_.load()) return false;
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
+  sdl_->SDL_ShowWindow(window_);
+  sdl_->SDL_RaiseWindow(window_);
   pacer_.force();
   mark_all_pixels_changed();  // the texture holds nothing yet
   must_present_ = true;
@@ -191,10 +195,10 @@ void SdlConsole::leave() {
   }
   // Without its display, SDL has nothing left to give back.
   const bool live = !display_lost_.load();
-  if (picture_) SDL_FreeSurface(picture_);
-  if (scaled_) SDL_FreeSurface(scaled_);
-  if (live && window_) SDL_DestroyWindow(window_);
-  if (live && sdl_started_) SDL_Quit();
+  if (picture_) sdl_->SDL_FreeSurface(picture_);
+  if (scaled_) sdl_->SDL_FreeSurface(scaled_);
+  if (live && window_) sdl_->SDL_DestroyWindow(window_);
+  if (live && sdl_started_) sdl_->SDL_Quit();
   sdl_started_ = false;
   x_fd_ = -1;
   picture_ = nullptr;
@@ -213,7 +217,7 @@ void SdlConsole::waker_main() {
     if (wake_pending_.exchange(true)) continue;  // one wake event in the queue is enough
     SDL_Event e{};
     e.type = wake_event_;
-    SDL_PushEvent(&e);
+    sdl_->SDL_PushEvent(&e);
   }
 }
 
@@ -267,7 +271,7 @@ void SdlConsole::handle_key(const SDL_Event& e) {
 }
 
 void SdlConsole::handle_text(const char* text) {
-  const char* end = text + SDL_strlen(text);
+  const char* end = text + std::strlen(text);
   for (const char* p = text; p < end;) {
     uint32_t u;
     const int n = decode_utf8(p, end, u);
@@ -283,15 +287,15 @@ void SdlConsole::save_picture() {
   const std::string name = save_screenshot(error);
   const std::string what = name.empty() ? "could not save the picture: " + error : "picture saved as " + name;
   std::fprintf(stderr, "vdoc: %s\n", what.c_str());
-  SDL_SetWindowTitle(window_, ("vdoc - " + what).c_str());
+  sdl_->SDL_SetWindowTitle(window_, ("vdoc - " + what).c_str());
 }
 
 int SdlConsole::pump() {
   if (display_lost_.load()) return 0;
   int handled = 0;
   SDL_Event e;
-  for (; SDL_PollEvent(&e); ++handled) handle(e);
-  last_pump_ms_ = SDL_GetTicks();
+  for (; sdl_->SDL_PollEvent(&e); ++handled) handle(e);
+  last_pump_ms_ = sdl_->SDL_GetTicks();
   return handled;
 }
 
@@ -319,14 +323,14 @@ void SdlConsole::draw() {
   });
   pacer_.shown(screen.changes);
   if (changed_.empty() && !must_present_) return;
-  SDL_Surface* shown = SDL_GetWindowSurface(window_);  // a new one after a resize
+  SDL_Surface* shown = sdl_->SDL_GetWindowSurface(window_);  // a new one after a resize
   if (!shown) return;
   if (!must_present_ && shown->w == screen.width && shown->h == screen.height) {
     for (SDL_Rect r : changed_) {
       SDL_Rect to = r;
-      SDL_BlitSurface(picture_, &r, shown, &to);
+      sdl_->SDL_UpperBlit(picture_, &r, shown, &to);
     }
-    SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
+    sdl_->SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
     return;
   }
   // The whole picture, centred on black: in whole steps with sharp pixels
@@ -334,24 +338,24 @@ void SdlConsole::draw() {
   must_present_ = false;
   bool smooth = false;
   SDL_Rect to = picture_place(shown->w, shown->h, screen.width, screen.height, smooth);
-  SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+  sdl_->SDL_FillRect(shown, nullptr, sdl_->SDL_MapRGB(shown->format, 0, 0, 0));
   if (!smooth) {
-    SDL_BlitScaled(picture_, nullptr, shown, &to);  // a whole multiple: nearest pixel is exact
+    sdl_->SDL_UpperBlitScaled(picture_, nullptr, shown, &to);  // a whole multiple: nearest pixel is exact
   } else {
     // The linear stretch works within one pixel format: into a surface of
     // the picture's, then copied across.
     if (scaled_ && (scaled_->w != to.w || scaled_->h != to.h)) {
-      SDL_FreeSurface(scaled_);
+      sdl_->SDL_FreeSurface(scaled_);
       scaled_ = nullptr;
     }
-    if (!scaled_) scaled_ = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!scaled_) scaled_ = sdl_->SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, SDL_PIXELFORMAT_RGB888);
     if (scaled_) {
-      SDL_SetSurfaceBlendMode(scaled_, SDL_BLENDMODE_NONE);
-      SDL_SoftStretchLinear(picture_, nullptr, scaled_, nullptr);
-      SDL_BlitSurface(scaled_, nullptr, shown, &to);
+      sdl_->SDL_SetSurfaceBlendMode(scaled_, SDL_BLENDMODE_NONE);
+      sdl_->SDL_SoftStretchLinear(picture_, nullptr, scaled_, nullptr);
+      sdl_->SDL_UpperBlit(scaled_, nullptr, shown, &to);
     }
   }
-  SDL_UpdateWindowSurface(window_);
+  sdl_->SDL_UpdateWindowSurface(window_);
 }
 
 void SdlConsole::present_if_due() {
@@ -361,7 +365,7 @@ void SdlConsole::present_if_due() {
 bool SdlConsole::key_waiting() {
   if (!window_ || display_lost_.load()) return false;
   // Called for every packet: look at the window's events every few ms only.
-  if (SDL_GetTicks() - last_pump_ms_ >= 5) pump();
+  if (sdl_->SDL_GetTicks() - last_pump_ms_ >= 5) pump();
   present_if_due();
   return !keys_.empty();
 }
@@ -391,7 +395,7 @@ void SdlConsole::wait(int timeout_ms) {
     wait_for_wake(timeout_ms);
     return;
   }
-  const uint32_t start = SDL_GetTicks();
+  const uint32_t start = sdl_->SDL_GetTicks();
   for (;;) {
     pump();
     present_if_due();
@@ -403,7 +407,7 @@ void SdlConsole::wait(int timeout_ms) {
     if (!keys_.empty() || break_requested()) return;
     int ms = pacer_.due_in(screen.changes);
     if (timeout_ms >= 0) {
-      const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
+      const int left = timeout_ms - static_cast<int>(sdl_->SDL_GetTicks() - start);
       if (left <= 0) return;
       ms = ms < 0 ? left : std::min(ms, left);
     }
@@ -414,7 +418,7 @@ void SdlConsole::wait(int timeout_ms) {
       continue;
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+    if (sdl_->SDL_WaitEventTimeout(&e, ms)) handle(e);
   }
 }
 

@@ -21,6 +21,8 @@ union SDL_Event;
 
 namespace vdoc {
 
+struct SdlLibrary;
+
 class SdlConsole : public Console {
  public:
   SdlConsole();
@@ -49,6 +51,7 @@ class SdlConsole : public Console {
   // woken.
   bool wait_for_wake(int timeout_ms);
 
+  const SdlLibrary* sdl_ = nullptr;  // the functions of SDL and Xlib, once loaded
   bool sdl_started_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // the pixel surface in true colour

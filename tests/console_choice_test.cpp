@@ -1,9 +1,12 @@
 // Which display the vdoc program uses: the window when there is a display,
 // the terminal when there is none, off-screen when there is neither; and
-// each way of ending the run from it.
+// each way of ending the run from it; without the window's libraries, the
+// same as without a display.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include "support/child_process.h"
 #include "support/tmux_session.h"
@@ -58,4 +61,29 @@ TEST(ConsoleChoice, WithoutDisplayItShowsTextModeInTheTerminal) {
   ASSERT_TRUE(tmux.wait_for(" bad packets\nexit status 0\n", 15000)) << tmux.capture();
   EXPECT_NE(tmux.capture().find("vdoc: no display could be opened"), std::string::npos) << tmux.capture();
   EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+}
+
+// SDL is opened only when the window opens: a machine where it cannot be
+// loaded still runs the batch, and on a display falls back as without one,
+// naming what the loader said.
+TEST(ConsoleChoice, WithoutALoadableSdlBatchRunsAndADisplayRunFallsBack) {
+  const std::string stub_dir = std::filesystem::current_path().string() + "/stub";
+  std::filesystem::create_directory(stub_dir);
+  std::ofstream(stub_dir + "/libSDL2-2.0.so.0") << "not a library\n";
+  const std::vector<std::string> broken_sdl = {"LD_LIBRARY_PATH=" + stub_dir};
+
+  const RunResult batch = run_vdoc({"/y=" + capture_file(), "/b", "/l"}, {.env = broken_sdl});
+  EXPECT_EQ(batch.status, 0) << batch.output;
+  EXPECT_NE(batch.output.find(" bad packets\n"), std::string::npos) << batch.output;
+
+  XvfbServer x;
+  std::string error;
+  ASSERT_TRUE(x.start(error)) << error;
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=" + capture_file()}), {.env = broken_sdl}));
+  ASSERT_TRUE(vdoc.wait_for_output("running without a display\n", 15000)) << vdoc.output();
+  EXPECT_NE(vdoc.output().find("vdoc: no display could be opened (" + stub_dir + "/libSDL2-2.0.so.0: "),
+            std::string::npos)
+      << vdoc.output();
+  EXPECT_EQ(vdoc.stop(SIGTERM).status, 0) << vdoc.output();
 }
