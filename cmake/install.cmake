@@ -53,6 +53,33 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the libraries the program
 # The window opens SDL and Xlib itself (at the versions whose functions it
 # calls), where the dynamic linker and so dpkg-shlibdeps do not see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), libx11-6 (>= 2:1.7.0)")
+# The status server loads libmicrohttpd when it starts, so the links do not
+# name it: the package depends on it as its own package says a user of that
+# soname should (its shlibs entry). Depends, not Recommends: /n is one of
+# the program's options, and without the library it stops the start-up.
+find_program(VDOC_DPKG_QUERY dpkg-query)
+set(microhttpd_depends "")
+if(VDOC_DPKG_QUERY AND VDOC_MICROHTTPD_SONAME MATCHES "^(.+)\\.so\\.(.+)$")
+  set(shlibs_key "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
+  get_filename_component(microhttpd_file ${VDOC_MICROHTTPD_LIBRARY} REALPATH)
+  execute_process(COMMAND ${VDOC_DPKG_QUERY} -S ${microhttpd_file} OUTPUT_VARIABLE microhttpd_owner ERROR_QUIET)
+  string(REGEX REPLACE ": .*" "" microhttpd_owner "${microhttpd_owner}")
+  execute_process(COMMAND ${VDOC_DPKG_QUERY} --control-show ${microhttpd_owner} shlibs
+                  OUTPUT_VARIABLE microhttpd_shlibs ERROR_QUIET)
+  string(REPLACE "\n" ";" microhttpd_shlibs "${microhttpd_shlibs}")
+  foreach(line IN LISTS microhttpd_shlibs)
+    string(FIND "${line}" "${shlibs_key}" at)
+    if(at EQUAL 0)
+      string(LENGTH "${shlibs_key}" key_length)
+      string(SUBSTRING "${line}" ${key_length} -1 microhttpd_depends)
+    endif()
+  endforeach()
+endif()
+if(microhttpd_depends)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${microhttpd_depends}")
+else()
+  message(WARNING "No Debian package found for ${VDOC_MICROHTTPD_SONAME}: the .deb will not depend on it")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,68 +2,125 @@
 
 #include "net/status_texts.h"
 
-#include <prometheus/metric_family.h>
-#include <prometheus/text_serializer.h>
-
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace vdoc {
 
 namespace {
 
-using prometheus::ClientMetric;
-using prometheus::MetricFamily;
-using prometheus::MetricType;
-using Labels = std::vector<ClientMetric::Label>;
+using Labels = std::vector<std::pair<std::string, std::string>>;
+
+struct Series {
+  Labels labels;
+  double value = 0;
+};
+
+struct MetricFamily {
+  const char* name;
+  const char* help;
+  const char* type;  // "gauge" or "counter"
+  std::vector<Series> metric;
+};
+
+constexpr const char* GAUGE = "gauge";
+constexpr const char* COUNTER = "counter";
 
 struct Families {
   std::vector<MetricFamily> list;
 
-  MetricFamily& add(const char* name, const char* help, MetricType type) {
+  MetricFamily& add(const char* name, const char* help, const char* type) {
     list.push_back(MetricFamily{name, help, type, {}});
     return list.back();
   }
-  void gauge(const char* name, const char* help, double value) {
-    add(name, help, MetricType::Gauge).metric.push_back(gauge_metric(value, {}));
-  }
+  void gauge(const char* name, const char* help, double value) { add(name, help, GAUGE).metric.push_back({{}, value}); }
   void counter(const char* name, const char* help, double value) {
-    ClientMetric m;
-    m.counter.value = value;
-    add(name, help, MetricType::Counter).metric.push_back(m);
-  }
-  static ClientMetric gauge_metric(double value, Labels labels) {
-    ClientMetric m;
-    m.label = std::move(labels);
-    m.gauge.value = value;
-    return m;
+    add(name, help, COUNTER).metric.push_back({{}, value});
   }
 
   // One series per known state, 1 for the current one; a current code the
   // panel has no text for gets its own series with the panel's text.
   void state_set(const char* name, const char* help, std::span<const CodeLabel> states, uint8_t code,
                  const ShownText& shown) {
-    MetricFamily& f = add(name, help, MetricType::Gauge);
+    MetricFamily& f = add(name, help, GAUGE);
     bool known = false;
     for (const CodeLabel& l : states) {
-      f.metric.push_back(gauge_metric(l.code == code ? 1 : 0, {{"state", l.text}}));
+      f.metric.push_back({{{"state", l.text}}, l.code == code ? 1.0 : 0.0});
       known = known || l.code == code;
     }
-    if (!known) f.metric.push_back(gauge_metric(1, {{"state", shown.text}}));
+    if (!known) f.metric.push_back({{{"state", shown.text}}, 1});
   }
 
   void alarms(const char* name, const char* help, std::span<const AlarmLabel> bits, uint16_t word) {
-    MetricFamily& f = add(name, help, MetricType::Gauge);
-    for (const AlarmLabel& a : bits) f.metric.push_back(gauge_metric((word & a.bit) ? 1 : 0, {{"alarm", a.text}}));
+    MetricFamily& f = add(name, help, GAUGE);
+    for (const AlarmLabel& a : bits) f.metric.push_back({{{"alarm", a.text}}, (word & a.bit) ? 1.0 : 0.0});
   }
 };
 
+// A label value between its quotes: backslash, quote and newline escaped.
+void append_label_value(std::string& out, const std::string& value) {
+  for (const char c : value) {
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+}
+
+// Seventeen significant digits at most, as %.16g gives them in the C locale.
+void append_value(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-Inf" : "+Inf";
+    return;
+  }
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+  out.append(buffer, r.ptr);
+}
+
+// The text exposition format: a HELP and a TYPE line for each family, then
+// one line for each of its series.
+std::string exposition_text(const std::vector<MetricFamily>& families) {
+  std::string out;
+  for (const MetricFamily& f : families) {
+    out.append("# HELP ").append(f.name).append(" ").append(f.help).append("\n");
+    out.append("# TYPE ").append(f.name).append(" ").append(f.type).append("\n");
+    for (const Series& m : f.metric) {
+      out += f.name;
+      if (!m.labels.empty()) {
+        out += '{';
+        for (size_t i = 0; i < m.labels.size(); ++i) {
+          if (i > 0) out += ',';
+          out.append(m.labels[i].first).append("=\"");
+          append_label_value(out, m.labels[i].second);
+          out += '"';
+        }
+        out += '}';
+      }
+      out += ' ';
+      append_value(out, m.value);
+      out += '\n';
+    }
+  }
+  return out;
+}
 
 void add_deviations(MetricFamily& f, const SnapshotAdevTable& t) {
   for (int i = 0; i < t.rows; ++i)
-    f.metric.push_back(Families::gauge_metric(shortest(t.row[i].value), {{"signal", t.pps ? "pps" : "osc"},
-                                                               {"kind", t.oadev ? "oadev" : "adev"},
-                                                               {"tau_seconds", std::to_string(t.row[i].tau)}}));
+    f.metric.push_back({{{"signal", t.pps ? "pps" : "osc"},
+                         {"kind", t.oadev ? "oadev" : "adev"},
+                         {"tau_seconds", std::to_string(t.row[i].tau)}},
+                        shortest(t.row[i].value)});
 }
 
 void add_status(Families& m, const StatusSnapshot& s, const StatusLabels& labels) {
@@ -104,7 +161,7 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
     m.gauge("vdoc_no_data", "1 while the receiver has sent nothing for 5 seconds", s->no_receiver_data ? 1 : 0);
     m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", s->log_failing ? 1 : 0);
     if (s->pps_adev.rows > 0 || s->osc_adev.rows > 0) {
-      MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", MetricType::Gauge);
+      MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", GAUGE);
       add_deviations(f, s->pps_adev);
       add_deviations(f, s->osc_adev);
     }
@@ -118,11 +175,11 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
         info.push_back({"gps_version", version_text(s->gps)});
         info.push_back({"gps_date", date_text(s->gps)});
       }
-      m.add("vdoc_receiver_info", "The receiver's serial number and firmware versions", MetricType::Gauge)
-          .metric.push_back(Families::gauge_metric(1, std::move(info)));
+      m.add("vdoc_receiver_info", "The receiver's serial number and firmware versions", GAUGE)
+          .metric.push_back({std::move(info), 1});
     }
   }
-  return prometheus::TextSerializer().Serialize(m.list);
+  return exposition_text(m.list);
 }
 
 }  // namespace vdoc

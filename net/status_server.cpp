@@ -1,6 +1,7 @@
 #include "net/status_server.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <microhttpd.h>
 
 #include <cstring>
@@ -19,6 +20,56 @@ namespace vdoc {
 namespace {
 
 MHD_Daemon* server = nullptr;
+
+// libmicrohttpd is loaded when the server starts, not linked: a run without
+// the server maps neither it nor the TLS libraries it brings along. The
+// header still gives the types and constants; its soname is the one found
+// when building.
+struct HttpLibrary {
+  decltype(&MHD_start_daemon) start_daemon = nullptr;
+  decltype(&MHD_stop_daemon) stop_daemon = nullptr;
+  decltype(&MHD_create_response_from_buffer) create_response_from_buffer = nullptr;
+  decltype(&MHD_destroy_response) destroy_response = nullptr;
+  decltype(&MHD_queue_response) queue_response = nullptr;
+  decltype(&MHD_add_response_header) add_response_header = nullptr;
+};
+// Filled once by the program thread before the first server thread starts,
+// never changed after.
+HttpLibrary http;
+
+template <class F>
+bool find_function(void* library, const char* name, F& out, std::string& error) {
+  void* found = dlsym(library, name);
+  if (!found) {
+    error = dlerror();
+    return false;
+  }
+  out = reinterpret_cast<F>(found);
+  return true;
+}
+
+// Stays loaded for the rest of the run once it is: a server started again
+// finds it there.
+bool load_http_library(std::string& error) {
+  if (http.start_daemon) return true;
+  void* library = dlopen(VDOC_MICROHTTPD_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    error = dlerror();
+    return false;
+  }
+  HttpLibrary found;
+  if (!find_function(library, "MHD_start_daemon", found.start_daemon, error) ||
+      !find_function(library, "MHD_stop_daemon", found.stop_daemon, error) ||
+      !find_function(library, "MHD_create_response_from_buffer", found.create_response_from_buffer, error) ||
+      !find_function(library, "MHD_destroy_response", found.destroy_response, error) ||
+      !find_function(library, "MHD_queue_response", found.queue_response, error) ||
+      !find_function(library, "MHD_add_response_header", found.add_response_header, error)) {
+    dlclose(library);
+    return false;
+  }
+  http = found;
+  return true;
+}
 
 // Event-driven threads: a client that stalls holds a connection, not a
 // thread, so a few threads serve however many clients there are.
@@ -57,14 +108,14 @@ std::shared_ptr<const std::string> screen_png() {
 MHD_Result send(MHD_Connection* c, unsigned status, const char* type, const std::string& body,
                 const char* extra_name = nullptr, const char* extra_value = nullptr) {
   MHD_Response* r =
-      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+      http.create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (!r) return MHD_NO;
-  MHD_add_response_header(r, "Content-Type", type);
-  MHD_add_response_header(r, "Cache-Control", "no-store");
-  MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
-  if (extra_name) MHD_add_response_header(r, extra_name, extra_value);
-  const MHD_Result queued = MHD_queue_response(c, status, r);
-  MHD_destroy_response(r);
+  http.add_response_header(r, "Content-Type", type);
+  http.add_response_header(r, "Cache-Control", "no-store");
+  http.add_response_header(r, "X-Content-Type-Options", "nosniff");
+  if (extra_name) http.add_response_header(r, extra_name, extra_value);
+  const MHD_Result queued = http.queue_response(c, status, r);
+  http.destroy_response(r);
   return queued;
 }
 
@@ -115,6 +166,10 @@ bool parse_status_address(const std::string& text, NetAddress& out, std::string&
 }
 
 bool start_status_server(const NetAddress& where, std::string& error) {
+  if (!load_http_library(error)) {
+    error = "Cannot start the status server: " + error;
+    return false;
+  }
   // Our own socket, so that a failure names its reason (in use, not an
   // address of this machine, ...); the library closes it when it stops.
   const int fd = net_listen(where, error);
@@ -122,10 +177,10 @@ bool start_status_server(const NetAddress& where, std::string& error) {
     error = "cannot listen on " + error;
     return false;
   }
-  server = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO, 0, nullptr, nullptr, handle, nullptr,
-                            MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE, THREADS,
-                            MHD_OPTION_CONNECTION_LIMIT, MAX_CLIENTS, MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_S,
-                            MHD_OPTION_CONNECTION_MEMORY_LIMIT, REQUEST_ROOM, MHD_OPTION_END);
+  server = http.start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO, 0, nullptr, nullptr, handle, nullptr,
+                             MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE, THREADS,
+                             MHD_OPTION_CONNECTION_LIMIT, MAX_CLIENTS, MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_S,
+                             MHD_OPTION_CONNECTION_MEMORY_LIMIT, REQUEST_ROOM, MHD_OPTION_END);
   if (!server) {
     error = "cannot listen on " + net_address_text(where) + ": the HTTP server did not start";
     return false;
@@ -135,7 +190,7 @@ bool start_status_server(const NetAddress& where, std::string& error) {
 
 void stop_status_server() {
   if (!server) return;
-  MHD_stop_daemon(server);
+  http.stop_daemon(server);
   server = nullptr;
   std::lock_guard<std::mutex> lock(png_guard);
   png_of = nullptr;

@@ -1,9 +1,16 @@
 #include "platform/service_notify.h"
 
-#include <systemd/sd-daemon.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace vdoc {
 
@@ -14,37 +21,85 @@ using Clock = std::chrono::steady_clock;
 std::string last_status;
 Clock::duration watchdog_every{};  // zero: no watchdog
 Clock::time_point watchdog_next;
+// A longer interval is kept as if it were this one: a ping sooner than asked
+// is harmless, and the wait stays a count of milliseconds in an int.
+constexpr uint64_t LONGEST_WATCHDOG_USEC = 24ull * 3600 * 1000000;
+
+// A whole decimal number and nothing else.
+bool parse_decimal(const char* text, uint64_t& out) {
+  if (!text || *text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = value;
+  return true;
+}
+
+// One datagram to the socket named in NOTIFY_SOCKET: a path, or '@' and an
+// abstract name. Whether systemd reads it is not ours to wait for.
+void service_notify(const std::string& message) {
+  const char* name = std::getenv("NOTIFY_SOCKET");
+  if (!name || (name[0] != '/' && name[0] != '@')) return;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const size_t length = std::strlen(name);
+  // A path keeps its terminating zero; an abstract name ('@' for the
+  // leading zero byte) is exactly its bytes.
+  if (length + (name[0] == '/') > sizeof addr.sun_path) return;
+  std::memcpy(addr.sun_path, name, length);
+  if (name[0] == '@') addr.sun_path[0] = '\0';
+  const socklen_t addr_length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length + (name[0] == '/'));
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sendto(fd, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr), addr_length);
+  close(fd);
+}
+
+// The watchdog interval in microseconds, 0 when there is none for us.
+uint64_t service_watchdog_usec() {
+  uint64_t usec = 0;
+  if (!parse_decimal(std::getenv("WATCHDOG_USEC"), usec) || usec == 0 || usec == UINT64_MAX) return 0;
+  // Set by whoever set the interval for the process it started: a child
+  // that inherited the variables is not the one watched.
+  const char* pid_text = std::getenv("WATCHDOG_PID");
+  if (pid_text) {
+    uint64_t pid = 0;
+    if (!parse_decimal(pid_text, pid) || pid != static_cast<uint64_t>(getpid())) return 0;
+  }
+  return usec;
+}
 
 }  // namespace
 
 void service_ready() {
-  uint64_t usec = 0;
-  if (sd_watchdog_enabled(0, &usec) > 0 && usec > 0) {
+  const uint64_t usec = service_watchdog_usec();
+  if (usec > 0) {
     // Twice per interval, so that a late wake-up is not taken for a hang.
-    watchdog_every = std::chrono::microseconds(usec / 2);
+    watchdog_every = std::chrono::microseconds(std::min(usec, LONGEST_WATCHDOG_USEC) / 2);
     watchdog_next = Clock::now();
   }
-  sd_notify(0, "READY=1");
+  service_notify("READY=1");
   service_watchdog();
 }
 
 void service_status(const std::string& text) {
   if (text == last_status) return;
   last_status = text;
-  sd_notify(0, ("STATUS=" + text).c_str());
+  service_notify("STATUS=" + text);
 }
 
 int service_watchdog() {
   if (watchdog_every == Clock::duration::zero()) return -1;
   const Clock::time_point now = Clock::now();
   if (now >= watchdog_next) {
-    sd_notify(0, "WATCHDOG=1");
+    service_notify("WATCHDOG=1");
     watchdog_next = now + watchdog_every;
   }
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(watchdog_next - now).count());
 }
 
-void service_stopping() { sd_notify(0, "STOPPING=1"); }
+void service_stopping() { service_notify("STOPPING=1"); }
 
 void reset_service_notify() {
   last_status.clear();

@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libx11-dev libpng-dev console-data
   xvfb xauth tmux
   clang libclang-rt-14-dev
-  libmicrohttpd-dev prometheus-cpp-dev nlohmann-json3-dev libsystemd-dev
+  libmicrohttpd-dev nlohmann-json3-dev
   gpsd gpsd-clients ser2net prometheus chromium curl
   scdoc systemd dpkg-dev file
 )

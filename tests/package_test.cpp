@@ -31,8 +31,9 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path << "\n" << files;
   const std::string fields = run_program({"dpkg-deb", "-f", package, "Package", "Version", "Depends"}).output;
   EXPECT_NE(fields.find("Package: vdoc\nVersion: 0.05\n"), std::string::npos) << fields;
-  // SDL and Xlib are opened when the window opens, not linked: named all the same.
-  for (const char* library : {"libsdl2-2.0-0 (>= 2.0.16)", "libx11-6 (>= 2:1.7.0)"})
+  // SDL and Xlib are opened when the window opens, libmicrohttpd when the
+  // status server starts, none of them linked: named all the same.
+  for (const char* library : {"libsdl2-2.0-0 (>= 2.0.16)", "libx11-6 (>= 2:1.7.0)", "libmicrohttpd12 ("})
     EXPECT_NE(fields.find(library), std::string::npos) << library << "\n" << fields;
 
   const std::string root = dir + "/root";

@@ -2,60 +2,15 @@
 // verify, and the program reports READY=1, its lock state and the watchdog
 // on the socket named in NOTIFY_SOCKET.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/notify_socket.h"
 
 using namespace vdoc::test;
-
-namespace {
-
-// A datagram socket standing in for systemd's notification socket.
-class NotifySocket {
- public:
-  explicit NotifySocket(const std::string& path) {
-    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    path.copy(addr.sun_path, sizeof addr.sun_path - 1);
-    bound_ = bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-  }
-  ~NotifySocket() { close(fd_); }
-  bool bound() const { return bound_; }
-  // The messages that arrive within timeout_ms, one string per datagram.
-  std::vector<std::string> receive(int timeout_ms) {
-    std::vector<std::string> got;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      pollfd p{fd_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return got;
-      char buf[1024];
-      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-      if (n > 0) got.emplace_back(buf, static_cast<size_t>(n));
-    }
-  }
-
- private:
-  int fd_ = -1;
-  bool bound_ = false;
-};
-
-int count_of(const std::vector<std::string>& messages, const std::string& prefix) {
-  int n = 0;
-  for (const std::string& m : messages) n += m.rfind(prefix, 0) == 0;
-  return n;
-}
-
-}  // namespace
 
 TEST(Service, TheInstalledUnitPassesSystemdAnalyzeVerify) {
   const std::string root = std::filesystem::current_path().string() + "/usr";

@@ -203,6 +203,35 @@ TEST(E2eStatusServer, AnAddressThatCannotBeUsedStopsStartUp) {
   close(fd);
 }
 
+TEST(E2eStatusServer, WithoutItsLibraryTheServerStopsStartUpWithTheLoadersReason) {
+  // What the loader finds first under the library's soname: an empty file,
+  // then a library without its functions.
+  const std::string dir = testing::TempDir() + "/no_http";
+  std::filesystem::create_directories(dir);
+  const std::string stand_in = dir + "/" + VDOC_MICROHTTPD_SONAME;
+  const struct {
+    const char* copy;  // nullptr: an empty file
+    std::string reason;
+  } cases[] = {
+      {nullptr, stand_in + ": file too short"},
+      {VDOC_NOT_MICROHTTPD, stand_in + ": undefined symbol: MHD_start_daemon"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(stand_in);
+    if (c.copy)
+      std::filesystem::copy_file(c.copy, stand_in);
+    else
+      std::fclose(std::fopen(stand_in.c_str(), "w"));
+    const int port = free_tcp_port();
+    const RunResult r =
+        run_vdoc({sim, "/b=5", "/n=" + std::to_string(port)}, {.env = {"LD_LIBRARY_PATH=" + dir}});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("*** ERROR: Cannot start the status server: " + c.reason + "\n"), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(port_listening(port));
+  }
+}
+
 TEST(E2eStatusServer, ListeningOnEveryInterfaceSaysSo) {
   for (const std::string host : {"0.0.0.0", "[::]"}) {
     const int port = free_tcp_port();
