@@ -50,36 +50,12 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the libraries the programs link
-# The window opens SDL and Xlib itself (at the versions whose functions it
-# calls), where the dynamic linker and so dpkg-shlibdeps do not see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), libx11-6 (>= 2:1.7.0)")
-# The status server loads libmicrohttpd when it starts, so the links do not
-# name it: the package depends on it as its own package says a user of that
-# soname should (its shlibs entry). Depends, not Recommends: /n is one of
-# the program's options, and without the library it stops the start-up.
-find_program(VDOC_DPKG_QUERY dpkg-query)
-set(microhttpd_depends "")
-if(VDOC_DPKG_QUERY AND VDOC_MICROHTTPD_SONAME MATCHES "^(.+)\\.so\\.(.+)$")
-  set(shlibs_key "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
-  get_filename_component(microhttpd_file ${VDOC_MICROHTTPD_LIBRARY} REALPATH)
-  execute_process(COMMAND ${VDOC_DPKG_QUERY} -S ${microhttpd_file} OUTPUT_VARIABLE microhttpd_owner ERROR_QUIET)
-  string(REGEX REPLACE ": .*" "" microhttpd_owner "${microhttpd_owner}")
-  execute_process(COMMAND ${VDOC_DPKG_QUERY} --control-show ${microhttpd_owner} shlibs
-                  OUTPUT_VARIABLE microhttpd_shlibs ERROR_QUIET)
-  string(REPLACE "\n" ";" microhttpd_shlibs "${microhttpd_shlibs}")
-  foreach(line IN LISTS microhttpd_shlibs)
-    string(FIND "${line}" "${shlibs_key}" at)
-    if(at EQUAL 0)
-      string(LENGTH "${shlibs_key}" key_length)
-      string(SUBSTRING "${line}" ${key_length} -1 microhttpd_depends)
-    endif()
-  endforeach()
-endif()
-if(microhttpd_depends)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${microhttpd_depends}")
-else()
-  message(WARNING "No Debian package found for ${VDOC_MICROHTTPD_SONAME}: the .deb will not depend on it")
-endif()
+# The window opens SDL and Xlib, and the status server libmicrohttpd, only
+# when they start, where the dynamic linker and so dpkg-shlibdeps do not see
+# them: named here at the versions whose functions they call. Depends, not
+# Recommends: both are options of the program, and without its library each
+# one stops or falls back.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.16), libx11-6 (>= 2:1.7.0), libmicrohttpd12 (>= 0.9.75)")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

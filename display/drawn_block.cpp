@@ -10,9 +10,32 @@ DrawnBlock* block_being_drawn = nullptr;
 
 namespace {
 
-// Starts b's drawing with key.
-void start_block(DrawnBlock& b, std::span<const uint64_t> key, uint64_t target) {
-  if (key.data() != b.key.data()) std::copy(key.begin(), key.end(), b.key.begin());
+bool cells_unchanged(DrawnBlock& b, uint64_t target) {
+  if (!b.drawn || !b.text_only || b.target != target || block_being_drawn) return false;
+  if (b.row0 > b.row1) return true;  // it drew no cells
+  if (!cells_outside_plot(b.row0, b.row1, b.col0, b.col1) ||
+      cells_changed_since(b.drawn_at, static_cast<int>(target & 1), b.row0, b.row1))
+    return false;
+  if (b.fields_layout != kept_fields_layout()) {
+    b.fields_layout = kept_fields_layout();
+    b.free_of_fields = cells_free_of_fields(b.row0, b.row1, b.col0, b.col1);
+  }
+  return b.free_of_fields;
+}
+
+}  // namespace
+
+bool block_unchanged(DrawnBlock& b, std::span<const uint64_t> key) {
+  const uint64_t target = write_target_code();
+  bool same_key = b.key_words == static_cast<int>(key.size());
+  for (std::size_t i = 0; same_key && i < key.size(); ++i) same_key = key[i] == b.key[i];
+  if (same_key && cells_unchanged(b, target)) {
+    if (b.moves_cursor) set_cursor(b.cursor_row, b.cursor_col);
+    b.drawn_at = cell_clock_tick();  // as good as drawn now: later checks start from here
+    return true;
+  }
+  // Its drawing starts.
+  std::copy(key.begin(), key.end(), b.key.begin());
   b.key_words = static_cast<int>(key.size());
   b.drawn = false;
   b.target = target;
@@ -25,39 +48,6 @@ void start_block(DrawnBlock& b, std::span<const uint64_t> key, uint64_t target) 
     b.text_only = block_being_drawn->text_only = false;
   else
     block_being_drawn = &b;
-}
-
-bool cells_unchanged(DrawnBlock& b, uint64_t target) {
-  if (!b.drawn || !b.text_only || b.target != target || block_being_drawn) return false;
-  if (b.row0 > b.row1) return true;  // it drew no cells
-  if (!cells_outside_plot(b.row0, b.row1, b.col0, b.col1) ||
-      cells_changed_since(b.drawn_at, static_cast<int>(target & 1), b.row0, b.row1, b.col0, b.col1))
-    return false;
-  if (b.fields_layout != kept_fields_layout()) {
-    b.fields_layout = kept_fields_layout();
-    b.free_of_fields = cells_free_of_fields(b.row0, b.row1, b.col0, b.col1);
-  }
-  return b.free_of_fields;
-}
-
-}  // namespace
-
-bool block_cells_unchanged(DrawnBlock& b) {
-  const uint64_t target = write_target_code();
-  if (cells_unchanged(b, target)) {
-    if (b.moves_cursor) set_cursor(b.cursor_row, b.cursor_col);
-    b.drawn_at = cell_clock_tick();  // as good as drawn now: later checks start from here
-    return true;
-  }
-  start_block(b, std::span<const uint64_t>(b.key.data(), static_cast<std::size_t>(b.key_words)), target);
-  return false;
-}
-
-bool block_unchanged(DrawnBlock& b, std::span<const uint64_t> key) {
-  bool same_key = b.key_words == static_cast<int>(key.size());
-  for (std::size_t i = 0; same_key && i < key.size(); ++i) same_key = key[i] == b.key[i];
-  if (same_key) return block_cells_unchanged(b);
-  start_block(b, key, write_target_code());
   return false;
 }
 

@@ -37,8 +37,6 @@ struct DrawnBlock {
 // until block_drawn are b's.
 bool block_unchanged(DrawnBlock& b, std::span<const uint64_t> key);
 void block_drawn(DrawnBlock& b);
-// block_unchanged once the key is known to be the same.
-bool block_cells_unchanged(DrawnBlock& b);
 
 // The screen model's side: the block whose drawing is under way (none:
 // nullptr) learns of every cell a text covers and of anything else drawn.
@@ -69,9 +67,7 @@ inline void block_draws_more() {
 template <std::size_t N, typename Draw>
 void draw_block(DrawnBlock& b, const std::array<uint64_t, N>& key, Draw draw) {
   static_assert(N <= std::tuple_size_v<decltype(DrawnBlock::key)>);
-  bool same_key = b.key_words == static_cast<int>(N);
-  for (std::size_t i = 0; i < N; ++i) same_key &= key[i] == b.key[i];
-  if (same_key ? block_cells_unchanged(b) : block_unchanged(b, key)) return;
+  if (block_unchanged(b, key)) return;
   draw();
   block_drawn(b);
 }

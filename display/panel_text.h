@@ -4,7 +4,6 @@
 #include <string>
 
 #include "display/code_text.h"
-#include "display/format_text.h"
 
 namespace vdoc {
 
@@ -19,22 +18,6 @@ std::string fitted_number(double v, int width, int precision);
 // Draws text cut or padded with blanks to exactly width characters, so
 // that it covers whatever a longer text left there.
 void draw_field(int row, int col, int width, uint8_t colour, const char* text);
-
-// A panel text that seldom changes and the fields it was formatted from,
-// packed into key: held_text formats it again only when they change.
-struct HeldText {
-  uint64_t key = UINT64_MAX;  // no fields pack to this
-  char text[48] = {};
-};
-
-template <typename... Args>
-const char* held_text(HeldText& held, uint64_t key, const char* format, Args... args) {
-  if (held.key != key) {
-    format_textf(held.text, sizeof held.text, format, args...);
-    held.key = key;
-  }
-  return held.text;
-}
 
 // The table's text for code in its colour, or the fallback format with the
 // code in fallback_colour.

@@ -321,14 +321,15 @@ void keep(const PixelOp& op) {
 void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   screen.cells[t.page][row][col] = Cell{ch, colour};
   row_changed_at[t.page][row] = cell_clock;
-  if (!in_plot_cells(row, col)) outside_plot_changed_at[t.page] = cell_clock;
+  const bool in_plot = in_plot_cells(row, col);
+  if (!in_plot) outside_plot_changed_at[t.page] = cell_clock;
   if (t.paints) {
     if (recording()) {
       screen.painted[row][col] = true;
       pending[row][col] = true;
       stale = true;
       // In the plot area the order against the dots counts.
-      if (in_plot_cells(row, col))
+      if (in_plot)
         keep({PixelOp::CELL, colour, ch, static_cast<int16_t>(row), static_cast<int16_t>(col), 1, 0});
     } else {
       paint_glyph(row, col, ch, colour);
@@ -595,9 +596,9 @@ void clear_screen_text() {
   for (int row = 0; row < screen_layout.text_rows; ++row) draw_text(row, 0, GREY, blank_line);
 }
 
-bool cells_changed_since(uint64_t at, int page, int row0, int row1, int col0, int col1) {
+bool cells_changed_since(uint64_t at, int page, int row0, int row1) {
   if (all_changed_at > at) return true;
-  if (outside_plot_changed_at[page & 1] <= at && cells_outside_plot(row0, row1, col0, col1)) return false;
+  if (outside_plot_changed_at[page & 1] <= at) return false;
   for (int row = std::max(row0, 0); row <= row1 && row < MAX_TEXT_ROWS; ++row)
     if (row_changed_at[page & 1][row] > at) return true;
   return false;
@@ -619,9 +620,12 @@ bool cells_outside_plot(int row0, int row1, int col0, int col1) {
 uint64_t kept_fields_layout() { return later_layout; }
 
 bool cells_free_of_fields(int row0, int row1, int col0, int col1) {
-  if (row0 < 0 || row1 >= MAX_TEXT_ROWS || (write_page & 1) != 0) return true;  // fields are kept on page 0 only
+  if ((write_page & 1) != 0) return true;  // fields are kept on page 0 only
+  row0 = std::max(row0, 0);
+  row1 = std::min(row1, MAX_TEXT_ROWS - 1);
+  if (row0 > row1) return true;
   // Only the rows that hold a field are looked at.
-  const uint64_t rows = (row1 == 63 ? ~uint64_t{0} : (uint64_t{1} << (row1 + 1)) - 1) & ~((uint64_t{1} << row0) - 1);
+  const uint64_t rows = ((uint64_t{1} << (row1 + 1)) - 1) & ~((uint64_t{1} << row0) - 1);
   for (uint64_t with_fields = rows & later_rows; with_fields; with_fields &= with_fields - 1)
     if (covers_later(0, std::countr_zero(with_fields), col0, col1 + 1)) return false;
   return true;

@@ -119,13 +119,13 @@ void settle_cells();
 extern uint64_t fields_formatted;
 
 // For drawn blocks (display/drawn_block.h): whether a cell of rows
-// row0..row1 of page changed after the cell clock's time at (the block
-// covers columns col0..col1 of them); the clock's time, advancing it; the
+// row0..row1 of page changed after the cell clock's time at, for cells
+// outside the plot area; the clock's time, advancing it; the
 // write page and grid as one number; whether the cells of rows row0..row1,
 // columns col0..col1 are outside the plot area, and free of fields kept
 // back on the write page; a number that changes whenever the fields kept
 // back might cover other cells.
-bool cells_changed_since(uint64_t at, int page, int row0, int row1, int col0, int col1);
+bool cells_changed_since(uint64_t at, int page, int row0, int row1);
 uint64_t cell_clock_tick();
 uint64_t write_target_code();
 bool cells_outside_plot(int row0, int row1, int col0, int col1);

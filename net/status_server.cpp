@@ -1,7 +1,6 @@
 #include "net/status_server.h"
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <microhttpd.h>
 
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "net/status_metrics.h"
 #include "net/status_page.h"
 #include "platform/png_file.h"
+#include "platform/shared_library.h"
 #include "state/screen_picture.h"
 #include "state/status_snapshot.h"
 
@@ -37,26 +37,12 @@ struct HttpLibrary {
 // never changed after.
 HttpLibrary http;
 
-template <class F>
-bool find_function(void* library, const char* name, F& out, std::string& error) {
-  void* found = dlsym(library, name);
-  if (!found) {
-    error = dlerror();
-    return false;
-  }
-  out = reinterpret_cast<F>(found);
-  return true;
-}
-
 // Stays loaded for the rest of the run once it is: a server started again
 // finds it there.
 bool load_http_library(std::string& error) {
   if (http.start_daemon) return true;
-  void* library = dlopen(VDOC_MICROHTTPD_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    error = dlerror();
-    return false;
-  }
+  void* library = open_library(VDOC_MICROHTTPD_SONAME, error);
+  if (!library) return false;
   HttpLibrary found;
   if (!find_function(library, "MHD_start_daemon", found.start_daemon, error) ||
       !find_function(library, "MHD_stop_daemon", found.stop_daemon, error) ||
@@ -64,7 +50,7 @@ bool load_http_library(std::string& error) {
       !find_function(library, "MHD_destroy_response", found.destroy_response, error) ||
       !find_function(library, "MHD_queue_response", found.queue_response, error) ||
       !find_function(library, "MHD_add_response_header", found.add_response_header, error)) {
-    dlclose(library);
+    close_library(library);
     return false;
   }
   http = found;

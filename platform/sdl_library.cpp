@@ -1,6 +1,6 @@
 #include "platform/sdl_library.h"
 
-#include <dlfcn.h>
+#include "platform/shared_library.h"
 
 namespace vdoc {
 
@@ -12,48 +12,27 @@ struct Loaded {
   std::string error;
 };
 
-// Opens the library by its SONAME, as the dynamic linker would find it, and
-// fills the table's entries of it; false with dlerror's text otherwise.
-// SDL opens the X library itself by the same name: both get one copy, so
+// SDL opens the X library itself by the same soname: both get one copy, so
 // the handlers set here are those SDL's connection runs.
-bool open_library(const char* soname, void*& handle, std::string& error) {
-  handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) error = dlerror();
-  return handle != nullptr;
-}
-
-template <typename Pointer>
-bool find(void* handle, const char* name, Pointer& to, std::string& error) {
-  dlerror();
-  void* found = dlsym(handle, name);
-  if (const char* failed = dlerror()) {
-    error = failed;
-    return false;
-  }
-  to = reinterpret_cast<Pointer>(found);
-  return to != nullptr;
-}
-
 Loaded load() {
   Loaded l;
-  void* sdl = nullptr;
-  void* x11 = nullptr;
-  if (!open_library("libSDL2-2.0.so.0", sdl, l.error)) return l;
-  if (!open_library("libX11.so.6", x11, l.error)) {
-    dlclose(sdl);
+  void* sdl = open_library("libSDL2-2.0.so.0", l.error);
+  if (!sdl) return l;
+  void* x11 = open_library("libX11.so.6", l.error);
+  if (!x11) {
+    close_library(sdl);
     return l;
   }
   bool ok = true;
-#define VDOC_SDL_FIND(name) ok = ok && find(sdl, #name, l.table.name, l.error);
+#define VDOC_SDL_FIND(name) ok = ok && find_function(sdl, #name, l.table.name, l.error);
   VDOC_SDL_FUNCTIONS(VDOC_SDL_FIND)
 #undef VDOC_SDL_FIND
-#define VDOC_X11_FIND(name) ok = ok && find(x11, #name, l.table.name, l.error);
+#define VDOC_X11_FIND(name) ok = ok && find_function(x11, #name, l.table.name, l.error);
   VDOC_X11_FUNCTIONS(VDOC_X11_FIND)
 #undef VDOC_X11_FIND
   if (!ok) {
-    if (l.error.empty()) l.error = "a function of the window libraries is missing";
-    dlclose(x11);
-    dlclose(sdl);
+    close_library(x11);
+    close_library(sdl);
   }
   l.ok = ok;
   return l;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "display/drawn_block.h"
-#include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "reports/decoders.h"
@@ -35,16 +34,12 @@ constexpr uint16_t MINOR_SURVEY = 0x0020, MINOR_SAVED_POSITION_BAD = 0x0200;
 
 const char* on_off(uint8_t flag) { return flag ? "ON " : "OFF"; }
 
-// The position's last texts and the coordinates they were formatted from.
-double position_shown[3] = {};
-char position_text[3][256] = {};  // as long as draw_textf's
+// A held position is redrawn every second unchanged.
 DrawnBlock position_block;
 
 }  // namespace
 
 void reset_position_panel() {
-  std::memset(position_shown, 0, sizeof position_shown);
-  std::memset(position_text, 0, sizeof position_text);
   position_block = DrawnBlock{};
 }
 
@@ -52,24 +47,16 @@ void show_position() {
   const int row = status_row();
   const RcvrStatus& r = rcvr_status;
   const uint8_t colour = (r.minor_alarms & (MINOR_SURVEY | MINOR_SAVED_POSITION_BAD)) ? YELLOW : GREY;
-  // A held position is redrawn every second unchanged: its texts are
-  // formatted again only when a coordinate changes (compared bit for bit).
-  const double now[3] = {r.latitude, r.longitude, r.altitude};
-  const std::array<uint64_t, 4> key{static_cast<uint64_t>(row) << 8 | colour, std::bit_cast<uint64_t>(now[0]),
-                                    std::bit_cast<uint64_t>(now[1]), std::bit_cast<uint64_t>(now[2])};
-  if (block_unchanged(position_block, key)) return;
-  if (!position_text[0][0] || std::memcmp(position_shown, now, sizeof now) != 0) {
+  // The coordinates compared bit for bit.
+  const std::array<uint64_t, 4> key{static_cast<uint64_t>(row) << 8 | colour, std::bit_cast<uint64_t>(r.latitude),
+                                    std::bit_cast<uint64_t>(r.longitude), std::bit_cast<uint64_t>(r.altitude)};
+  draw_block(position_block, key, [&] {
     const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
     const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
-    format_textf(position_text[0], sizeof position_text[0], "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN),
-                 lat_suffix);
-    format_textf(position_text[1], sizeof position_text[1], "Lon: %12.8lf%s",
-                 std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
-    format_textf(position_text[2], sizeof position_text[2], "Alt: %13.9lf m ", r.altitude);
-    std::memcpy(position_shown, now, sizeof now);
-  }
-  for (int i = 0; i < 3; ++i) draw_text(row + 1 + i, 0, colour, position_text[i]);
-  block_drawn(position_block);
+    draw_textf(row + 1, 0, colour, "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
+    draw_textf(row + 2, 0, colour, "Lon: %12.8lf%s", std::fabs(r.longitude * DEGREES_PER_RADIAN), lon_suffix);
+    draw_textf(row + 3, 0, colour, "Alt: %13.9lf m ", r.altitude);
+  });
 }
 
 void show_filter_panel() {

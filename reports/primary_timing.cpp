@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "display/drawn_block.h"
+#include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "log/log.h"
@@ -57,9 +58,8 @@ void correct_rollover(PrimaryReport& p) {
   p.week = static_cast<uint16_t>(p.week + cycles * ROLLOVER_WEEKS);
 }
 
-// The date, the week and the UTC offset stay for hours.
-HeldText held_date, held_week, held_offset;
-// The panel's texts that change only with the time flags, the date and the UTC offset.
+// The panel's texts that change only with the time flags, the date and the
+// UTC offset: the last two stay for hours.
 DrawnBlock flags_block, date_block, offset_block;
 
 // The clock and the time of week change every second: fields of known
@@ -90,14 +90,12 @@ void show_time_panel() {
     draw_textf(1, 0, GREY, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, utc ? "UTC" : "GPS");
   const uint64_t date = r.day | r.month << 8 | static_cast<uint64_t>(r.year) << 16;
   draw_block(date_block, std::array<uint64_t, 2>{date, r.week}, [&] {
-    draw_text(2, 0, GREY, held_text(held_date, date, "%02d %s %04d", r.day, month_name(r.month), r.year));
-    draw_text(3, 0, GREY, held_text(held_week, r.week, "Week: %5u", static_cast<unsigned>(r.week)));
+    draw_textf(2, 0, GREY, "%02d %s %04d", r.day, month_name(r.month), r.year);
+    draw_textf(3, 0, GREY, "Week: %5u", static_cast<unsigned>(r.week));
   });
   draw_field_if(r.tow < 10000000, 4, 0, 11, GREY, tow_text, {{}, {static_cast<long>(r.tow), 0, 0}});
-  const uint16_t offset = static_cast<uint16_t>(r.utc_offset);
-  draw_block(offset_block, std::array<uint64_t, 1>{offset}, [&] {
-    draw_text(5, 0, GREY, held_text(held_offset, offset, "UTC ofs:%3d", r.utc_offset));
-  });
+  draw_block(offset_block, std::array<uint64_t, 1>{static_cast<uint16_t>(r.utc_offset)},
+             [&] { draw_textf(5, 0, GREY, "UTC ofs:%3d", r.utc_offset); });
 }
 
 }  // namespace
@@ -105,7 +103,6 @@ void show_time_panel() {
 void reset_primary_timing() {
   previous_flags = 0;
   previous_seconds = 99;
-  held_date = held_week = held_offset = HeldText{};
   flags_block = date_block = offset_block = DrawnBlock{};
 }
 

@@ -1,7 +1,6 @@
 #include "reports/status_panel.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "display/drawn_block.h"
 #include "display/format_text.h"
@@ -19,8 +18,6 @@ bool holdover_seen = false;
 
 namespace {
 
-// The survey's figures stay once it has ended, and so does the holdover time.
-HeldText held_samples, held_progress, held_holdover;
 // The panel's texts that change only with the receiver's modes and alarms.
 DrawnBlock mode_block, survey_block, activity_block, alarm_block;
 
@@ -28,7 +25,6 @@ DrawnBlock mode_block, survey_block, activity_block, alarm_block;
 
 void reset_status_panel() {
   holdover_seen = false;
-  held_samples = held_progress = held_holdover = HeldText{};
   mode_block = survey_block = activity_block = alarm_block = DrawnBlock{};
 }
 
@@ -50,10 +46,8 @@ void draw_survey_block(int s) {
   const bool surveying = (r.minor_alarms & MINOR_SURVEY) != 0;
   const uint8_t colour = surveying ? YELLOW : DARK_GREY;
   draw_text(s, SURVEY_COL, surveying ? LIGHT_RED : DARK_GREY, surveying ? "Doing Survey:" : "Survey data: ");
-  draw_text(s + 1, SURVEY_COL, colour,
-            held_text(held_samples, r.survey_length, "Samples:%5lu", static_cast<unsigned long>(r.survey_length)));
-  draw_text(s + 2, SURVEY_COL, colour,
-            held_text(held_progress, r.survey_progress, "Progress:%3u%%", static_cast<unsigned>(r.survey_progress)));
+  draw_textf(s + 1, SURVEY_COL, colour, "Samples:%5lu", static_cast<unsigned long>(r.survey_length));
+  draw_textf(s + 2, SURVEY_COL, colour, "Progress:%3u%%", static_cast<unsigned>(r.survey_progress));
   draw_text(s + 3, SURVEY_COL, colour, r.survey_save ? "Save position" : "Dont save pos");
 }
 
@@ -65,8 +59,7 @@ void draw_discipline_block(int s) {
   const uint8_t colour = in_holdover(r.disc_mode) ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
   // Always 20 characters: a long count cuts the unit word off.
   char text[64];
-  std::strcpy(text, held_text(held_holdover, r.holdover_secs, "Holdover: %lu secs            ",
-                              static_cast<unsigned long>(r.holdover_secs)));
+  format_textf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
   text[20] = 0;
   draw_text(s + 2, DISC_COL, colour, text);
 

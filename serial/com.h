@@ -53,14 +53,21 @@ extern bool com_pulling;
 // waiting, a stop is asked for, or the input has ended.
 uint8_t com_get_byte_waiting();
 
-// The same; a byte waiting in a ring that the program thread fills is taken
-// here without a call.
+// Takes n bytes of the run com_q_run gave, as n com_get_byte would.
+inline void com_q_take(int n) {
+  const int out = com_q_out.load(std::memory_order_relaxed) + n;
+  com_q_out.store(static_cast<int16_t>(out == COM_Q_SIZE ? 0 : out), std::memory_order_relaxed);
+  com_starved = false;
+}
+
+// The same as com_get_byte_waiting; a byte waiting in a ring that the
+// program thread fills is taken here without a call.
 inline uint8_t com_get_byte() {
   const int16_t out = com_q_out.load(std::memory_order_relaxed);
   if (!com_pulling || com_q_in.load(std::memory_order_relaxed) == out) return com_get_byte_waiting();
-  com_q_out.store(static_cast<int16_t>(out + 1 == COM_Q_SIZE ? 0 : out + 1), std::memory_order_relaxed);
-  com_starved = false;
-  return com_q[out];
+  const uint8_t b = com_q[out];
+  com_q_take(1);
+  return b;
 }
 
 // The bytes waiting in a ring that the program thread fills, as far as they
@@ -72,13 +79,6 @@ inline int com_q_run(const uint8_t** data) {
   const int in = com_q_in.load(std::memory_order_relaxed);
   *data = com_q + out;
   return (in >= out ? in : COM_Q_SIZE) - out;
-}
-
-// Takes n bytes of the run com_q_run gave, as n com_get_byte would.
-inline void com_q_take(int n) {
-  const int out = com_q_out.load(std::memory_order_relaxed) + n;
-  com_q_out.store(static_cast<int16_t>(out == COM_Q_SIZE ? 0 : out), std::memory_order_relaxed);
-  com_starved = false;
 }
 
 void com_send_byte(uint8_t b);
