@@ -104,7 +104,7 @@ TEST(E2ePrometheus, APrometheusServerScrapesVdocAndLoadsTheRules) {
         if (!rules.is_object() || rules["status"] != "success" || rules["data"]["groups"].empty()) return false;
         size_t ok = 0;
         for (const json& rule : rules["data"]["groups"][0]["rules"]) ok += rule["health"] == "ok";
-        return ok == 7;
+        return ok == 14;
       },
       15000));
   prometheus.stop(SIGTERM);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -78,7 +79,7 @@ long lit_pixels(const std::string& png, const std::string& name) {
 }
 
 bool antenna_open(const json& doc) {
-  return doc.is_object() && doc["status"].is_object() && doc["status"]["minor_alarms"]["rows"][1]["text"] == "Antenna open";
+  return doc.is_object() && doc["status"].is_object() && doc["status"]["minor_alarms"]["antenna_open"] == true;
 }
 
 }  // namespace
@@ -87,16 +88,22 @@ TEST(E2eStatusServer, AlarmsAndSilenceShowInTheJsonAndTheMetricsAndClearAfterwar
   Served s("vdoc_status_faults", {sim + ":faults=alarms@8+6,silence@22+9"});
   // The antenna alarm comes, shows in both, and goes.
   ASSERT_TRUE(eventually([&] { return antenna_open(status_json(s.port)); }, 15000)) << s.vdoc.output();
-  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), 1);
+  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "antenna_open"}}), 1);
   ASSERT_TRUE(eventually([&] { return !antenna_open(status_json(s.port)); }, 12000));
-  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), 0);
+  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "antenna_open"}}), 0);
   // The receiver falls silent: the age of the last report grows, then drops.
   // After 5 s of it, both say that no data comes; the next report clears it.
   ASSERT_TRUE(eventually([&] { return status_json(s.port).value("last_report_age_s", 0.0) > 3; }, 20000));
   EXPECT_GT(metrics(s.port).value("vdoc_last_report_age_seconds"), 3);
   EXPECT_EQ(status_json(s.port).value("no_data", true), false);
   ASSERT_TRUE(eventually([&] { return status_json(s.port).value("no_data", false); }, 6000));
-  EXPECT_EQ(metrics(s.port).value("vdoc_no_data"), 1);
+  const Metrics silent = metrics(s.port);
+  EXPECT_EQ(silent.value("vdoc_no_data"), 1);
+  EXPECT_EQ(silent.value("vdoc_receiver_up"), 0);
+  // What the line said last is not repeated as fresh: not known, not 0.
+  for (const char* name : {"vdoc_pps_offset_seconds", "vdoc_locked", "vdoc_satellites_used"})
+    EXPECT_TRUE(std::isnan(silent.value(name))) << name;
+  EXPECT_TRUE(std::isnan(silent.value("vdoc_discipline_activity", {{"state", "phase_locked"}})));
   ASSERT_TRUE(eventually([&] { return status_json(s.port).value("last_report_age_s", 99.0) < 1.5; }, 12000));
   EXPECT_LT(metrics(s.port).value("vdoc_last_report_age_seconds"), 1.5);
   EXPECT_EQ(status_json(s.port).value("no_data", true), false);
@@ -115,7 +122,7 @@ TEST(E2eStatusServer, TheMetricsPassPromtoolAndAgreeWithTheJson) {
 
   const json doc = status_json(s.port);
   const Metrics m = metrics(s.port);
-  EXPECT_EQ(m.value("vdoc_discipline_mode", {{"state", doc["status"]["discipline_mode"]["text"]}}), 1);
+  EXPECT_EQ(m.value("vdoc_discipline_mode", {{"state", doc["status"]["discipline_mode"]["name"]}}), 1);
   EXPECT_EQ(m.value("vdoc_receiver_info", {{"serial", doc["receiver"]["serial"]}}), 1);
   EXPECT_EQ(m.value("vdoc_temperature_celsius"), doc["status"]["temperature_celsius"].get<double>());
 }
