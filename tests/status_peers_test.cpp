@@ -161,6 +161,8 @@ TEST(E2eBrowser, ThePageShowsTheLockStateAndTheNextSecondASecondLater) {
   // The satellites on the sky plot, once the receiver lists them.
   EXPECT_TRUE(eventually([&] { return browser.evaluate("document.querySelectorAll('#sky_sats g').length > 0") == "true"; },
                          20000));
+  // The picture, once its box is opened.
+  browser.evaluate("document.getElementById('screen_box').open = true");
   EXPECT_TRUE(eventually([&] { return browser.evaluate("document.getElementById('screen').naturalWidth") == "1024"; },
                          10000));
 }

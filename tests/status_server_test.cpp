@@ -3,6 +3,7 @@
 // start-up errors, and clients that misbehave.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,6 +77,40 @@ long lit_pixels(const std::string& png, const std::string& name) {
   std::string error;
   if (!vdoc::load_png(path, image, error)) return -1;
   return std::count_if(image.pixels.begin(), image.pixels.end(), [](uint8_t p) { return p != 0; });
+}
+
+// A connection to the server from a loopback address of its own (127.0.0.N):
+// the server counts connections per address. -1 when none came.
+int connect_from(int n, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(0x7f000000u | static_cast<uint32_t>(n));
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the server sent on fd until it closed it, or wait_ms passed.
+std::string read_reply(int fd, int wait_ms) {
+  std::string out;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
 }
 
 bool antenna_open(const json& doc) {
@@ -292,19 +327,16 @@ TEST(E2eStatusServer, AHundredStalledClientsOneThatNeverReadsAndMalformedOnesLea
   Served s("vdoc_status_load", {sim, "/l"});
   ASSERT_TRUE(eventually([&] { return !read_log(s.dir + "/RIZED.LOG").rows.empty(); }, 15000));
   std::vector<int> clients;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(s.port));
-  // A hundred connections that send half a request and then a byte of a
+  // From addresses of their own, 25 to each (the server limits connections
+  // per address): a hundred connections that send half a request and then a byte of a
   // header now and then, never ending it; one that asks for the picture
   // again and again and never reads; and a few malformed requests.
   const std::string malformed[] = {std::string("\0\x01\xff\r\n\r\n", 7), "GARBAGE\r\n\r\n",
                                    "GET / HTTP/9.9\r\n\r\n", "GET /metrics HTTP/1.1\r\nNo colon\r\n\r\n",
                                    "GET /metrics HTTP/1.1\r\nContent-Length: -5\r\n\r\n"};
   for (int i = 0; i < 101 + 5; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int fd = connect_from(2 + i / 25, s.port);
+    ASSERT_GE(fd, 0);
     const int small = 1024;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     std::string request = i < 100 ? "GET /metrics HTTP/1.1\r\nX-Slow: " : i > 100 ? malformed[i - 101] : "";
@@ -326,4 +358,57 @@ TEST(E2eStatusServer, AHundredStalledClientsOneThatNeverReadsAndMalformedOnesLea
   EXPECT_LE(after - before, 8u);
   for (int fd : clients) close(fd);
   EXPECT_TRUE(wait_for_server(s.port, 15000));
+}
+
+// 300 clients that send a header line every 3 s and never end their
+// request: those beyond the limit of one address are refused, the others
+// are answered 408 once their time is up; meanwhile every request of a
+// client from another address is answered, on one connection kept open.
+TEST(E2eStatusServer, ThreeHundredSlowClientsLeaveANormalClientServed) {
+  Served s("vdoc_status_slow", {sim});
+  std::vector<int> slow;
+  // 30 from each of eight addresses (under the limit of one address), 60
+  // from a ninth (beyond it).
+  for (int i = 0; i < 300; ++i) {
+    const int fd = connect_from(i < 240 ? 2 + i / 30 : 10, s.port);
+    ASSERT_GE(fd, 0) << i;
+    const std::string start = "GET /metrics HTTP/1.1\r\nHost: a\r\n";
+    send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  const auto began = std::chrono::steady_clock::now();
+  int served = 0, asked = 0;
+  for (int round = 0; round < 6; ++round) {  // 18 s: past the deadline
+    for (int fd : slow) send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+    // Three requests from 127.0.0.1 on one connection, kept open between
+    // them: curl prints each one's status and the connections it opened.
+    const std::string base = "http://127.0.0.1:" + std::to_string(s.port);
+    const RunResult r = run_program({"curl", "-s", "--max-time", "5", "-o", "/dev/null", "-o", "/dev/null", "-o",
+                                     "/dev/null", "-w", "%{http_code} %{num_connects}\n", base + "/metrics",
+                                     base + "/status.json", base + "/history.json"});
+    asked += 3;
+    served += r.output == "200 1\n200 0\n200 0\n" ? 3 : 0;
+    EXPECT_EQ(r.output, "200 1\n200 0\n200 0\n") << round;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+  }
+  EXPECT_EQ(served, asked);
+  // Every slow client was answered and closed: refused (nothing) beyond the
+  // limit, 408 otherwise.
+  int timed_out = 0, refused = 0, open = 0;
+  for (int fd : slow) {
+    const std::string reply = read_reply(fd, 2000);
+    pollfd p{fd, POLLIN, 0};
+    const bool closed = poll(&p, 1, 0) == 1 && recv(fd, nullptr, 0, MSG_DONTWAIT) <= 0;
+    if (reply.rfind("HTTP/1.1 408", 0) == 0)
+      ++timed_out;
+    else if (reply.empty() && closed)
+      ++refused;
+    else
+      ++open;
+    close(fd);
+  }
+  EXPECT_EQ(timed_out, 240 + 32);
+  EXPECT_EQ(refused, 60 - 32);
+  EXPECT_EQ(open, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(40));
 }
