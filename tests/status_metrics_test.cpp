@@ -44,7 +44,7 @@ TEST(StatusMetrics, EveryFamilyPassesPromtoolAndAwkwardValuesAreSpelledAsTheForm
            "vdoc_temperature_celsius 0.1\n",
            "vdoc_holdover_seconds 4294967295\n",
            "vdoc_last_report_age_seconds 2.5\n",
-           "vdoc_receiver_mode{state=\"code_250\"} 1\n",
+           "vdoc_receiver_mode{state=\"code_fa\"} 1\n",
            "vdoc_receiver_info{serial=\"0.12345\",app_version=\"unknown\",app_date=\"unknown\",gps_version=\"unknown\","
            "gps_date=\"unknown\"} 1\n",
            "process_start_time_seconds 1700000000\n",

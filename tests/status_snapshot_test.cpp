@@ -161,7 +161,7 @@ TEST(StatusSnapshot, BeforeAnyReportEverySeriesIsThereAndTheLineIsDown) {
                            "vdoc_satellites_tracked", "vdoc_holdover_seconds"})
     EXPECT_TRUE(p.metrics.has(name) && std::isnan(p.metrics.value(name))) << name;
   EXPECT_TRUE(std::isnan(p.metrics.value("vdoc_discipline_activity", {{"state", "phase_locked"}})));
-  EXPECT_TRUE(std::isnan(p.metrics.value("vdoc_critical_alarm", {{"alarm", "osc_bad"}})));
+  EXPECT_TRUE(std::isnan(p.metrics.value("vdoc_critical_alarm", {{"alarm", "osc"}})));
   EXPECT_EQ(p.metrics.value("vdoc_receiver_up"), 0);
   EXPECT_EQ(p.metrics.value("vdoc_no_data"), 1);
   EXPECT_GE(p.metrics.value("vdoc_last_report_age_seconds"), 0);
@@ -205,9 +205,9 @@ TEST_P(StatusFaults, AlarmsShowWhileTheFaultLasts) {
   const Published p = published();
   const double set = GetParam().during ? 1 : 0;
   EXPECT_EQ(p.metrics.value("vdoc_minor_alarm", {{"alarm", "antenna_open"}}), set);
-  EXPECT_EQ(p.metrics.value("vdoc_critical_alarm", {{"alarm", "osc_bad"}}), set);
+  EXPECT_EQ(p.metrics.value("vdoc_critical_alarm", {{"alarm", "osc"}}), set);
   EXPECT_EQ(p.doc["status"]["minor_alarms"]["antenna_open"], GetParam().during);
-  EXPECT_EQ(p.doc["status"]["critical_alarms"]["osc_bad"], GetParam().during);
+  EXPECT_EQ(p.doc["status"]["critical_alarms"]["osc"], GetParam().during);
   EXPECT_EQ(p.doc["status"]["alarms"].size(), GetParam().during ? 2u : 0u) << p.doc["status"]["alarms"];
 }
 
