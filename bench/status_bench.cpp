@@ -69,7 +69,7 @@ void BM_MetricsText(benchmark::State& state) {
   const auto s = latest_status();
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = status_metrics_text(s.get(), {status_last_packet_ns(), status_start_ns(), status_start_unix(), monotonic_ns()});
+    const std::string text = status_metrics_text(s.get(), status_labels(), {status_last_packet_ns(), status_start_ns(), status_start_unix(), monotonic_ns()});
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }

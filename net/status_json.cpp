@@ -25,13 +25,13 @@ json decimals(double v, int places) {
 
 json number(float v) { return std::isfinite(v) ? json(shortest(v)) : json(nullptr); }
 
-json shown(const ShownText& t, std::span<const CodeName> names, uint8_t code) {
+json shown(const ShownText& t, std::span<const CodeLabel> names, uint8_t code) {
   return {{"code", code}, {"name", code_name(names, code)}, {"text", t.text}, {"colour", colour_name(t.colour)}};
 }
 
-json alarm_flags(std::span<const AlarmName> names, uint16_t word) {
+json alarm_flags(std::span<const AlarmLabel> bits, uint16_t word) {
   json out = {{"word", word}};
-  for (const AlarmName& a : names) out[a.name] = (word & a.bit) != 0;
+  for (const AlarmLabel& a : bits) out[a.name] = (word & a.bit) != 0;
   return out;
 }
 
@@ -97,15 +97,17 @@ json time_part(const StatusSnapshot& s) {
           {"user_time", (s.timing_flags & 0x10) != 0}};
 }
 
-// The alarms that are set, worst first, with the texts the panel shows.
-json active_alarms(const StatusSnapshot& s) {
+// The alarms that are set, critical first, with the texts the panel shows;
+// a running survey is listed but wants no attention.
+json active_alarms(const StatusSnapshot& s, const StatusLabels& labels) {
   json list = json::array();
-  const auto add = [&](std::span<const AlarmName> names, uint16_t word, const char* severity) {
-    for (const AlarmName& a : names)
-      if (word & a.bit) list.push_back({{"name", a.name}, {"text", a.text}, {"severity", severity}, {"attention", a.attention}});
+  const auto add = [&](std::span<const AlarmLabel> bits, uint16_t word, const char* severity) {
+    for (const AlarmLabel& a : bits)
+      if (word & a.bit)
+        list.push_back({{"name", a.name}, {"text", a.text}, {"severity", severity}, {"attention", a.name != SURVEY_ALARM}});
   };
-  add(critical_alarm_names, s.critical_alarms, "critical");
-  add(minor_alarm_names, s.minor_alarms, "minor");
+  add(labels.critical_alarms, s.critical_alarms, "critical");
+  add(labels.minor_alarms, s.minor_alarms, "minor");
   return list;
 }
 
@@ -119,10 +121,11 @@ json position(const StatusSnapshot& s) {
 
 json status_part(const StatusSnapshot& s) {
   if (!s.have_status) return nullptr;
-  return {{"receiver_mode", shown(s.rcvr_mode_text, receiver_mode_names, s.rcvr_mode)},
-          {"discipline_mode", shown(s.disc_mode_text, discipline_mode_names, s.disc_mode)},
-          {"gps_status", shown(s.gps_status_text, gps_status_names, s.gps_status)},
-          {"discipline_activity", shown(s.disc_activity_text, discipline_activity_names, s.disc_activity)},
+  const StatusLabels& labels = status_labels();
+  return {{"receiver_mode", shown(s.rcvr_mode_text, labels.rcvr_modes, s.rcvr_mode)},
+          {"discipline_mode", shown(s.disc_mode_text, labels.disc_modes, s.disc_mode)},
+          {"gps_status", shown(s.gps_status_text, labels.gps_status, s.gps_status)},
+          {"discipline_activity", shown(s.disc_activity_text, labels.disc_activity, s.disc_activity)},
           {"locked", s.disc_activity == 0 && s.disc_mode == 0},
           {"holdover", s.disc_mode == 2 || s.disc_mode == 3},
           {"holdover_s", s.holdover_secs},
@@ -136,9 +139,9 @@ json status_part(const StatusSnapshot& s) {
           {"dac_volts", number(s.dac_voltage)},
           {"temperature_celsius", number(s.temperature)},
           {"position", position(s)},
-          {"critical_alarms", alarm_flags(critical_alarm_names, s.critical_alarms)},
-          {"minor_alarms", alarm_flags(minor_alarm_names, s.minor_alarms)},
-          {"alarms", active_alarms(s)},
+          {"critical_alarms", alarm_flags(labels.critical_alarms, s.critical_alarms)},
+          {"minor_alarms", alarm_flags(labels.minor_alarms, s.minor_alarms)},
+          {"alarms", active_alarms(s, labels)},
           {"pps_output_on", s.pps_output_on != 0},
           {"pps_edge", s.pps_edge == 0 ? "rising" : "falling"},
           {"osc_edge", s.osc_edge == 0 ? "rising" : "falling"},

@@ -47,19 +47,19 @@ struct Families {
 
   // One series per named state, 1 for the current one; a current code
   // without a name gets a series of its own. All NaN while not known.
-  void state_set(const char* name, const char* help, std::span<const CodeName> states, uint8_t code, bool known) {
+  void state_set(const char* name, const char* help, std::span<const CodeLabel> states, uint8_t code, bool known) {
     MetricFamily& f = add(name, help, GAUGE);
     bool named = false;
-    for (const CodeName& n : states) {
+    for (const CodeLabel& n : states) {
       f.metric.push_back({{{"state", n.name}}, known ? (n.code == code ? 1.0 : 0.0) : UNKNOWN});
       named = named || n.code == code;
     }
     if (known && !named) f.metric.push_back({{{"state", code_name(states, code)}}, 1});
   }
 
-  void alarms(const char* name, const char* help, std::span<const AlarmName> bits, uint16_t word, bool known) {
+  void alarms(const char* name, const char* help, std::span<const AlarmLabel> bits, uint16_t word, bool known) {
     MetricFamily& f = add(name, help, GAUGE);
-    for (const AlarmName& a : bits)
+    for (const AlarmLabel& a : bits)
       f.metric.push_back({{{"alarm", a.name}}, known ? ((word & a.bit) ? 1.0 : 0.0) : UNKNOWN});
   }
 };
@@ -131,7 +131,7 @@ void add_deviations(MetricFamily& f, const SnapshotAdevTable& t) {
 // A reading of the receiver's, or NaN while it is not known.
 double reading(bool known, double v) { return known ? v : UNKNOWN; }
 
-void add_status(Families& m, const StatusSnapshot& s, bool fresh) {
+void add_status(Families& m, const StatusSnapshot& s, const StatusLabels& labels, bool fresh) {
   const bool known = fresh && s.have_status;
   m.gauge("vdoc_pps_offset_seconds", "PPS offset the receiver reports", reading(known, shortest(s.pps_offset) * 1e-9));
   m.gauge("vdoc_oscillator_offset_ratio", "Oscillator frequency offset the receiver reports",
@@ -144,13 +144,13 @@ void add_status(Families& m, const StatusSnapshot& s, bool fresh) {
           reading(known, s.disc_activity == 0 && s.disc_mode == 0 ? 1 : 0));
   m.gauge("vdoc_holdover", "1 while the oscillator is in holdover (auto or manual)",
           reading(known, s.disc_mode == 2 || s.disc_mode == 3 ? 1 : 0));
-  m.state_set("vdoc_receiver_mode", "Receiver mode", receiver_mode_names, s.rcvr_mode, known);
-  m.state_set("vdoc_gps_status", "GPS decoding status", gps_status_names, s.gps_status, known);
-  m.state_set("vdoc_discipline_mode", "Discipline mode", discipline_mode_names, s.disc_mode, known);
-  m.state_set("vdoc_discipline_activity", "Discipline activity", discipline_activity_names, s.disc_activity, known);
-  m.alarms("vdoc_critical_alarm", "Critical alarm bits the receiver reports", critical_alarm_names, s.critical_alarms,
-           known);
-  m.alarms("vdoc_minor_alarm", "Minor alarm bits the receiver reports", minor_alarm_names, s.minor_alarms, known);
+  m.state_set("vdoc_receiver_mode", "Receiver mode", labels.rcvr_modes, s.rcvr_mode, known);
+  m.state_set("vdoc_gps_status", "GPS decoding status", labels.gps_status, s.gps_status, known);
+  m.state_set("vdoc_discipline_mode", "Discipline mode", labels.disc_modes, s.disc_mode, known);
+  m.state_set("vdoc_discipline_activity", "Discipline activity", labels.disc_activity, s.disc_activity, known);
+  m.alarms("vdoc_critical_alarm", "Critical alarm bits the receiver reports", labels.critical_alarms,
+           s.critical_alarms, known);
+  m.alarms("vdoc_minor_alarm", "Minor alarm bits the receiver reports", labels.minor_alarms, s.minor_alarms, known);
   const bool sats = fresh && s.have_sats;
   m.gauge("vdoc_satellites_used", "Satellites used in the fix", reading(sats, s.sats_used));
   m.gauge("vdoc_satellites_tracked", "Satellites the receiver tracks", reading(sats, s.sats_tracked));
@@ -187,7 +187,7 @@ void add_identity(Families& m, const StatusSnapshot& s) {
 
 }  // namespace
 
-std::string status_metrics_text(const StatusSnapshot* s, const MetricsClock& clock) {
+std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& labels, const MetricsClock& clock) {
   static const StatusSnapshot none;
   const StatusSnapshot& snap = s ? *s : none;
   // Data flow while a packet came in the last 5 s.
@@ -201,7 +201,7 @@ std::string status_metrics_text(const StatusSnapshot* s, const MetricsClock& clo
   const int64_t since = clock.last_packet_ns != 0 ? clock.last_packet_ns : clock.start_ns;
   m.gauge("vdoc_last_report_age_seconds", "Time since the last packet from the receiver began (since start: none yet)",
           since != 0 ? static_cast<double>(clock.now_ns - since) * 1e-9 : UNKNOWN);
-  add_status(m, snap, up);
+  add_status(m, snap, labels, up);
   add_counts(m, snap);
   m.gauge("vdoc_log_open", "1 while vdoc writes its log file", snap.log_open ? 1 : 0);
   m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", snap.log_failing ? 1 : 0);

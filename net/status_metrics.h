@@ -13,15 +13,16 @@
 
 namespace vdoc {
 
-// s may be null (nothing published yet); last_packet_ns, start_ns and now_ns
-// are monotonic times, last_packet_ns 0 before the first packet; start_unix
-// is when vdoc started (Unix s).
+// last_packet_ns, start_ns and now_ns are monotonic times, last_packet_ns 0
+// before the first packet; start_unix is when vdoc started (Unix s).
 struct MetricsClock {
   int64_t last_packet_ns = 0;
   int64_t start_ns = 0;
   int64_t start_unix = 0;
   int64_t now_ns = 0;
 };
-std::string status_metrics_text(const StatusSnapshot* s, const MetricsClock& clock);
+// s may be null (nothing published yet); the labels name the states and
+// alarm bits.
+std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& labels, const MetricsClock& clock);
 
 }  // namespace vdoc

@@ -1,30 +1,20 @@
-// Stable machine names (snake_case) of the receiver's codes and alarm bits,
-// for metric labels and JSON keys: panel texts may be reworded, these stay.
+// The machine names of the receiver's codes and alarm bits, as the shared
+// code tables give them (through the status labels): metric labels and JSON
+// keys that stay when a panel text is reworded.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "state/status_snapshot.h"
+
 namespace vdoc {
 
-struct CodeName {
-  uint8_t code;
-  const char* name;
-};
+// The code's name, or "code_4f" for a code without one.
+std::string code_name(std::span<const CodeLabel> labels, uint8_t code);
 
-struct AlarmName {
-  uint16_t bit;
-  const char* name;
-  const char* text;  // for people: the page's headline
-  bool critical;
-  bool attention;  // makes the page's headline yellow (a minor alarm worth a look)
-};
-
-extern const std::span<const CodeName> receiver_mode_names, discipline_mode_names, gps_status_names,
-    discipline_activity_names;
-extern const std::span<const AlarmName> critical_alarm_names, minor_alarm_names;
-
-// The code's name, or "code_N" for a code without one.
-std::string code_name(std::span<const CodeName> names, uint8_t code);
+// The name of the minor alarm bit that only says a survey runs: no alarm
+// for the page's headline.
+inline constexpr const char* SURVEY_ALARM = "survey";
 
 }  // namespace vdoc

@@ -152,7 +152,7 @@ MHD_Result route(MHD_Connection* c, const std::string& path) {
     const int64_t now = monotonic_ns();
     if (path == "/metrics")
       return send(c, MHD_HTTP_OK, "text/plain; version=0.0.4; charset=utf-8",
-                  status_metrics_text(s.get(), {last, status_start_ns(), status_start_unix(), now}));
+                  status_metrics_text(s.get(), status_labels(), {last, status_start_ns(), status_start_unix(), now}));
     return send(c, MHD_HTTP_OK, "application/json", status_json_text(s.get(), last, now));
   }
   if (path == "/history.json") return send(c, MHD_HTTP_OK, "application/json", *history_json_text());

@@ -86,7 +86,7 @@ TEST_P(StateLabels, TheHookJsonMetricsAndServiceStatusNameACodeAlike) {
   const auto snapshot = latest_status();
   ASSERT_TRUE(snapshot);
   const json status = json::parse(status_json_text(snapshot.get(), 0, 0))["status"];
-  const Metrics metrics = parse_metrics(status_metrics_text(snapshot.get(), {1, 1, 0, 1}));
+  const Metrics metrics = parse_metrics(status_metrics_text(snapshot.get(), status_labels(), {1, 1, 0, 1}));
   const std::pair<const char*, const char*> fields[] = {{"VDOC_RECEIVER_MODE", "receiver_mode"},
                                                         {"VDOC_GPS_STATUS", "gps_status"},
                                                         {"VDOC_DISCIPLINE_MODE", "discipline_mode"},

@@ -30,7 +30,7 @@ TEST(StatusMetrics, EveryFamilyPassesPromtoolAndAwkwardValuesAreSpelledAsTheForm
   s.pps_adev.rows = 1;
   s.pps_adev.row[0] = {10, 1.25e-11f, 8};
   s.serial_number = 12345;
-  const std::string text = status_metrics_text(&s, {1, 1, 1700000000, 1 + 2500000000});
+  const std::string text = status_metrics_text(&s, status_labels(), {1, 1, 1700000000, 1 + 2500000000});
 
   const RunResult check = run_program({"promtool", "check", "metrics"}, {.input = text});
   EXPECT_EQ(check.status, 0) << check.output << text;

@@ -285,8 +285,8 @@ TEST(E2eBrowser, TheHeadlineShowsTheWorstConditionAndTheChartsAreDrawn) {
     return page_value(browser, "document.getElementById('headline').className + ' ' + "
                                "document.getElementById('headline').textContent");
   };
-  ASSERT_TRUE(eventually([&] { return headline() == "red Critical: Oscillator bad"; }, 30000)) << headline();
-  EXPECT_EQ(page_value(browser, "document.title"), "\u2716 Critical: Oscillator bad \u2014 vdoc");
+  ASSERT_TRUE(eventually([&] { return headline() == "red Critical: OSC: BAD"; }, 30000)) << headline();
+  EXPECT_EQ(page_value(browser, "document.title"), "\u2716 Critical: OSC: BAD \u2014 vdoc");
   EXPECT_NE(page_value(browser, "document.getElementById('favicon').href").find("%23e33"), std::string::npos);
 
   // Holdover: the document the stream built, changed as vdoc sends it then.

@@ -69,7 +69,7 @@ Published published() {
   const int64_t now = monotonic_ns();
   p.doc = json::parse(status_json_text(p.snapshot.get(), status_last_packet_ns(), now));
   p.metrics = parse_metrics(
-      status_metrics_text(p.snapshot.get(), {status_last_packet_ns(), status_start_ns(), status_start_unix(), now}));
+      status_metrics_text(p.snapshot.get(), status_labels(), {status_last_packet_ns(), status_start_ns(), status_start_unix(), now}));
   return p;
 }
 
@@ -208,7 +208,15 @@ TEST_P(StatusFaults, AlarmsShowWhileTheFaultLasts) {
   EXPECT_EQ(p.metrics.value("vdoc_critical_alarm", {{"alarm", "osc"}}), set);
   EXPECT_EQ(p.doc["status"]["minor_alarms"]["antenna_open"], GetParam().during);
   EXPECT_EQ(p.doc["status"]["critical_alarms"]["osc"], GetParam().during);
-  EXPECT_EQ(p.doc["status"]["alarms"].size(), GetParam().during ? 2u : 0u) << p.doc["status"]["alarms"];
+  // The list of those set: critical first, with the panel's texts.
+  const json& alarms = p.doc["status"]["alarms"];
+  if (GetParam().during) {
+    ASSERT_GE(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0], json({{"name", "osc"}, {"text", "OSC: BAD"}, {"severity", "critical"}, {"attention", true}}));
+    EXPECT_EQ(alarms[1]["name"], "antenna_open");
+  } else {
+    EXPECT_TRUE(alarms.empty()) << alarms;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, StatusFaults, testing::Values(FaultCase{140, true}, FaultCase{220, false}),
