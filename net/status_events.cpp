@@ -15,6 +15,10 @@ namespace {
 // Even with nothing new, an event this often: the page's clock of the last
 // report moves, and it knows that vdoc still answers.
 constexpr int64_t HEARTBEAT_NS = 1'000'000'000;
+// The satellite list and the stability tables are large and change nearly
+// every second: sent at most this often, which keeps a page's cost low.
+constexpr int64_t SLOW_PART_NS = 10'000'000'000;
+constexpr const char* SLOW_PARTS[] = {"satellites", "adev"};
 constexpr size_t BLOCK_SIZE = 4096;
 
 struct Stream {
@@ -23,6 +27,7 @@ struct Stream {
   std::shared_ptr<const StatusSnapshot> snapshot;
   std::shared_ptr<const HistorySnapshot> history;
   int64_t sent_ns = 0;
+  int64_t slow_sent_ns = 0;  // when the slow parts last went out
   std::string pending;  // an event not yet written whole
   size_t written = 0;
 };
@@ -35,6 +40,11 @@ bool next_event(Stream& st) {
   const bool first = st.sent.is_null();
   if (!first && snapshot == st.snapshot && history == st.history && now - st.sent_ns < HEARTBEAT_NS) return false;
   json doc = status_json_document(snapshot.get(), status_last_packet_ns(), now);
+  if (first || now - st.slow_sent_ns >= SLOW_PART_NS) {
+    st.slow_sent_ns = now;
+  } else {
+    for (const char* part : SLOW_PARTS) doc[part] = st.sent[part];  // as the client has them, for now
+  }
   const json patch = first ? doc : changed_fields(st.sent, doc);
   st.pending = first ? "retry: 2000\n" : "";
   st.pending += "data: " + patch.dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n";

@@ -1,7 +1,8 @@
 // /events: the status document pushed as server-sent events. The first
 // event holds the whole document; each later one only the fields that
 // changed (two levels deep), sent when a new snapshot is published and at
-// least once a second, so an open page costs a few hundred bytes a second.
+// least once a second, the satellites and the stability tables at most every
+// 10 s; so an open page costs some 600 bytes a second.
 #pragma once
 #include <microhttpd.h>
 

@@ -193,12 +193,30 @@ TEST(E2eStatusServer, OnlyGetAndHeadOfItsOwnPathsAreServed) {
     }
   }
   EXPECT_EQ(http_get(s.port, "/screen.png").body.substr(1, 3), "PNG");
-  // A header or a request line of 20 kB is refused, and the server goes on serving.
-  const HttpReply big = http_request(base + "/metrics", "GET", {"-H", "X-Big: " + std::string(20000, 'x')});
-  EXPECT_GE(big.status, 400);
-  const HttpReply long_line = http_request(base + "/" + std::string(20000, 'x'));
-  EXPECT_EQ(long_line.status, 414);
+  // Requests about the limit of 8 KiB and far beyond it (curl adds some 90
+  // bytes of its own): each one answered, 414 for the line, 431 for the
+  // headers; the server goes on serving.
+  const struct {
+    size_t header, path;  // bytes of a header's value, of the path
+    int status;
+  } sizes[] = {{7800, 0, 200},  {8050, 0, 200},   {8250, 0, 431}, {9000, 0, 431},
+               {30000, 0, 431}, {100000, 0, 431}, {0, 7800, 404}, {0, 8200, 414},
+               {0, 20000, 414}, {0, 40000, 414}};
+  for (const auto& c : sizes) {
+    const HttpReply r =
+        http_request(base + "/" + std::string(c.path, 'x'), "GET",
+                     c.header ? std::vector<std::string>{"-H", "X-Big: " + std::string(c.header, 'x')}
+                              : std::vector<std::string>{});
+    EXPECT_EQ(r.status, c.status) << c.header << " " << c.path;
+  }
   EXPECT_EQ(http_get(s.port, "/metrics").status, 200);
+  // The picture again, unchanged: a 304 on its tag.
+  const HttpReply png = http_request(base + "/screen.png");
+  const size_t at = png.headers.find("etag: ");
+  ASSERT_NE(at, std::string::npos) << png.headers;
+  const std::string tag = png.headers.substr(at + 6, png.headers.find('\r', at) - at - 6);
+  EXPECT_EQ(http_request(base + "/screen.png", "GET", {"-H", "If-None-Match: " + tag}).status, 304);
+  EXPECT_EQ(http_request(base + "/screen.png", "GET", {"-H", "If-None-Match: \"0\""}).status, 200);
 }
 
 TEST(E2eStatusServer, TheScreenPictureInTextModeShowsTheTextPage) {
@@ -361,9 +379,10 @@ TEST(E2eStatusServer, AHundredStalledClientsOneThatNeverReadsAndMalformedOnesLea
 }
 
 // 300 clients that send a header line every 3 s and never end their
-// request: those beyond the limit of one address are refused, the others
-// are answered 408 once their time is up; meanwhile every request of a
-// client from another address is answered, on one connection kept open.
+// request, and one that sends its body as slowly: those beyond the limit of
+// one address are refused, the others answered 408 once their time is up;
+// meanwhile every request of a client from another address is answered, on
+// one connection kept open.
 TEST(E2eStatusServer, ThreeHundredSlowClientsLeaveANormalClientServed) {
   Served s("vdoc_status_slow", {sim});
   std::vector<int> slow;
@@ -376,10 +395,16 @@ TEST(E2eStatusServer, ThreeHundredSlowClientsLeaveANormalClientServed) {
     send(fd, start.data(), start.size(), MSG_NOSIGNAL);
     slow.push_back(fd);
   }
+  // And one whose headers are whole but whose body comes a byte at a time.
+  const int body = connect_from(11, s.port);
+  ASSERT_GE(body, 0);
+  const std::string with_body = "GET /metrics HTTP/1.1\r\nHost: a\r\nContent-Length: 1000\r\n\r\n";
+  send(body, with_body.data(), with_body.size(), MSG_NOSIGNAL);
   const auto began = std::chrono::steady_clock::now();
   int served = 0, asked = 0;
   for (int round = 0; round < 6; ++round) {  // 18 s: past the deadline
     for (int fd : slow) send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+    send(body, "x", 1, MSG_NOSIGNAL);
     // Three requests from 127.0.0.1 on one connection, kept open between
     // them: curl prints each one's status and the connections it opened.
     const std::string base = "http://127.0.0.1:" + std::to_string(s.port);
@@ -407,6 +432,8 @@ TEST(E2eStatusServer, ThreeHundredSlowClientsLeaveANormalClientServed) {
       ++open;
     close(fd);
   }
+  EXPECT_EQ(read_reply(body, 2000).rfind("HTTP/1.1 408", 0), 0u);
+  close(body);
   EXPECT_EQ(timed_out, 240 + 32);
   EXPECT_EQ(refused, 60 - 32);
   EXPECT_EQ(open, 0);
