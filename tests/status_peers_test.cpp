@@ -310,7 +310,8 @@ TEST(E2eBrowser, TheHeadlineShowsTheWorstConditionAndTheChartsAreDrawn) {
   ASSERT_TRUE(eventually([&] { return page_value(browser, "document.title").find("No data") != std::string::npos; },
                          5000));
 
-  vdoc.stop(SIGTERM);
+  // vdoc ends cleanly with the page's stream open.
+  EXPECT_EQ(vdoc.stop(SIGTERM).status, 0) << vdoc.output();
   EXPECT_TRUE(eventually([&] { return page_value(browser, "document.body.className") == "stale"; }, 10000));
   EXPECT_EQ(headline(), "red vdoc does not answer");
   EXPECT_NE(page_value(browser, "document.getElementById('banner').textContent").find("does not answer"),
