@@ -11,6 +11,7 @@
 #include "core/main_loop.h"
 #include "core/no_data.h"
 #include "core/options.h"
+#include "core/pictures.h"
 #include "core/status_builder_history.h"
 #include "display/code_text_tables.h"
 #include "log/log.h"
@@ -257,6 +258,7 @@ void decode_supplemental_and_note() {
   decode_supplemental_timing();
   if (pkt_flags != 0) return;
   status_seen = true;
+  pictures_after_second();
   if (!status_snapshots_wanted()) return;
   const RcvrStatus& r = rcvr_status;
   add_history_report(r.pps_offset, r.osc_offset, r.dac_voltage, r.temperature, sats_seen ? last_built.sats_used : -1,
