@@ -221,28 +221,41 @@ struct CountingProxy {
           fds.push_back({b, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), 100) <= 0) continue;
-        if (fds[0].revents & POLLIN) {
-          const int a = accept(listener, nullptr, nullptr);
-          const int b = connect_local(target, 2000);
-          if (a >= 0 && b >= 0) pairs.push_back({a, b});
-        }
+        // The pairs polled; one that ends (either side closes) is closed whole.
+        std::vector<std::pair<int, int>> kept;
         for (size_t i = 0; i < pairs.size(); ++i) {
-          for (int side = 0; side < 2; ++side) {
+          bool done = false;
+          for (int side = 0; side < 2 && !done; ++side) {
             if (!(fds[1 + 2 * i + side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             const int from = side ? pairs[i].second : pairs[i].first, to = side ? pairs[i].first : pairs[i].second;
             char buffer[16384];
             const ssize_t n = read(from, buffer, sizeof buffer);
             if (n <= 0) {
-              shutdown(to, SHUT_WR);
-              continue;
+              done = true;
+              break;
             }
             bytes += static_cast<uint64_t>(n);
-            for (ssize_t done = 0; done < n;) {
-              const ssize_t w = send(to, buffer + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
+            for (ssize_t sent = 0; sent < n;) {
+              const ssize_t w = send(to, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
               if (w <= 0) break;
-              done += w;
+              sent += w;
             }
           }
+          if (done) {
+            close(pairs[i].first);
+            close(pairs[i].second);
+          } else {
+            kept.push_back(pairs[i]);
+          }
+        }
+        pairs = std::move(kept);
+        if (fds[0].revents & POLLIN) {
+          const int a = accept(listener, nullptr, nullptr);
+          const int b = a >= 0 ? connect_local(target, 2000) : -1;
+          if (b >= 0)
+            pairs.push_back({a, b});
+          else if (a >= 0)
+            close(a);
         }
       }
       for (auto [a, b] : pairs) {
