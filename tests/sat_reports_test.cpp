@@ -49,8 +49,8 @@ TEST(SignalLevels, CountBeyondThePacketStoresOnlyItsOwnPairsAndDrawsNothing) {
   EXPECT_EQ(sat_info[7].listed, SAT_LISTED);
   EXPECT_EQ(sat_info[8].listed, SAT_LISTED);
   EXPECT_EQ(sat_info[3].listed, 0);       // the packet end is not a PRN
-  EXPECT_EQ(rcvr_status.osc_edge, 0);     // the packet behind it is lost, not read as pairs,
-  EXPECT_EQ(rcvr_status.timing_mode, 3);  // and the reader is back in step after it
+  EXPECT_EQ(rcvr_status.osc_edge, 1);     // the packet behind it is read as it came,
+  EXPECT_EQ(rcvr_status.timing_mode, 3);  // and so is the next
   EXPECT_EQ(std::memcmp(before, screen.cells[0], sizeof before), 0);
   EXPECT_EQ(bad_packet_count, 1u);
   EXPECT_EQ(used_sat_count, 0);
