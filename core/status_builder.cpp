@@ -265,7 +265,7 @@ void decode_supplemental_and_note() {
 
 void decode_signal_levels_and_note() {
   decode_signal_levels();
-  sats_seen = true;
+  if (pkt_flags == 0) sats_seen = true;
 }
 
 void serve_screen_picture() {

@@ -40,6 +40,7 @@ double read_single() { return checked(packet_detail::fields.f32()); }
 double read_double() { return checked(packet_detail::fields.f64()); }
 
 unsigned check_packet_end() {
+  if (packet_detail::fields.short_read) pkt_flags |= PKT_FLAG_END;
   if ((pkt_flags & PKT_FLAG_END) && !(pkt_flags & PKT_FLAG_BROKEN)) ++bad_packet_count;
   tsip::FieldReader& f = packet_detail::fields;
   const unsigned skipped = static_cast<unsigned>(f.left());

@@ -50,4 +50,14 @@ double read_double();
 // whose fields ran past its end is counted bad here.
 unsigned check_packet_end();
 
+// The current packet's payload, positioned after what has been read: the
+// decoders read their fields from it.
+inline tsip::FieldReader& packet_fields() { return packet_detail::fields; }
+// The end-of-packet check as a verdict: every field was there and nothing
+// is left over, so the report may be kept.
+inline bool packet_end_clean() {
+  check_packet_end();
+  return pkt_flags == 0;
+}
+
 }  // namespace vdoc
