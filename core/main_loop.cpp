@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/service_notify.h"
 #include "reports/decoders.h"
+#include "reports/panels.h"
 #include "serial/com.h"
 #include "serial/math_faults.h"
 #include "serial/packets.h"
@@ -106,8 +107,9 @@ void dispatch_packet(const ReceivedPacket& p) {
   if (pkt_flags == 0 && decoder != skip_packet) no_data_report_seen();
 }
 
-void main_loop() {
-  startup_requests();
+namespace {
+
+void run_loop() {
   no_data_start();
   com_set_wait_check(wait_check);
   set_change_handlers(hook_events_tell, status_compared);
@@ -134,6 +136,14 @@ void main_loop() {
       com_wait_for_activity(com_packet_gap_ms());
     }
   }
+}
+
+}  // namespace
+
+void main_loop() {
+  startup_requests();
+  run_loop();
+  draw_marked_panels();  // the screen as the run leaves it
 }
 
 }  // namespace vdoc

@@ -1,5 +1,7 @@
 #include "core/status_builder.h"
 
+#include "reports/panels.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "log/log.h"
 #include "platform/console.h"
 #include "reports/decoders.h"
+#include "reports/panels.h"
 #include "reports/satellites.h"
 #include "reports/status_panel_texts.h"
 #include "display/picture.h"
@@ -270,6 +273,7 @@ void decode_signal_levels_and_note() {
 
 void serve_screen_picture() {
   if (!screen_picture_wanted()) return;
+  draw_marked_panels();
   auto picture = std::make_shared<ScreenPicture>();
   render_screen_picture(*picture);
   publish_screen_picture(std::move(picture));

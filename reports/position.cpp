@@ -1,3 +1,4 @@
+#include "reports/panels.h"
 #include "reports/position.h"
 
 #include <bit>
@@ -95,7 +96,7 @@ void decode_filter_config() {
   static_filter = stat;
   alt_filter = alt;
   kalman_filter = kalman;
-  show_filter_panel();
+  mark_panel(show_filter_panel);
 }
 
 void decode_xyz_fix() {
@@ -115,7 +116,7 @@ void decode_lla_fix() {
   rcvr_status.latitude = latitude;
   rcvr_status.longitude = longitude;
   rcvr_status.altitude = altitude;
-  show_position();
+  mark_panel(show_position);
 }
 
 }  // namespace vdoc

@@ -4,6 +4,7 @@
 // used satellites again and mark the panel.
 #include <cstdlib>
 
+#include "reports/panels.h"
 #include "reports/decoders.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
@@ -19,7 +20,7 @@ constexpr int MAX_LEVELS = 255;
 
 void sats_changed() {
   count_used_sats();
-  show_sat_table();
+  mark_panel(show_sat_table);
 }
 
 // 0x59 operations that carry a flag per PRN worth keeping.

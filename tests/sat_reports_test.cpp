@@ -145,7 +145,8 @@ TEST(TrackingStatus, HugeAngleIsStoredAsInfinityAndShownAsZero) {
 
 TEST(EphemerisStatus, StoresFieldsAndAccuracyShowsAtTheNextDrawing) {
   prepare_program();
-  feed({signal_levels({{30, 40.0f}}), ephemeris_status(30, 12.5f)});
+  feed({signal_levels({{30, 40.0f}})});
+  feed({ephemeris_status(30, 12.5f)});
   EXPECT_EQ(sat_info[30].iode, 42);
   EXPECT_FLOAT_EQ(sat_info[30].toe, 7200.0f);
   EXPECT_FLOAT_EQ(sat_info[30].eph_time, 3600.0f);
