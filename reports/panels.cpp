@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/drawing_faults.h"
 #include "state/options.h"
 
 namespace vdoc {
@@ -14,6 +15,7 @@ int marked_count = 0;
 
 void mark_panel(PanelShow show) {
   if (!options.batch) {
+    const DrawingFaultsIgnored drawing;
     show();
     return;
   }
@@ -33,6 +35,7 @@ void draw_marked_panels() {
   const int n = marked_count;
   std::copy(marked, marked + n, now);
   marked_count = 0;
+  const DrawingFaultsIgnored drawing;
   for (int i = 0; i < n; ++i) now[i]();
 }
 

@@ -137,7 +137,8 @@ void decode_supplemental_timing() {
   // exit computes its own). Where no one looks until the end, they are
   // computed when someone does.
   if ((!options.text_mode || status_snapshots_wanted()) && adev_count_report()) {
-    if (status_snapshots_wanted())
+    // Pictures at given seconds show them as a window would.
+    if (status_snapshots_wanted() || !options.picture_times.empty())
       adev_refresh_due();
     else
       mark_panel(adev_refresh_due);

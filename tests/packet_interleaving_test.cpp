@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -287,4 +288,29 @@ TEST(PacketInterleaving, APacketThatStopsHalfWayIsCountedBadWhileKeysAreAnswered
   EXPECT_FLOAT_EQ(rcvr_status.pps_offset, 3.25f);
   // The program slept through the silence instead of spinning.
   EXPECT_LT(user.waits, 100);
+}
+
+TEST(ArithmeticFaults, CountTheSameWhetherPanelsArePaintedAtOnceOrWhenLookedAt) {
+  // Reports whose values raise faults when decoded, shown and plotted: not
+  // numbers and far out of any range.
+  Bytes stream = sync_end;
+  for (int i = 0; i < 40; ++i) {
+    Supplemental s;
+    s.pps_offset = i % 3 ? NAN : 1e38f;
+    s.osc_offset = i % 2 ? -INFINITY : 3.0f;
+    s.latitude = i % 2 ? NAN : 1e300;
+    s.altitude = -1e300;
+    Primary p;
+    p.seconds = static_cast<uint8_t>(i % 60);
+    stream = concat({stream, primary(p), supplemental(s)});
+  }
+  // Painted at once: a run with keys, as on a screen someone watches.
+  run_pieces({stream}, 0, {});
+  const uint32_t painted_at_once = math_errors.load();
+  // Painted when looked at: a batch run, whose screen is painted at the end.
+  reset_program_state();
+  prepare_program();
+  run_main_loop(stream);
+  EXPECT_GT(math_errors.load(), 0u);
+  EXPECT_EQ(math_errors.load(), painted_at_once);
 }
