@@ -8,7 +8,11 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+// GCC 12 warns falsely about std::function inside std::regex at -O2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <sstream>
 
