@@ -15,6 +15,9 @@
 #include "reports/decoders.h"
 #include "serial/com.h"
 #include "serial/math_faults.h"
+#include "serial/receive_time.h"
+#include "net/time_feed.h"
+#include "state/rcvr_status.h"
 #include "tsip/query_cycle.h"
 #include "tsip/reader.h"
 
@@ -47,6 +50,7 @@ constexpr Route report_routes[] = {
 
 void decode_primary_timing_and_query() {
   decode_primary_timing();
+  time_feed_report(rcvr_status, current_report_receive_time());
   query_cycle_step();  // whether or not the report was accepted
 }
 
@@ -123,6 +127,7 @@ void main_loop() {
       }
       pkt_flags = 0;
       ++packet_count;
+      receive_time_packet_started();
       const Decoder decoder = report_table[code & 0xFF];
       decoder();
       // A line at the wrong speed makes packet starts out of noise too; only

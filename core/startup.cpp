@@ -19,6 +19,7 @@
 #include "log/log.h"
 #include "net/relay.h"
 #include "net/status_server.h"
+#include "net/time_feed.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
 #include "platform/hook_runner.h"
@@ -80,6 +81,7 @@ void shutdown() {
   log_close();
   com_close();
   relay_stop();  // after the reader has stopped feeding it
+  time_feed_stop();
   leave_video();
   hook_stop(std::chrono::milliseconds(HOOK_GRACE_MS));
 
@@ -192,6 +194,18 @@ int start_up(int argc, char** argv) {
     std::fflush(stdout);  // clients may wait for this line
   }
 
+  if (!options.time_feeds.empty()) {
+    // A recording's or a batch run's times are not the time now.
+    if (options.batch || !com_live_receiver()) {
+      std::fprintf(stderr, "vdoc: /k ignored: the receiver's time is not the time now in a replay or a batch run\n");
+    } else if (!time_feed_start(options.time_feeds, why)) {
+      std::printf("*** ERROR: Cannot feed the time: %s\n", why.c_str());
+      relay_stop();
+      com_close();
+      log_close();
+      return 1;
+    }
+  }
   if (options.status_server && !start_status_service(why)) {
     std::printf("*** ERROR: %s\n", why.c_str());
     relay_stop();

@@ -15,6 +15,7 @@
 #include "platform/serial_device.h"
 #include "serial/capture.h"
 #include "serial/math_faults.h"
+#include "serial/receive_time.h"
 #include "state/options.h"
 
 namespace vdoc {
@@ -71,6 +72,11 @@ bool wait_for_room(int in, int want) {
   return true;
 }
 
+int64_t realtime_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 void wake_consumer() {
   if (consumer_sleeping.exchange(false)) console().wake();
 }
@@ -104,6 +110,7 @@ void pull_from_device() {
   uint8_t buf[COM_Q_SIZE - 1];  // as much as the empty ring holds
   const long n = device->read(buf, sizeof buf, 0);
   if (n > 0) {
+    receive_time_set(realtime_ns());
     capture_write(buf, static_cast<size_t>(n));
     relay_feed(buf, static_cast<size_t>(n));
     com_q_put_bytes(buf, static_cast<size_t>(n));  // the ring is empty: no wait
@@ -119,6 +126,7 @@ void reader_main() {
     // No time-out: a silent line costs no wake-ups; com_close interrupts.
     const long n = device->read(buf, sizeof buf, -1);
     if (n > 0) {
+      receive_time_set(realtime_ns());  // at once: what feeds a time source reads it
       capture_write(buf, static_cast<size_t>(n));
       relay_feed(buf, static_cast<size_t>(n));
       if (!com_q_put_bytes(buf, static_cast<size_t>(n))) return;
@@ -157,6 +165,7 @@ bool com_q_put_bytes(const uint8_t* data, size_t n) {
     const int room = std::min(free_slots(in, com_q_out.load(std::memory_order_acquire)), COM_Q_SIZE - in);
     const size_t k = std::min(n, static_cast<size_t>(room));
     std::memcpy(com_q + in, data, k);
+    receive_time_mark(in, static_cast<int>(k));
     data += k;
     n -= k;
     // Sequentially consistent, like the consumer's sleeping flag and its test
@@ -295,6 +304,7 @@ void reset_com() {
   producer_waiting = false;
   reading = false;
   math_faults_reset();
+  reset_receive_time();
 }
 
 }  // namespace vdoc
