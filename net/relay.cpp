@@ -256,9 +256,8 @@ void relay_main() {
 
 bool relay_target_valid(const std::string& target, std::string& error) {
   if (target.rfind("pty:", 0) == 0) {
-    if (target.size() > 4) return true;
-    error = "pty: needs the path of the link to make (pty:PATH)";
-    return false;
+    RelayPtySettings settings;
+    return parse_relay_pty(target.substr(4), settings, error);
   }
   NetAddress a;
   return parse_net_address(target, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error);
@@ -267,7 +266,9 @@ bool relay_target_valid(const std::string& target, std::string& error) {
 bool relay_start(const std::string& target, std::string& where, std::string& error) {
   if (relay_on.load()) return true;
   if (target.rfind("pty:", 0) == 0) {
-    if (!relay_pty_open(relay_pty, target.substr(4), error)) return false;
+    RelayPtySettings settings;
+    if (!parse_relay_pty(target.substr(4), settings, error) || !relay_pty_open(relay_pty, settings, error))
+      return false;
     pty_sink = Sink{};
     pty_sink.fd = pty.master;
     pty_sink.name = relay_pty.link;
