@@ -132,7 +132,10 @@ void main_loop() {
       decoder();
       // A line at the wrong speed makes packet starts out of noise too; only
       // a known report that ended cleanly shows that the receiver is there.
-      if (pkt_flags == 0 && decoder != skip_packet) no_data_report_seen();
+      if (pkt_flags == 0 && decoder != skip_packet) {
+        no_data_report_seen();
+        com_receiver_answered();
+      }
       status_after_packet();
     }
     serve_screen_picture();

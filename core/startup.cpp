@@ -106,7 +106,11 @@ void shutdown() {
                 static_cast<unsigned long long>(relay_input_bytes.load()));
   std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
               static_cast<unsigned long>(bad_packet_count));
-  if (packet_count == 0 && com_live_receiver())
+  if (packet_count == 0 && com_over_network())
+    std::printf("*** No packets from the receiver through %s: does the server there reach the receiver (its serial "
+                "port, at 9600 baud 8N1)?\n",
+                com_device_name().c_str());
+  else if (packet_count == 0 && com_live_receiver())
     std::printf("*** No packets from the receiver: a wrong port, a loose or wrong cable, or a line not at 9600 baud 8N1?\n");
   std::fflush(stdout);
 }

@@ -9,6 +9,7 @@
 #include "adev/adev_q.h"
 #include "core/main_loop.h"
 #include "core/no_data.h"
+#include "state/receiver_link.h"
 #include "core/options.h"
 #include "display/code_text_tables.h"
 #include "log/log.h"
@@ -161,6 +162,7 @@ void copy_run(StatusSnapshot& s) {
   s.log_open = log_file != nullptr;
   s.log_interval = options.log_interval;
   s.no_receiver_data = no_receiver_data;
+  s.receiver_link = receiver_link.load();
 }
 
 void build(StatusSnapshot& s) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/status_texts.h"
+#include "state/receiver_link.h"
 
 namespace vdoc {
 
@@ -132,6 +133,7 @@ std::string status_json_text(const StatusSnapshot* s, int64_t last_packet_ns, in
                    {"math_errors", s->math_errors}};
   doc["log"] = {{"open", s->log_open}, {"interval_s", s->log_interval}};
   doc["no_data"] = s->no_receiver_data;
+  doc["receiver_link"] = receiver_link_name(s->receiver_link);
   doc["log_error"] = s->log_failing ? json(s->log_fail_reason) : json(nullptr);
   // Texts from the receiver may hold any byte: replace what is not UTF-8.
   return doc.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -1,6 +1,7 @@
 #include "net/status_metrics.h"
 
 #include "net/status_texts.h"
+#include "state/receiver_link.h"
 
 #include <charconv>
 #include <cmath>
@@ -159,6 +160,8 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
     m.counter("vdoc_log_write_errors_total", "Failed writes to the log file", s->log_write_errors);
     m.counter("vdoc_serial_reconnects_total", "Reopenings of the serial device", s->serial_reconnects);
     m.gauge("vdoc_no_data", "1 while the receiver has sent nothing for 5 seconds", s->no_receiver_data ? 1 : 0);
+    m.gauge("vdoc_connected_no_data", "1 while the server of a network receiver is connected but no report came since",
+            s->receiver_link == LINK_NO_DATA ? 1 : 0);
     m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", s->log_failing ? 1 : 0);
     if (s->pps_adev.rows > 0 || s->osc_adev.rows > 0) {
       MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", GAUGE);

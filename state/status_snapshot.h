@@ -126,6 +126,7 @@ struct StatusSnapshot {
   bool log_failing = false;    // the log cannot be written now
   char log_fail_reason[128] = "";
   bool no_receiver_data = false;  // 5 s passed without a packet
+  uint8_t receiver_link = 0;      // ReceiverLink: up, down, or connected to the server without receiver data
 
   bool operator==(const StatusSnapshot&) const = default;
 };
