@@ -101,6 +101,9 @@ void shutdown() {
   if (relay_clients_dropped != 0)
     std::printf("*** %lu relay clients disconnected for not keeping up\n",
                 static_cast<unsigned long>(relay_clients_dropped.load()));
+  if (relay_clients_refused != 0)
+    std::printf("*** %lu relay clients refused (%d already connected)\n",
+                static_cast<unsigned long>(relay_clients_refused.load()), RELAY_MAX_CLIENTS);
   if (relay_input_bytes != 0)
     std::printf("*** %llu bytes from relay clients discarded\n",
                 static_cast<unsigned long long>(relay_input_bytes.load()));

@@ -134,6 +134,10 @@ std::string status_json_text(const StatusSnapshot* s, int64_t last_packet_ns, in
   doc["log"] = {{"open", s->log_open}, {"interval_s", s->log_interval}};
   doc["no_data"] = s->no_receiver_data;
   doc["receiver_link"] = receiver_link_name(s->receiver_link);
+  doc["relay"] = {{"clients", s->relay_clients},
+                  {"cut_off", s->relay_cutoffs},
+                  {"refused", s->relay_refused},
+                  {"discarded_bytes", s->relay_discarded_bytes}};
   doc["log_error"] = s->log_failing ? json(s->log_fail_reason) : json(nullptr);
   // Texts from the receiver may hold any byte: replace what is not UTF-8.
   return doc.dump(-1, ' ', false, json::error_handler_t::replace);

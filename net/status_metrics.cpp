@@ -162,6 +162,11 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
     m.gauge("vdoc_no_data", "1 while the receiver has sent nothing for 5 seconds", s->no_receiver_data ? 1 : 0);
     m.gauge("vdoc_connected_no_data", "1 while the server of a network receiver is connected but no report came since",
             s->receiver_link == LINK_NO_DATA ? 1 : 0);
+    m.gauge("vdoc_relay_clients", "Clients of the relay connected now", s->relay_clients);
+    m.counter("vdoc_relay_cutoffs_total", "Relay clients cut off for falling behind", s->relay_cutoffs);
+    m.counter("vdoc_relay_refused_total", "Relay clients refused, the most being connected", s->relay_refused);
+    m.counter("vdoc_relay_discarded_bytes_total", "Bytes relay clients sent, read and dropped",
+              static_cast<double>(s->relay_discarded_bytes));
     m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", s->log_failing ? 1 : 0);
     if (s->pps_adev.rows > 0 || s->osc_adev.rows > 0) {
       MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", GAUGE);
