@@ -11,6 +11,7 @@
 #include "core/no_data.h"
 #include "state/receiver_link.h"
 #include "core/options.h"
+#include "core/pictures.h"
 #include "display/code_text_tables.h"
 #include "log/log.h"
 #include "platform/console.h"
@@ -252,7 +253,9 @@ void status_when_idle() {
 
 void decode_supplemental_and_note() {
   decode_supplemental_timing();
-  if (pkt_flags == 0) status_seen = true;
+  if (pkt_flags != 0) return;
+  status_seen = true;
+  pictures_after_second();
 }
 
 void decode_signal_levels_and_note() {
