@@ -21,7 +21,9 @@ int64_t packet_start_time = 0;  // ns; program thread only
 void receive_time_set(int64_t realtime_ns) { producer_time = realtime_ns; }
 
 void receive_time_mark(int first, int n) {
-  for (int i = 0; i < n; ++i) slot_time[(first + i) % COM_Q_SIZE].store(producer_time, std::memory_order_relaxed);
+  // The ring is filled in runs that end at its end at the latest.
+  const int end = first + n <= COM_Q_SIZE ? first + n : COM_Q_SIZE;
+  for (int i = first; i < end; ++i) slot_time[i].store(producer_time, std::memory_order_relaxed);
 }
 
 void receive_time_packet_started() {

@@ -10,7 +10,8 @@ namespace vdoc {
 // Producer side: the system time (ns since 1970) of the read whose bytes
 // com_q_put_bytes stores next.
 void receive_time_set(int64_t realtime_ns);
-// Producer side: slots [first, first + n) hold bytes of that read.
+// Producer side: slots [first, first + n) hold bytes of that read (a run
+// that does not pass the ring's end).
 void receive_time_mark(int first, int n);
 
 // Program thread, right after read_code gave a packet start: remembers when
