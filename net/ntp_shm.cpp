@@ -44,6 +44,11 @@ void split(int64_t ns, time_t& sec, int& usec, unsigned& nsec) {
   nsec = static_cast<unsigned>(rem);
 }
 
+template <typename T>
+void put(T& field, T value) {
+  std::atomic_ref<T>(field).store(value);
+}
+
 }  // namespace
 
 bool ntp_shm_open(NtpShm& s, int unit, std::string& error) {
@@ -67,30 +72,28 @@ bool ntp_shm_open(NtpShm& s, int unit, std::string& error) {
 
 void ntp_shm_write(NtpShm& s, const TimeSample& sample) {
   if (!s.segment) return;
-  volatile ShmTime* t = static_cast<volatile ShmTime*>(s.segment);
+  ShmTime* t = static_cast<ShmTime*>(s.segment);
   time_t clock_sec, recv_sec;
   int clock_usec, recv_usec;
   unsigned clock_nsec, recv_nsec;
   split(sample.utc_ns, clock_sec, clock_usec, clock_nsec);
   split(sample.system_ns, recv_sec, recv_usec, recv_nsec);
-  // A reader that sees count change while it reads, or valid clear, tries again.
-  t->valid = 0;
-  t->mode = 1;
-  t->count = t->count + 1;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  t->clockTimeStampSec = clock_sec;
-  t->clockTimeStampUSec = clock_usec;
-  t->clockTimeStampNSec = clock_nsec;
-  t->receiveTimeStampSec = recv_sec;
-  t->receiveTimeStampUSec = recv_usec;
-  t->receiveTimeStampNSec = recv_nsec;
-  t->leap = sample.leap;
-  t->precision = SHM_PRECISION;
-  t->nsamples = 3;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  t->count = t->count + 1;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  t->valid = 1;
+  // Every field is stored in order (the daemon reads from another process):
+  // a reader that sees count change while it reads, or valid clear, tries again.
+  put(t->valid, 0);
+  put(t->mode, 1);
+  put(t->count, std::atomic_ref<int>(t->count).load() + 1);
+  put(t->clockTimeStampSec, clock_sec);
+  put(t->clockTimeStampUSec, clock_usec);
+  put(t->clockTimeStampNSec, clock_nsec);
+  put(t->receiveTimeStampSec, recv_sec);
+  put(t->receiveTimeStampUSec, recv_usec);
+  put(t->receiveTimeStampNSec, recv_nsec);
+  put(t->leap, sample.leap);
+  put(t->precision, SHM_PRECISION);
+  put(t->nsamples, 3);
+  put(t->count, std::atomic_ref<int>(t->count).load() + 1);
+  put(t->valid, 1);
 }
 
 void ntp_shm_close(NtpShm& s) {
