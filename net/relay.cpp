@@ -174,13 +174,19 @@ void drop_client(size_t i, const char* why) {
   relay_clients_now.store(static_cast<uint32_t>(clients.size()));
 }
 
+// Drops a client for falling behind; counted after it has gone, so that a
+// reader of the counts who sees the cut-off sees the client gone too.
+void cut_off(size_t i, const char* why) {
+  drop_client(i, why);
+  relay_clients_dropped.fetch_add(1);
+}
+
 // Cuts off the clients more than LAG_LIMIT behind the stream.
 void drop_late_clients(Clock::time_point now) {
   const uint64_t recent = std::max(offered_within_limit(now), LAG_FLOOR);
   for (size_t i = clients.size(); i-- > 0;) {
     if (unread_bytes(clients[i]) <= recent) continue;
-    relay_clients_dropped.fetch_add(1);
-    drop_client(i, "more than 5 s behind the receiver (not reading?)");
+    cut_off(i, "more than 5 s behind the receiver (not reading?)");
   }
 }
 
@@ -191,8 +197,7 @@ void distribute() {
     // A gap in the stream: no client may go on as if nothing were missing.
     lost_seen = lost;
     while (!clients.empty()) {
-      relay_clients_dropped.fetch_add(1);
-      drop_client(clients.size() - 1, "the relay fell behind the receiver");
+      cut_off(clients.size() - 1, "the relay fell behind the receiver");
     }
   }
   uint8_t chunk[4096];
@@ -208,8 +213,7 @@ void distribute() {
 
     for (size_t i = clients.size(); i-- > 0;) {
       if (!offer(clients[i], chunk, n)) {
-        relay_clients_dropped.fetch_add(1);
-        drop_client(i, "it fell behind by more than its buffer (not reading?)");
+        cut_off(i, "it fell behind by more than its buffer (not reading?)");
       } else if (!flush(clients[i], true)) {
         drop_client(i, nullptr);
       }
