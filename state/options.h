@@ -32,6 +32,7 @@ struct Options {
   bool status_server = false;    // /n: serve the status over HTTP
   std::string status_listen;     // /n=[ADDR:]PORT, empty for the default
   std::string hook_program;   // /e: run on every state change and alarm
+  double holdover_budget_ns = 1000.0;  // /o: time error a holdover may build up, ns
 };
 
 extern Options options;
