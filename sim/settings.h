@@ -32,6 +32,13 @@ struct Fault {
   uint32_t length = 1;
 };
 
+// A step of the ambient temperature at run second `at`; the board follows
+// it with its thermal lag.
+struct TempStep {
+  uint32_t at = 0;
+  double degrees = 0;
+};
+
 struct Settings {
   uint64_t seed = 1;
   int64_t start = 0;            // UTC of the first second, s since 1970; 0: the host clock
@@ -39,6 +46,10 @@ struct Settings {
   uint32_t survey_length = 2000;  // fixes of the power-up self-survey
   uint32_t warmup = 300;        // s of oscillator warm-up from cold
   std::vector<Fault> faults;
+  double aging = 0.02;      // ppb per day, the free oscillator's drift
+  double tempco = 0.05;     // ppb per degree C of the board
+  double tempswing = 0.8;   // degrees C, amplitude of the ambient's daily swing
+  std::vector<TempStep> temp_steps;
 };
 
 // Applies one NAME=VALUE setting; false (with error filled) when the name
@@ -47,6 +58,9 @@ bool apply_setting(Settings& s, const std::string& name, const std::string& valu
 
 // Applies NAME=VALUE settings separated by `separator`.
 bool apply_settings(Settings& s, const std::string& text, char separator, std::string& error);
+
+// A comma-separated list of DEGREES@AT ambient temperature steps.
+bool parse_temp_steps(const std::string& list, std::vector<TempStep>& steps, std::string& error);
 
 // A comma-separated list of KIND[@AT][+LENGTH][/EVERY]; "all" stands for a
 // mix of every kind, spread over the run.

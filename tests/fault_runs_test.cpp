@@ -114,11 +114,17 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
     else
       EXPECT_EQ(bad, 0u);
     // The arithmetic faults of not-a-number readings come with their cause.
+    // A corrupted byte may happen to make a reading not a number as well.
     const bool nan = std::string(c.faults) == "nan@900+60/1800" || std::string(c.faults) == "all";
-    EXPECT_EQ(r.output.find(" NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n") !=
-                  std::string::npos,
-              nan)
-        << r.output;
+    const bool may_nan = std::string(c.faults).starts_with("corrupt");
+    const bool nan_line =
+        r.output.find(" NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n") != std::string::npos;
+    if (!may_nan) {
+      EXPECT_EQ(nan_line, nan) << r.output;
+    }
+    if (r.output.find(" MATH ERRORS!!!") != std::string::npos) {
+      EXPECT_TRUE(nan_line) << r.output;
+    }
 
     const std::vector<std::string> lines = lines_of(dir + "/RIZED.LOG");
     size_t rows = 0, strangers = 0;
