@@ -14,7 +14,7 @@ constexpr double HEAT_RISE = 16.0;          // degrees the board warms above amb
 constexpr double HEAT_TC = 900.0;           // s
 constexpr double RESIDUAL_TC = 300.0;       // s
 constexpr double RESIDUAL_SIGMA = 0.004;    // ppb, steady-state spread of the residual
-constexpr double STEP_TC = 600.0;           // s, the board's lag behind a step of the room
+constexpr double THERMAL_TC = 600.0;        // s, the board's lag behind the room
 constexpr double FILTER_TC = 10.0;          // s, the loop's smoothing of its phase measurements
 constexpr double PPS_NOISE = 0.7;           // ns, white phase noise of the measurement
 constexpr double OSC_NOISE = 0.002;         // ppb
@@ -74,19 +74,22 @@ void enter(Receiver& r, Stage s) {
   r.stage_secs = 0;
 }
 
-double board_temperature(const Receiver& r) {
+// The room: its daily swing, its slow wander and the steps so far.
+double room_temperature(const Receiver& r) {
   const double day = std::fmod(utc_seconds(r), 86400.0) / 86400.0;
-  const double ambient = 24.0 + r.settings.tempswing * std::sin(TWO_PI * day + hash_uniform(r.settings.seed) * TWO_PI) +
-                         r.ambient_wander + r.temp_step;
-  return ambient + HEAT_RISE * (1.0 - std::exp(-static_cast<double>(r.on_time) / HEAT_TC));
+  double steps = 0;
+  for (const TempStep& step : r.settings.temp_steps)
+    if (r.ticks > step.at) steps += step.degrees;
+  return 24.0 + r.settings.tempswing * std::sin(TWO_PI * day + hash_uniform(r.settings.seed) * TWO_PI) +
+         r.ambient_wander + steps;
 }
 
-// The steps of the room's temperature up to now, which the board follows.
-void follow_temp_steps(Receiver& r) {
-  double target = 0;
-  for (const TempStep& step : r.settings.temp_steps)
-    if (r.ticks > step.at) target += step.degrees;
-  r.temp_step += (target - r.temp_step) / STEP_TC;
+// The board feels the room through its enclosure's thermal lag.
+void follow_room(Receiver& r) { r.room_felt += (room_temperature(r) - r.room_felt) / THERMAL_TC; }
+
+// The board warms above the room once powered.
+double board_temperature(const Receiver& r) {
+  return r.room_felt + HEAT_RISE * (1.0 - std::exp(-static_cast<double>(r.on_time) / HEAT_TC));
 }
 
 double clamp_dac(const Config& c, double v) { return v < c.min_dac ? c.min_dac : v > c.max_dac ? c.max_dac : v; }
@@ -261,6 +264,7 @@ void life_restart(Receiver& r, uint8_t kind) {
   r.uptime = 0;
   r.stage = Stage::WARMING;
   r.stage_secs = 0;
+  if (kind == 0 && r.on_time == 0) r.room_felt = room_temperature(r);  // powered up in the room
   // A warm oscillator needs only a few seconds; a cold one the full warm-up.
   const double warmth = (board_temperature(r) - 24.0) / HEAT_RISE;
   const double coldness = warmth < 0 ? 1.0 : warmth > 1 ? 0.0 : 1.0 - warmth;
@@ -288,7 +292,7 @@ bool life_second(Receiver& r) {
   const double g_pps = rng_gauss(r.meas_rng), g_osc = rng_gauss(r.meas_rng), g_temp = rng_gauss(r.meas_rng);
   r.ambient_wander += -r.ambient_wander / 7200.0 + 0.3 * std::sqrt(2.0 / 7200.0) * g_ambient;
   r.residual += -r.residual / RESIDUAL_TC + RESIDUAL_SIGMA * std::sqrt(2.0 / RESIDUAL_TC) * g_residual;
-  follow_temp_steps(r);
+  follow_room(r);
   r.temperature = board_temperature(r);
   r.free_offset = r.osc_base + r.settings.tempco * (r.temperature - 40.0) + r.settings.aging / 86400.0 * r.on_time +
                   WARM_PPB * std::exp(-static_cast<double>(r.on_time) / WARM_TC);

@@ -102,7 +102,7 @@ struct Receiver {
   double temperature = 0;     // degrees C, board
   double free_offset = 0;     // ppb of the oscillator at 0 V
   double dac = 0;             // V
-  double temp_step = 0;       // degrees the board has followed of the ambient's steps
+  double room_felt = 0;       // degrees C, the room as the board feels it through its enclosure
   double residual = 0;        // ppb, the oscillator's slowly wandering frequency noise
   double transient = 0;       // ns, the PPS phase against GPS time
   double measured = 0;        // ns, the loop's filtered measurement of that phase

@@ -16,6 +16,7 @@ struct OscBin {
   double dac = 0;    // mean DAC voltage, V
   double osc = 0;    // mean oscillator offset, ppb
   double temp = 0;   // mean temperature, degrees C
+  double temp_rate = 0;  // degrees C per hour within the bin
 };
 
 // An estimate with its one-sigma uncertainty and the span of data behind it.
@@ -27,9 +28,13 @@ struct OscEstimate {
 };
 
 struct OscWatch {
+  uint32_t locked_secs = 0;  // s the loop has been locked without a break
+
   // The bin being filled: sums over locked seconds.
   uint32_t bin_n = 0;
-  double bin_t = 0, bin_dac = 0, bin_osc = 0, bin_temp = 0;
+  double bin_t = 0, bin_dac = 0, bin_dac2 = 0, bin_osc = 0, bin_temp = 0;
+  double bin_start = 0;               // GPS time of its first second, s
+  double bin_dt2 = 0, bin_dt_temp = 0;  // sums of (t - start) squared and times the temperature
   std::vector<OscBin> bins;  // closed bins, oldest first
 
   OscEstimate applied;  // ppb the loop applies through the DAC (gain times voltage)
@@ -38,10 +43,21 @@ struct OscWatch {
   bool aging_logged = false, tempco_logged = false;
   double logged_aging = 0, logged_tempco = 0;  // values of the last "#!" lines
 
-  // Averages over the last loop time constant while locked.
+  // Averages while locked: the offset over the loop time constant, the PPS
+  // over a few seconds with its spread, the temperature.
   bool means_started = false;
   double mean_osc = 0;   // ppb
-  double last_pps = 0;   // ns, the last locked PPS offset
+  double mean_pps = 0;   // ns
+  double pps_var = 0;    // ns squared
+  double last_temp = 0;  // degrees C
+
+  // The oscillator offset's Allan variance over blocks of the loop time
+  // constant while locked: the stability a holdover starts from.
+  uint32_t block_n = 0;
+  double block_sum = 0;     // ppb
+  double last_block = 0;    // ppb, mean of the last whole block
+  uint32_t blocks = 0;      // whole blocks seen
+  double block_avar = 0;    // ppb squared, a running mean over the last blocks
 
   // Holdover: the state when it began, what has happened since, the prediction.
   bool in_holdover = false;
