@@ -106,8 +106,14 @@ void take_locked_second(OscWatch& w) {
   if (++w.block_n >= static_cast<uint32_t>(tc)) {
     const double mean = w.block_sum / w.block_n;
     if (w.blocks > 0) {
+      const double weight = 1.0 / std::min<double>(w.blocks, AVAR_BLOCKS);
       const double half_square = 0.5 * (mean - w.last_block) * (mean - w.last_block);
-      w.block_avar += (half_square - w.block_avar) / std::min<double>(w.blocks, AVAR_BLOCKS);
+      w.block_avar += (half_square - w.block_avar) * weight;
+      const double d = mean - w.blocks_mean;
+      w.blocks_mean += d * weight;
+      w.block_var += (d * d - w.block_var) * weight;
+    } else {
+      w.blocks_mean = mean;
     }
     w.last_block = mean;
     ++w.blocks;
@@ -137,7 +143,9 @@ void begin_holdover(OscWatch& w) {
   w.hold_x0 = w.means_started ? w.mean_pps : rcvr_status.pps_offset;
   w.hold_f0 = w.means_started ? w.mean_osc : rcvr_status.osc_offset;
   w.hold_sigma_y = std::sqrt(w.block_avar);
-  w.hold_f0_sigma = w.hold_sigma_y;
+  // The held frequency may be off by as much as the loop's frequency strays
+  // from block to block.
+  w.hold_f0_sigma = std::sqrt(w.block_var);
   w.hold_temp0 = w.means_started ? w.last_temp : rcvr_status.temperature;
   w.hold_temp_integral = 0;
   w.hold_aging = w.aging;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "net/status_osc.h"
 #include "net/status_texts.h"
 
 namespace vdoc {
@@ -133,6 +134,7 @@ std::string status_json_text(const StatusSnapshot* s, int64_t last_packet_ns, in
   doc["log"] = {{"open", s->log_open}, {"interval_s", s->log_interval}};
   doc["no_data"] = s->no_receiver_data;
   doc["log_error"] = s->log_failing ? json(s->log_fail_reason) : json(nullptr);
+  doc["oscillator"] = osc_status_json(s->osc);
   // Texts from the receiver may hold any byte: replace what is not UTF-8.
   return doc.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -1,5 +1,6 @@
 #include "net/status_metrics.h"
 
+#include "net/status_osc.h"
 #include "net/status_texts.h"
 
 #include <charconv>
@@ -179,7 +180,9 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
           .metric.push_back({std::move(info), 1});
     }
   }
-  return exposition_text(m.list);
+  std::string text = exposition_text(m.list);
+  if (s) text += osc_metrics_text(s->osc);
+  return text;
 }
 
 }  // namespace vdoc

@@ -22,6 +22,8 @@ struct DiscParams {
   float jam_threshold = 0;    // ns
   float max_freq_offset = 0;  // ppb
   float initial_dac = 0;      // V
+
+  bool operator==(const DiscParams&) const = default;
 };
 
 struct DiscParamsState {

@@ -25,6 +25,8 @@ struct OscEstimate {
   double value = 0;
   double sigma = 0;
   double span_s = 0;  // s of locked data it rests on
+
+  bool operator==(const OscEstimate&) const = default;
 };
 
 struct OscWatch {
@@ -58,6 +60,8 @@ struct OscWatch {
   double last_block = 0;    // ppb, mean of the last whole block
   uint32_t blocks = 0;      // whole blocks seen
   double block_avar = 0;    // ppb squared, a running mean over the last blocks
+  double blocks_mean = 0;   // ppb, running mean of the block means
+  double block_var = 0;     // ppb squared, their running variance: how far the loop's frequency strays
 
   // Holdover: the state when it began, what has happened since, the prediction.
   bool in_holdover = false;

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "state/osc_snapshot.h"
+
 namespace vdoc {
 
 constexpr int SNAPSHOT_MAX_SATS = 32;
@@ -126,6 +128,8 @@ struct StatusSnapshot {
   bool log_failing = false;    // the log cannot be written now
   char log_fail_reason[128] = "";
   bool no_receiver_data = false;  // 5 s passed without a packet
+
+  OscSnapshot osc;  // the disciplining parameters, the oscillator's estimates, a holdover
 
   bool operator==(const StatusSnapshot&) const = default;
 };
