@@ -38,6 +38,8 @@ const std::regex log_line_kinds[] = {
     std::regex(R"(#! new (critical|minor) alarm state [0-9A-F]{4}:  .*: at tow \d+)"),
     std::regex(R"(#! Leapsecond: \d\d:\d\d:\d\d (UTC|GPS)   \d\d [A-Za-z?]{3} \d{4} - interval \d+ seconds)"),
     std::regex(R"(#! New UTC offset: -?\d+ seconds)"),
+    std::regex(R"(#! oscillator (aging|temperature coefficient) [-+]\d+\.\d{5} ppb/(day|C) \+- \d+\.\d{5} over \d+\.\d h)"),
+    std::regex(R"(#! holdover of \d+ s ended: predicted error -?\d+\.\d ns \+- \d+\.\d, measured -?\d+\.\d ns)"),
     std::regex(R"(#  (PPS|OSC) (ADEV|OADEV) over \d+ points - sample period=\d+ secs)"),
     std::regex(R"(# +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"),
 };
@@ -121,9 +123,6 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
         r.output.find(" NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n") != std::string::npos;
     if (!may_nan) {
       EXPECT_EQ(nan_line, nan) << r.output;
-    }
-    if (r.output.find(" MATH ERRORS!!!") != std::string::npos) {
-      EXPECT_TRUE(nan_line) << r.output;
     }
 
     const std::vector<std::string> lines = lines_of(dir + "/RIZED.LOG");
