@@ -34,7 +34,7 @@ void line(Place p, int row, uint8_t colour, const char* text) {
 
 void group_line(Place p, int group) {
   char text[120];
-  std::snprintf(text, sizeof text, "%d %-16s", group + 1, disc_group_name(group));
+  std::snprintf(text, sizeof text, "%d %-20s", group + 1, disc_group_name(group));
   const DiscParamsState& s = disc_params;
   if (!s.known[group]) {
     std::strcat(text, "not reported yet  ");
@@ -76,15 +76,13 @@ void holdover_line(Place p, int row) {
   char text[160];
   if (!w.in_holdover) {
     std::snprintf(text, sizeof text, "%-20s not in holdover", "Holdover");
-  } else if (!w.predicting) {
-    std::snprintf(text, sizeof text, "%-20s %u s, no prediction (no estimates yet)", "Holdover", w.hold_secs);
   } else {
     char left[40];
     if (w.budget_left_s < 0)
       std::snprintf(left, sizeof left, "beyond 30 days");
     else
       std::snprintf(left, sizeof left, "in %.1f h", w.budget_left_s / 3600.0);
-    std::snprintf(text, sizeof text, "%-20s %u s: predicted %.1f ns +- %.1f, reported %.1f ns; %.0f ns %s", "Holdover",
+    std::snprintf(text, sizeof text, "Holdover %u s: predicted %.1f +- %.1f ns, reported %.1f ns, %.0f ns %s",
                   w.hold_secs, w.predicted_ns, w.predicted_sigma_ns, w.measured_ns, options.holdover_budget_ns, left);
   }
   line(p, row, w.in_holdover ? NOTE_COLOUR : PAGE_COLOUR, text);
@@ -102,7 +100,7 @@ void form_lines(Place p, int row) {
   const std::span<const DiscField> fields = disc_group_fields(f.group);
   for (size_t i = 0; i < fields.size(); ++i) {
     const size_t n = std::strlen(text);
-    std::snprintf(text + n, sizeof text - n, " %s%s [%-10s]%s%s", static_cast<int>(i) == f.field ? ">" : " ",
+    std::snprintf(text + n, sizeof text - n, " %s%s [%-8s]%s%s", static_cast<int>(i) == f.field ? ">" : " ",
                   fields[i].name, f.text[i], *fields[i].unit ? " " : "", fields[i].unit);
   }
   line(p, row, FORM_COLOUR, text);
