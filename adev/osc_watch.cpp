@@ -140,6 +140,7 @@ void take_locked_second(OscWatch& w) {
 
 void begin_holdover(OscWatch& w) {
   w.in_holdover = true;
+  w.predicting = false;
   w.hold_x0 = w.means_started ? w.mean_pps : rcvr_status.pps_offset;
   w.hold_f0 = w.means_started ? w.mean_osc : rcvr_status.osc_offset;
   w.hold_sigma_y = std::sqrt(w.block_avar);
@@ -158,6 +159,9 @@ void holdover_second(OscWatch& w) {
   w.hold_temp_now = r.temperature;
   w.hold_temp_integral += r.temperature - w.hold_temp0;
   w.measured_ns = r.pps_offset;
+  // Without a few loop time constants of locked data before, there is no
+  // frequency to start from nor a stability to judge it by.
+  if (w.blocks < 2) return;
   const HoldoverPrediction p = predict_holdover(w, w.hold_secs, w.hold_temp_integral);
   w.predicting = true;
   w.predicted_ns = p.error_ns;

@@ -52,13 +52,14 @@ json osc_status_json(const OscSnapshot& s) {
   doc["applied_frequency_ppb"] = estimate(s.applied);
   doc["aging_ppb_per_day"] = estimate(s.aging);
   doc["temperature_coefficient_ppb_per_c"] = estimate(s.tempco);
+  const auto predicted = [&](double v) { return s.predicting ? number(v) : json(nullptr); };
   if (s.in_holdover)
     doc["holdover"] = {{"seconds", s.holdover_secs},
-                       {"predicted_error_ns", number(s.predicted_ns)},
-                       {"predicted_error_sigma_ns", number(s.predicted_sigma_ns)},
+                       {"predicted_error_ns", predicted(s.predicted_ns)},
+                       {"predicted_error_sigma_ns", predicted(s.predicted_sigma_ns)},
                        {"reported_pps_offset_ns", number(s.measured_ns)},
                        {"budget_ns", number(s.budget_ns)},
-                       {"budget_left_s", s.budget_left_s >= 0 ? number(s.budget_left_s) : json(nullptr)}};
+                       {"budget_left_s", s.budget_left_s >= 0 ? predicted(s.budget_left_s) : json(nullptr)}};
   else
     doc["holdover"] = nullptr;
   return doc;
@@ -98,7 +99,7 @@ std::string osc_metrics_text(const OscSnapshot& s) {
     gauge(out, "vdoc_oscillator_temperature_coefficient_uncertainty_ratio_per_celsius",
           "One-sigma uncertainty of the temperature coefficient", s.tempco.sigma * 1e-9);
   }
-  if (s.in_holdover) {
+  if (s.predicting) {
     gauge(out, "vdoc_holdover_predicted_error_seconds", "Time error the holdover is predicted to have built up",
           s.predicted_ns * 1e-9);
     gauge(out, "vdoc_holdover_predicted_error_uncertainty_seconds", "One-sigma uncertainty of that prediction",

@@ -76,6 +76,9 @@ void holdover_line(Place p, int row) {
   char text[160];
   if (!w.in_holdover) {
     std::snprintf(text, sizeof text, "%-20s not in holdover", "Holdover");
+  } else if (!w.predicting) {
+    std::snprintf(text, sizeof text, "Holdover %u s: no prediction, too little locked data before it began",
+                  w.hold_secs);
   } else {
     char left[40];
     if (w.budget_left_s < 0)

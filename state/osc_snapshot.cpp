@@ -15,7 +15,8 @@ void copy_osc_status(OscSnapshot& out) {
   out.applied = w.applied;
   out.aging = w.aging;
   out.tempco = w.tempco;
-  out.in_holdover = w.in_holdover && w.predicting;
+  out.in_holdover = w.in_holdover;
+  out.predicting = w.in_holdover && w.predicting;
   out.holdover_secs = w.hold_secs;
   out.predicted_ns = w.predicted_ns;
   out.predicted_sigma_ns = w.predicted_sigma_ns;

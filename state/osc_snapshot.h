@@ -16,6 +16,7 @@ struct OscSnapshot {
   OscEstimate aging;                // ppb per day
   OscEstimate tempco;               // ppb per degree C
   bool in_holdover = false;
+  bool predicting = false;          // in holdover with a prediction
   uint32_t holdover_secs = 0;       // s
   double predicted_ns = 0, predicted_sigma_ns = 0;
   double measured_ns = 0;           // the PPS offset the receiver reports meanwhile

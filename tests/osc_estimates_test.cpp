@@ -12,8 +12,10 @@
 
 #include "adev/osc_fit.h"
 #include "adev/osc_holdover.h"
+#include "adev/osc_watch.h"
 #include "core/options.h"
 #include "state/options.h"
+#include "state/rcvr_status.h"
 #include "support/child_process.h"
 #include "support/log_lines.h"
 
@@ -120,6 +122,37 @@ TEST(OscHoldover, PredictionAndBudget) {
   EXPECT_EQ(holdover_budget_left(w, 1000.0), 0.0);
   w = OscWatch{};
   EXPECT_LT(holdover_budget_left(w, 1000.0), 0.0);
+}
+
+TEST(OscHoldover, StartsFromTheLockedLoopAndNeedsItToPredict) {
+  RcvrStatus& r = rcvr_status;
+  r.year = 2026;
+  r.week = 2400;
+  r.disc_mode = 2;  // auto holdover straight away: nothing to start from
+  r.holdover_secs = 5;
+  osc_watch_report();
+  EXPECT_TRUE(osc_watch.in_holdover);
+  EXPECT_FALSE(osc_watch.predicting);
+
+  // Locked for three loop time constants at a steady 0.01 ppb and 2 ns.
+  r.disc_mode = r.disc_activity = 0;
+  r.osc_offset = 0.01f;
+  r.pps_offset = 2.0f;
+  r.temperature = 30.0f;
+  for (int s = 0; s < 300; ++s, ++r.tow) osc_watch_report();
+  EXPECT_FALSE(osc_watch.in_holdover);
+  r.disc_mode = 3;  // manual holdover
+  r.temperature = 31.0f;
+  for (uint32_t s = 1; s <= 100; ++s, ++r.tow) {
+    r.holdover_secs = s;
+    osc_watch_report();
+  }
+  ASSERT_TRUE(osc_watch.predicting);
+  EXPECT_EQ(osc_watch.hold_secs, 100u);
+  EXPECT_NEAR(osc_watch.predicted_ns, 2.0 + 0.01 * 100, 1e-6);  // no estimates yet: no aging, no temperature term
+  EXPECT_NEAR(osc_watch.predicted_sigma_ns, 0.0, 1e-6);
+  EXPECT_NEAR(osc_watch.hold_temp_integral, 100.0, 1e-4);
+  EXPECT_NEAR(osc_watch.budget_left_s, (1000.0 - 3.0) / 0.01, 2.0);
 }
 
 TEST(OscHoldover, TheBudgetIsAnOption) {

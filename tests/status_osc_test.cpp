@@ -24,7 +24,7 @@ StatusSnapshot holding_snapshot() {
   o.waiting[DISC_GROUP_LOOP] = true;
   o.aging = {true, -0.02, 0.001, 86400};
   o.tempco = {true, 0.05, 0.004, 86400};
-  o.in_holdover = true;
+  o.in_holdover = o.predicting = true;
   o.holdover_secs = 3600;
   o.predicted_ns = 120.5;
   o.predicted_sigma_ns = 20.0;
