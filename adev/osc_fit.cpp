@@ -11,7 +11,7 @@ namespace {
 constexpr double DAY = 86400.0;
 constexpr double MAX_CORRELATION = 0.95;  // beyond, the bins tell hardly more than one
 
-constexpr int MAX_TERMS = 4;
+constexpr int MAX_TERMS = 5;
 constexpr double HOUR = 3600.0;
 
 // Inverts a symmetric matrix of n <= MAX_TERMS rows in place (Gauss-Jordan).
@@ -43,6 +43,17 @@ bool invert(int n, double a[MAX_TERMS][MAX_TERMS], double inv[MAX_TERMS][MAX_TER
   return true;
 }
 
+// Degrees per hour per hour the temperature's rate changes at each bin, from
+// the rates of its neighbours; 0 at the ends and beside a gap.
+std::vector<double> temperature_curvatures(std::span<const OscBin> bins) {
+  std::vector<double> curvature(bins.size(), 0.0);
+  for (size_t i = 1; i + 1 < bins.size(); ++i) {
+    const double span = bins[i + 1].t - bins[i - 1].t;
+    if (span <= 2.5 * OSC_BIN_SECONDS) curvature[i] = (bins[i + 1].temp_rate - bins[i - 1].temp_rate) / (span / HOUR);
+  }
+  return curvature;
+}
+
 }  // namespace
 
 OscFit fit_oscillator(std::span<const OscBin> bins, double gain) {
@@ -59,16 +70,20 @@ OscFit fit_oscillator(std::span<const OscBin> bins, double gain) {
   double temp_var = 0;
   for (const OscBin& b : bins) temp_var += (b.temp - mtemp) * (b.temp - mtemp);
   const bool with_temp = std::sqrt(temp_var / static_cast<double>(n)) >= OSC_FIT_MIN_TEMP_SPREAD;
-  // With the temperature comes its rate of change: the loop, and the
-  // crystal inside its oven, follow the sensor with a lag.
-  const int k = with_temp ? 4 : 2;
+  // With the temperature come its rate of change and the change of that
+  // rate: the loop, and the crystal inside its oven, follow the sensor with
+  // a lag, and a lag's second-order part is what is left of a first-order fit.
+  const int k = with_temp ? 5 : 2;
+  const std::vector<double> curvature = temperature_curvatures(bins);
 
-  // Columns: 1, days from the middle, degrees from the mean, degrees per hour.
+  // Columns: 1, days from the middle, degrees from the mean, degrees per
+  // hour, degrees per hour per hour.
   auto row = [&](size_t i, double x[MAX_TERMS]) {
     x[0] = 1.0;
     x[1] = (bins[i].t - mt) / DAY;
     x[2] = bins[i].temp - mtemp;
     x[3] = bins[i].temp_rate;
+    x[4] = curvature[i];
   };
   double xtx[MAX_TERMS][MAX_TERMS] = {}, xty[MAX_TERMS] = {};
   for (size_t b = 0; b < n; ++b) {
