@@ -53,6 +53,23 @@ TEST(SimLoop, DampingSetsTheOvershootOfAPhaseStep) {
   }
 }
 
+TEST(SimLoop, AGainSetAboveTheOscillatorsMakesTheLoopSlower) {
+  // The loop turns the correction it wants into volts with the gain it is
+  // told; told four times the oscillator's, it corrects a quarter as hard.
+  double previous = 0;
+  for (float gain : {0.035f, 0.14f}) {
+    SimRig rig;
+    settle(rig, 100.0f, 1.2f);
+    rig.ask(0x8E, Payload().u8(0xA8).u8(1).single(gain).single(-5.0f).single(5.0f).bytes);
+    rig.ask(0x8E, cable_delay(100e-9));
+    int half = 0;
+    while (half < 3000 && ac_pps(*find(rig.second(), 0x8F, 0xAC)) > 50.0f) ++half;
+    EXPECT_GT(half, 1.5 * previous) << "gain " << gain;
+    EXPECT_LT(half, 3000) << "gain " << gain;
+    previous = half;
+  }
+}
+
 TEST(SimLoop, AShorterTimeConstantFollowsTheMeasurementNoiseMoreClosely) {
   // The DAC's steps from second to second show how much of the noise the
   // loop passes on to the oscillator.
