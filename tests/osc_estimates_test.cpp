@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,12 +58,11 @@ struct Summary {
 };
 
 bool summary_of(const std::string& output, Summary& s) {
-  const std::regex line(
-      R"(\*\*\* oscillator: aging (\S+) ppb/day \+- (\S+), temperature coefficient (\S+) ppb/C \+- (\S+)\n$)");
-  std::smatch m;
-  if (!std::regex_search(output, m, line)) return false;
-  s = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-  return true;
+  const size_t at = output.rfind("*** oscillator: ");
+  return at != std::string::npos &&
+         std::sscanf(output.c_str() + at,
+                     "*** oscillator: aging %lf ppb/day +- %lf, temperature coefficient %lf ppb/C +- %lf\n",
+                     &s.aging, &s.aging_sigma, &s.tempco, &s.tempco_sigma) == 4;
 }
 
 }  // namespace
@@ -186,11 +185,11 @@ TEST(OscEstimates, ASimulatedWeekGivesTheAgingAndTemperatureCoefficientItWasGive
 
   // The log tells each estimate as it moves by more than its uncertainty.
   const LogLines log = read_log(dir + "/RIZED.LOG");
-  const std::regex line(R"(#! oscillator aging (\S+) ppb/day \+- (\S+) over (\S+) h)");
   std::vector<std::pair<double, double>> aging;
   for (const std::string& e : log.events) {
-    std::smatch m;
-    if (std::regex_search(e, m, line)) aging.emplace_back(std::stod(m[1]), std::stod(m[2]));
+    double value, sigma, hours;
+    if (std::sscanf(e.c_str(), "#! oscillator aging %lf ppb/day +- %lf over %lf h", &value, &sigma, &hours) == 3)
+      aging.emplace_back(value, sigma);
   }
   ASSERT_GE(aging.size(), 2u);
   for (size_t i = 1; i < aging.size(); ++i)
@@ -205,14 +204,14 @@ TEST(OscEstimates, AHoldoverOfHoursIsPredictedWithinItsUncertainty) {
       run_vdoc({"/y=sim:seed=11:start=1767225600:faults=alarms@172800+10800", "/b=184000", "/l"}, {.dir = dir});
   ASSERT_EQ(r.status, 0) << r.output;
   const LogLines log = read_log(dir + "/RIZED.LOG");
-  const std::regex line(R"(#! holdover of (\d+) s ended: predicted error (\S+) ns \+- (\S+), measured (\S+) ns)");
   int ended = 0;
   for (const std::string& e : log.events) {
-    std::smatch m;
-    if (!std::regex_search(e, m, line)) continue;
+    // measured: the simulator's true error, as it reports its phase in holdover
+    double secs, predicted, sigma, measured;
+    if (std::sscanf(e.c_str(), "#! holdover of %lf s ended: predicted error %lf ns +- %lf, measured %lf ns", &secs,
+                    &predicted, &sigma, &measured) != 4)
+      continue;
     ++ended;
-    const double secs = std::stod(m[1]), predicted = std::stod(m[2]), sigma = std::stod(m[3]);
-    const double measured = std::stod(m[4]);  // the simulator's true error: it reports its phase in holdover
     EXPECT_NEAR(secs, 10800, 60);
     EXPECT_NEAR(predicted, measured, 2 * sigma) << e;
     EXPECT_LT(sigma, 100.0) << e;  // a prediction that says something against the 1 us budget
