@@ -131,6 +131,14 @@ char parse_option(const char* arg) {
       options.status_server = true;
       options.status_listen = has_value ? value : "";
       return 0;
+    case 'o': {
+      // The time error a holdover may build up before its budget is spent.
+      char* end = nullptr;
+      const double ns = has_value ? std::strtod(value, &end) : 0.0;
+      if (!has_value || end == value || *end != 0 || !std::isfinite(ns) || ns <= 0) return c;
+      options.holdover_budget_ns = ns;
+      return 0;
+    }
     case 'b': {
       options.batch = true;
       if (has_value) {
@@ -177,6 +185,7 @@ void print_usage(char rejected) {
   std::printf("   /pic=# - at the end of second # of the run (a list: #,#,...) write vdoc-#s.png and vdoc-#s.txt\n");
   std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
   std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
+  std::printf("   /o=#   - holdover time budget of # ns (default=1000)\n");
   std::fflush(stdout);
 }
 

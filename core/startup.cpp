@@ -9,6 +9,7 @@
 #include "adev/adev_blocks.h"
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
+#include "adev/osc_watch.h"
 #include "adev/adev_table.h"
 #include "core/hook_events.h"
 #include "core/main_loop.h"
@@ -119,6 +120,7 @@ void shutdown() {
                 com_device_name().c_str());
   else if (packet_count == 0 && com_live_receiver())
     std::printf("*** No packets from the receiver: a wrong port, a loose or wrong cable, or a line not at 9600 baud 8N1?\n");
+  print_osc_summary();
   std::fflush(stdout);
 }
 

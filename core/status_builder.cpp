@@ -191,6 +191,7 @@ void build(StatusSnapshot& s) {
   copy_adev(s.osc_adev, osc_adev_table, false);
   s.adev_samples = adev_q_count;
   copy_run(s);
+  copy_osc_status(s.osc);
 }
 
 // The packet counters change with every packet; a packet that changes

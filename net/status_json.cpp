@@ -6,6 +6,7 @@
 
 #include "net/status_json_document.h"
 #include "net/status_names.h"
+#include "net/status_osc.h"
 #include "net/status_texts.h"
 #include "state/options.h"
 #include "state/receiver_link.h"
@@ -248,6 +249,7 @@ json status_json_document(const StatusSnapshot* s, int64_t last_packet_ns, int64
                   {"refused", s->relay_refused},
                   {"discarded_bytes", s->relay_discarded_bytes}};
   doc["log_error"] = s->log_failing ? json(s->log_fail_reason) : json(nullptr);
+  doc["oscillator"] = osc_status_json(s->osc);
   doc["history"] = history_part();
   return doc;
 }

@@ -1,5 +1,6 @@
 #include "net/status_metrics.h"
 
+#include "net/status_osc.h"
 #include "state/receiver_link.h"
 
 #include <charconv>
@@ -217,7 +218,9 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
     add_deviations(f, snap.pps_adev);
     add_deviations(f, snap.osc_adev);
   }
-  return exposition_text(m.list);
+  std::string text = exposition_text(m.list);
+  if (s) text += osc_metrics_text(s->osc);
+  return text;
 }
 
 }  // namespace vdoc

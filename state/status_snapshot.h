@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "state/osc_snapshot.h"
+
 namespace vdoc {
 
 constexpr int SNAPSHOT_MAX_SATS = 32;
@@ -134,6 +136,8 @@ struct StatusSnapshot {
   // The relay.
   uint32_t relay_clients = 0, relay_cutoffs = 0, relay_refused = 0;
   uint64_t relay_discarded_bytes = 0;  // what clients sent, read and dropped
+
+  OscSnapshot osc;  // the disciplining parameters, the oscillator's estimates, a holdover
 
   bool operator==(const StatusSnapshot&) const = default;
 };
