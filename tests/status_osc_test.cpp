@@ -63,7 +63,7 @@ TEST(StatusOsc, JsonHoldsWhatIsKnownAndNullForTheRest) {
 
 TEST(StatusOsc, MetricsPassPromtoolInBaseUnits) {
   const StatusSnapshot s = holding_snapshot();
-  const std::string text = status_metrics_text(&s, status_labels(), 1, 2);
+  const std::string text = status_metrics_text(&s, status_labels(), {.last_packet_ns = 1, .now_ns = 2});
   const RunResult check = run_program({"promtool", "check", "metrics"}, {.input = text});
   EXPECT_EQ(check.status, 0) << check.output << text;
   EXPECT_EQ(check.output, "") << text;
@@ -77,5 +77,5 @@ TEST(StatusOsc, MetricsPassPromtoolInBaseUnits) {
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 
   const StatusSnapshot fresh;
-  EXPECT_EQ(status_metrics_text(&fresh, status_labels(), 1, 2).find("vdoc_holdover_predicted"), std::string::npos);
+  EXPECT_EQ(status_metrics_text(&fresh, status_labels(), {.last_packet_ns = 1, .now_ns = 2}).find("vdoc_holdover_predicted"), std::string::npos);
 }
