@@ -54,18 +54,26 @@ double chi_squared_quantile(double p, double edf) {
   return (lo + hi) / 2;
 }
 
-StabPoint stab_point(StabKind kind, const PhaseSeries& s, long af, std::optional<int> alpha_at_long_tau) {
+StabPoint stab_point(StabKind kind, std::span<const PhaseSeries> segments, long af,
+                     std::optional<int> alpha_at_long_tau) {
   StabPoint p;
+  if (segments.empty()) return p;
   p.af = af;
-  p.tau = af * s.tau0;
-  const StabValue v = stab_value(kind, s, af);
+  p.tau = af * segments.front().tau0;
+  const StabValue v = stab_value(kind, segments, af);
   p.n = v.n;
   p.sigma = v.sigma;
-  if (v.n == 0) return p;
-  p.alpha = stab_noise_alpha(kind, s, af);
-  if (!p.alpha && stab_kind_has_bounds(kind)) p.alpha = alpha_at_long_tau;
+  if (v.n == 0 || !stab_kind_has_bounds(kind)) return p;
+  // The noise type of the longest segment; the segments' estimates are
+  // independent, so their degrees of freedom add.
+  const PhaseSeries* longest = &segments.front();
+  for (const PhaseSeries& s : segments)
+    if (s.x.size() > longest->x.size()) longest = &s;
+  p.alpha = stab_noise_alpha(kind, *longest, af);
+  if (!p.alpha) p.alpha = alpha_at_long_tau;
   if (!p.alpha) return p;
-  const double edf = stab_edf(kind, *p.alpha, af, s.x.size());
+  double edf = 0;
+  for (const PhaseSeries& s : segments) edf += stab_edf(kind, *p.alpha, af, s.x.size());
   if (!(edf > 0)) return p;
   const double tail = (1 - one_sigma) / 2;
   p.min = v.sigma * std::sqrt(edf / chi_squared_quantile(1 - tail, edf));
@@ -73,15 +81,23 @@ StabPoint stab_point(StabKind kind, const PhaseSeries& s, long af, std::optional
   return p;
 }
 
-std::vector<StabPoint> stab_table(StabKind kind, const PhaseSeries& s, std::span<const long> afs) {
+StabPoint stab_point(StabKind kind, const PhaseSeries& s, long af, std::optional<int> alpha_at_long_tau) {
+  return stab_point(kind, std::span(&s, 1), af, alpha_at_long_tau);
+}
+
+std::vector<StabPoint> stab_table(StabKind kind, std::span<const PhaseSeries> segments, std::span<const long> afs) {
   std::vector<StabPoint> rows;
   rows.reserve(afs.size());
   std::optional<int> last;
   for (long af : afs) {
-    rows.push_back(stab_point(kind, s, af, last));
+    rows.push_back(stab_point(kind, segments, af, last));
     if (rows.back().alpha) last = rows.back().alpha;
   }
   return rows;
+}
+
+std::vector<StabPoint> stab_table(StabKind kind, const PhaseSeries& s, std::span<const long> afs) {
+  return stab_table(kind, std::span(&s, 1), afs);
 }
 
 }  // namespace vdoc

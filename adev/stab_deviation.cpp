@@ -26,60 +26,46 @@ constexpr std::array<KindName, stab_kind_count> kind_names{{
     {StabKind::tierms, "tierms"},
 }};
 
+// A kind's sum of squared terms over one segment, and the term count; MTIE
+// keeps its largest peak-to-peak phase in sum instead.
+struct Sums {
+  double sum = 0;
+  long n = 0;
+};
+
 double second_difference(std::span<const double> x, long i, long m) { return x[i + 2 * m] - 2 * x[i + m] + x[i]; }
 
 double third_difference(std::span<const double> x, long i, long m) {
   return x[i + 3 * m] - 3 * x[i + 2 * m] + 3 * x[i + m] - x[i];
 }
 
-// Allan variance from second differences starting every `stride` readings.
-StabValue allan(const PhaseSeries& s, long m, long stride) {
-  const long N = static_cast<long>(s.x.size());
-  StabValue v;
-  double sum = 0;
-  for (long i = 0; i + 2 * m < N; i += stride) {
-    const double d = second_difference(s.x, i, m);
-    sum += d * d;
-    ++v.n;
+// Squared second (Allan) or third (Hadamard) differences starting every
+// `stride` readings.
+Sums squared_differences(std::span<const double> x, long m, long stride, int order) {
+  const long N = static_cast<long>(x.size());
+  Sums v;
+  for (long i = 0; i + order * m < N; i += stride, ++v.n) {
+    const double d = order == 2 ? second_difference(x, i, m) : third_difference(x, i, m);
+    v.sum += d * d;
   }
-  if (v.n == 0) return {};
-  const double tau = m * s.tau0;
-  v.sigma = std::sqrt(sum / (2.0 * v.n * tau * tau));
   return v;
 }
 
-StabValue hadamard(const PhaseSeries& s, long m, long stride) {
-  const long N = static_cast<long>(s.x.size());
-  StabValue v;
-  double sum = 0;
-  for (long i = 0; i + 3 * m < N; i += stride) {
-    const double d = third_difference(s.x, i, m);
-    sum += d * d;
-    ++v.n;
-  }
-  if (v.n == 0) return {};
-  const double tau = m * s.tau0;
-  v.sigma = std::sqrt(sum / (6.0 * v.n * tau * tau));
-  return v;
-}
-
-// The modified Allan deviation: each term sums m consecutive second
-// differences. The window's sum moves by one difference in and one out, in
-// extended precision so that a million steps lose no digit that matters.
-StabValue modified_allan(const PhaseSeries& s, long m) {
-  const long N = static_cast<long>(s.x.size());
-  const long terms = N - 3 * m + 1;
-  if (m < 1 || terms < 1) return {};
+// Each term of the modified variance sums m consecutive second differences.
+// The window's sum moves by one difference in and one out, in extended
+// precision so that a million steps lose no digit that matters.
+Sums modified_allan(std::span<const double> x, long m) {
+  const long terms = static_cast<long>(x.size()) - 3 * m + 1;
+  if (terms < 1) return {};
   long double window = 0;
-  for (long i = 0; i < m; ++i) window += second_difference(s.x, i, m);
+  for (long i = 0; i < m; ++i) window += second_difference(x, i, m);
   long double sum = 0;
   for (long j = 0;; ++j) {
     sum += window * window;
     if (j + 1 >= terms) break;
-    window += second_difference(s.x, j + m, m) - second_difference(s.x, j, m);
+    window += second_difference(x, j + m, m) - second_difference(x, j, m);
   }
-  const double tau = m * s.tau0;
-  return {std::sqrt(static_cast<double>(sum) / (2.0 * m * m * tau * tau * terms)), terms};
+  return {static_cast<double>(sum), terms};
 }
 
 // Reading k of the series extended by reflection about both ends, as the
@@ -91,23 +77,22 @@ double reflected(std::span<const double> x, long k) {
   return x[k];
 }
 
-StabValue total(const PhaseSeries& s, long m) {
-  const long N = static_cast<long>(s.x.size());
-  if (m < 1 || m > N - 2 || N < 3) return {};
-  double sum = 0;
+Sums total(std::span<const double> x, long m) {
+  const long N = static_cast<long>(x.size());
+  if (N < 3 || m > N - 2) return {};
+  Sums v{0, N - 2};
   for (long i = 1; i <= N - 2; ++i) {
-    const double d = reflected(s.x, i - m) - 2 * s.x[i] + reflected(s.x, i + m);
-    sum += d * d;
+    const double d = reflected(x, i - m) - 2 * x[i] + reflected(x, i + m);
+    v.sum += d * d;
   }
-  const double tau = m * s.tau0;
-  return {std::sqrt(sum / (2.0 * tau * tau * (N - 2))), N - 2};
+  return v;
 }
 
 // Largest peak-to-peak phase over every window of m + 1 readings, the
 // window's extremes kept in two monotone queues of indices.
-StabValue max_time_interval_error(const PhaseSeries& s, long m) {
-  const long N = static_cast<long>(s.x.size());
-  if (m < 1 || m >= N) return {};
+Sums max_time_interval_error(std::span<const double> x, long m) {
+  const long N = static_cast<long>(x.size());
+  if (m >= N) return {};
   const long size = m + 1;
   std::vector<long> high(size), low(size);  // rings of indices, values falling / rising
   long hf = 0, hn = 0, lf = 0, ln = 0;      // first slot and length of each ring
@@ -117,25 +102,57 @@ StabValue max_time_interval_error(const PhaseSeries& s, long m) {
     // most the window's m + 1 indices.
     if (hn > 0 && high[hf] <= i - size) hf = (hf + 1) % size, --hn;
     if (ln > 0 && low[lf] <= i - size) lf = (lf + 1) % size, --ln;
-    const double v = s.x[i];
-    while (hn > 0 && s.x[high[(hf + hn - 1) % size]] <= v) --hn;
+    const double v = x[i];
+    while (hn > 0 && x[high[(hf + hn - 1) % size]] <= v) --hn;
     high[(hf + hn++) % size] = i;
-    while (ln > 0 && s.x[low[(lf + ln - 1) % size]] >= v) --ln;
+    while (ln > 0 && x[low[(lf + ln - 1) % size]] >= v) --ln;
     low[(lf + ln++) % size] = i;
-    if (i >= m) worst = std::max(worst, s.x[high[hf]] - s.x[low[lf]]);
+    if (i >= m) worst = std::max(worst, x[high[hf]] - x[low[lf]]);
   }
   return {worst, N - m};
 }
 
-StabValue time_interval_error_rms(const PhaseSeries& s, long m) {
-  const long N = static_cast<long>(s.x.size());
-  if (m < 1 || m >= N) return {};
-  double sum = 0;
-  for (long i = 0; i + m < N; ++i) {
-    const double d = s.x[i + m] - s.x[i];
-    sum += d * d;
+Sums time_interval_error(std::span<const double> x, long m) {
+  const long N = static_cast<long>(x.size());
+  Sums v;
+  for (long i = 0; i + m < N; ++i, ++v.n) {
+    const double d = x[i + m] - x[i];
+    v.sum += d * d;
   }
-  return {std::sqrt(sum / (N - m)), N - m};
+  return v;
+}
+
+Sums kind_sums(StabKind kind, std::span<const double> x, long af) {
+  switch (kind) {
+    case StabKind::adev: return squared_differences(x, af, af, 2);
+    case StabKind::oadev: return squared_differences(x, af, 1, 2);
+    case StabKind::mdev:
+    case StabKind::tdev: return modified_allan(x, af);
+    case StabKind::hdev: return squared_differences(x, af, af, 3);
+    case StabKind::ohdev: return squared_differences(x, af, 1, 3);
+    case StabKind::totdev: return total(x, af);
+    case StabKind::mtie: return max_time_interval_error(x, af);
+    case StabKind::tierms: return time_interval_error(x, af);
+  }
+  return {};
+}
+
+// The deviation from the sums pooled over every segment.
+double deviation(StabKind kind, const Sums& v, long m, double tau0) {
+  const double tau = m * tau0;
+  const double n = static_cast<double>(v.n);
+  switch (kind) {
+    case StabKind::adev:
+    case StabKind::oadev:
+    case StabKind::totdev: return std::sqrt(v.sum / (2 * n * tau * tau));
+    case StabKind::mdev: return std::sqrt(v.sum / (2.0 * m * m * tau * tau * n));
+    case StabKind::tdev: return std::sqrt(v.sum / (6.0 * m * m * n));  // tau / sqrt(3) * MDEV
+    case StabKind::hdev:
+    case StabKind::ohdev: return std::sqrt(v.sum / (6 * n * tau * tau));
+    case StabKind::mtie: return v.sum;
+    case StabKind::tierms: return std::sqrt(v.sum / n);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -156,24 +173,18 @@ std::vector<double> phase_from_frequency(std::span<const double> y, double tau0)
   return x;
 }
 
-StabValue stab_value(StabKind kind, const PhaseSeries& s, long af) {
-  if (af < 1) return {};
-  switch (kind) {
-    case StabKind::adev: return allan(s, af, af);
-    case StabKind::oadev: return allan(s, af, 1);
-    case StabKind::mdev: return modified_allan(s, af);
-    case StabKind::tdev: {
-      StabValue v = modified_allan(s, af);
-      v.sigma *= af * s.tau0 / std::sqrt(3.0);
-      return v;
-    }
-    case StabKind::hdev: return hadamard(s, af, af);
-    case StabKind::ohdev: return hadamard(s, af, 1);
-    case StabKind::totdev: return total(s, af);
-    case StabKind::mtie: return max_time_interval_error(s, af);
-    case StabKind::tierms: return time_interval_error_rms(s, af);
+StabValue stab_value(StabKind kind, std::span<const PhaseSeries> segments, long af) {
+  if (af < 1 || segments.empty()) return {};
+  Sums pooled;
+  for (const PhaseSeries& s : segments) {
+    const Sums v = kind_sums(kind, s.x, af);
+    pooled.sum = kind == StabKind::mtie ? std::max(pooled.sum, v.sum) : pooled.sum + v.sum;
+    pooled.n += v.n;
   }
-  return {};
+  if (pooled.n == 0) return {};
+  return {deviation(kind, pooled, af, segments.front().tau0), pooled.n};
 }
+
+StabValue stab_value(StabKind kind, const PhaseSeries& s, long af) { return stab_value(kind, std::span(&s, 1), af); }
 
 }  // namespace vdoc

@@ -37,6 +37,9 @@ struct StabValue {
 
 // The deviation of the given kind at tau = af * tau0.
 StabValue stab_value(StabKind kind, const PhaseSeries& s, long af);
+// The same over segments of one record parted by gaps (each with the same
+// tau0): every segment's terms pooled, no term spanning a gap.
+StabValue stab_value(StabKind kind, std::span<const PhaseSeries> segments, long af);
 
 // Largest averaging factor at which a kind is shown.
 long stab_max_af(StabKind kind, std::size_t readings);
@@ -72,8 +75,14 @@ struct StabPoint {
 // long to identify its own (empty: identified at af regardless).
 StabPoint stab_point(StabKind kind, const PhaseSeries& s, long af, std::optional<int> alpha_at_long_tau = std::nullopt);
 
+// Over segments parted by gaps: the terms pooled, the noise type of the
+// longest segment, the segments' degrees of freedom added.
+StabPoint stab_point(StabKind kind, std::span<const PhaseSeries> segments, long af,
+                     std::optional<int> alpha_at_long_tau = std::nullopt);
+
 // Rows at the given averaging factors, in order; where a factor is too long
 // for its own noise type, the type of the row before it holds.
 std::vector<StabPoint> stab_table(StabKind kind, const PhaseSeries& s, std::span<const long> afs);
+std::vector<StabPoint> stab_table(StabKind kind, std::span<const PhaseSeries> segments, std::span<const long> afs);
 
 }  // namespace vdoc
