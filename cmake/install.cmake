@@ -17,7 +17,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(vdoc_man ALL DEPENDS ${PROJECT_BINARY_DIR}/vdoc.1.gz)
 
-install(TARGETS vdoc tbsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vdoc tbsim vdoc-stab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/vdoc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Examples to adapt, not rules that act on their own: the udev rule must
