@@ -89,24 +89,28 @@ Sums total(std::span<const double> x, long m) {
 }
 
 // Largest peak-to-peak phase over every window of m + 1 readings, the
-// window's extremes kept in two monotone queues of indices.
+// window's extremes kept in two monotone queues of indices. The queues are
+// rings of a power-of-two size, so that wrapping is a mask.
 Sums max_time_interval_error(std::span<const double> x, long m) {
   const long N = static_cast<long>(x.size());
   if (m >= N) return {};
-  const long size = m + 1;
-  std::vector<long> high(size), low(size);  // rings of indices, values falling / rising
+  const long window = m + 1;
+  long size = 1;
+  while (size < window) size *= 2;
+  const long mask = size - 1;
+  std::vector<long> high(size), low(size);  // indices whose values fall / rise
   long hf = 0, hn = 0, lf = 0, ln = 0;      // first slot and length of each ring
   double worst = 0;
   for (long i = 0; i < N; ++i) {
     // First the index that left the window, so that each ring holds at
     // most the window's m + 1 indices.
-    if (hn > 0 && high[hf] <= i - size) hf = (hf + 1) % size, --hn;
-    if (ln > 0 && low[lf] <= i - size) lf = (lf + 1) % size, --ln;
+    if (hn > 0 && high[hf] <= i - window) hf = (hf + 1) & mask, --hn;
+    if (ln > 0 && low[lf] <= i - window) lf = (lf + 1) & mask, --ln;
     const double v = x[i];
-    while (hn > 0 && x[high[(hf + hn - 1) % size]] <= v) --hn;
-    high[(hf + hn++) % size] = i;
-    while (ln > 0 && x[low[(lf + ln - 1) % size]] >= v) --ln;
-    low[(lf + ln++) % size] = i;
+    while (hn > 0 && x[high[(hf + hn - 1) & mask]] <= v) --hn;
+    high[(hf + hn++) & mask] = i;
+    while (ln > 0 && x[low[(lf + ln - 1) & mask]] >= v) --ln;
+    low[(lf + ln++) & mask] = i;
     if (i >= m) worst = std::max(worst, x[high[hf]] - x[low[lf]]);
   }
   return {worst, N - m};
