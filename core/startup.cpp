@@ -13,6 +13,7 @@
 #include "core/hook_events.h"
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/pictures.h"
 #include "core/status_builder.h"
 #include "core/service_status.h"
 #include "display/video.h"
@@ -229,7 +230,7 @@ int vdoc_main(int argc, char** argv) {
   main_loop();
   stop_status_server();
   shutdown();
-  return 0;
+  return pictures_finish() ? 0 : 1;
 }
 
 }  // namespace vdoc
