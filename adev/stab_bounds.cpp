@@ -74,11 +74,15 @@ StabPoint stab_point(StabKind kind, std::span<const PhaseSeries> segments, long 
   if (!p.alpha) return p;
   double edf = 0;
   for (const PhaseSeries& s : segments) edf += stab_edf(kind, *p.alpha, af, s.x.size());
-  if (!(edf > 0)) return p;
-  const double tail = (1 - one_sigma) / 2;
-  p.min = v.sigma * std::sqrt(edf / chi_squared_quantile(1 - tail, edf));
-  p.max = v.sigma * std::sqrt(edf / chi_squared_quantile(tail, edf));
+  stab_set_bounds(p, edf);
   return p;
+}
+
+void stab_set_bounds(StabPoint& p, double edf) {
+  if (!(edf > 0)) return;
+  const double tail = (1 - one_sigma) / 2;
+  p.min = p.sigma * std::sqrt(edf / chi_squared_quantile(1 - tail, edf));
+  p.max = p.sigma * std::sqrt(edf / chi_squared_quantile(tail, edf));
 }
 
 StabPoint stab_point(StabKind kind, const PhaseSeries& s, long af, std::optional<int> alpha_at_long_tau) {

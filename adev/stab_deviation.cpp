@@ -141,25 +141,24 @@ Sums kind_sums(StabKind kind, std::span<const double> x, long af) {
   return {};
 }
 
-// The deviation from the sums pooled over every segment.
-double deviation(StabKind kind, const Sums& v, long m, double tau0) {
+}  // namespace
+
+double stab_deviation_from_sums(StabKind kind, double sum, long terms, long m, double tau0) {
   const double tau = m * tau0;
-  const double n = static_cast<double>(v.n);
+  const double n = static_cast<double>(terms);
   switch (kind) {
     case StabKind::adev:
     case StabKind::oadev:
-    case StabKind::totdev: return std::sqrt(v.sum / (2 * n * tau * tau));
-    case StabKind::mdev: return std::sqrt(v.sum / (2.0 * m * m * tau * tau * n));
-    case StabKind::tdev: return std::sqrt(v.sum / (6.0 * m * m * n));  // tau / sqrt(3) * MDEV
+    case StabKind::totdev: return std::sqrt(sum / (2 * n * tau * tau));
+    case StabKind::mdev: return std::sqrt(sum / (2.0 * m * m * tau * tau * n));
+    case StabKind::tdev: return std::sqrt(sum / (6.0 * m * m * n));  // tau / sqrt(3) * MDEV
     case StabKind::hdev:
-    case StabKind::ohdev: return std::sqrt(v.sum / (6 * n * tau * tau));
-    case StabKind::mtie: return v.sum;
-    case StabKind::tierms: return std::sqrt(v.sum / n);
+    case StabKind::ohdev: return std::sqrt(sum / (6 * n * tau * tau));
+    case StabKind::mtie: return sum;
+    case StabKind::tierms: return std::sqrt(sum / n);
   }
   return 0;
 }
-
-}  // namespace
 
 std::string_view stab_kind_name(StabKind kind) { return kind_names[static_cast<int>(kind)].name; }
 
@@ -186,7 +185,7 @@ StabValue stab_value(StabKind kind, std::span<const PhaseSeries> segments, long 
     pooled.n += v.n;
   }
   if (pooled.n == 0) return {};
-  return {deviation(kind, pooled, af, segments.front().tau0), pooled.n};
+  return {stab_deviation_from_sums(kind, pooled.sum, pooled.n, af, segments.front().tau0), pooled.n};
 }
 
 StabValue stab_value(StabKind kind, const PhaseSeries& s, long af) { return stab_value(kind, std::span(&s, 1), af); }

@@ -142,24 +142,22 @@ std::optional<int> bias_ratio_alpha(StabKind kind, const PhaseSeries& s, long af
   const StabKind counted = kind == StabKind::hdev ? StabKind::adev : kind == StabKind::ohdev ? StabKind::oadev : kind;
   const double n = static_cast<double>(stab_value(counted, s, af).n);
   if (averages < 2 || allan <= 0 || n < 2) return std::nullopt;
-  const double b1 = standard / (allan * allan);
-  // The expected values fall with mu; the boundary between two neighbours
-  // is their geometric mean.
-  int mu = -2;
-  for (int hi = 1; hi > -2; --hi) {
-    if (b1 > std::sqrt(b1_expected(n, hi) * b1_expected(n, hi - 1))) {
-      mu = hi;
-      break;
-    }
-  }
-  if (mu > -2) return -mu - 1;
   const StabValue mod = stab_value(StabKind::mdev, s, af);
-  if (mod.n == 0) return 2;
-  const double rn = (mod.sigma * mod.sigma) / (allan * allan);
-  return rn > std::sqrt(rn_expected(af, 2) * rn_expected(af, 1)) ? 1 : 2;
+  const std::optional<double> rn =
+      mod.n > 0 ? std::optional<double>((mod.sigma * mod.sigma) / (allan * allan)) : std::nullopt;
+  return stab_alpha_from_ratios(standard / (allan * allan), n, rn, af);
 }
 
 }  // namespace
+
+int stab_alpha_from_ratios(double b1, double n, std::optional<double> rn, long af) {
+  // The expected values fall with mu; the boundary between two neighbours
+  // is their geometric mean.
+  for (int hi = 1; hi > -2; --hi)
+    if (b1 > std::sqrt(b1_expected(n, hi) * b1_expected(n, hi - 1))) return -hi - 1;
+  if (!rn) return 2;
+  return *rn > std::sqrt(rn_expected(af, 2) * rn_expected(af, 1)) ? 1 : 2;
+}
 
 std::optional<int> stab_noise_alpha(StabKind kind, const PhaseSeries& s, long af) {
   if (!stab_kind_has_bounds(kind) || af < 1) return std::nullopt;

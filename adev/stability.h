@@ -41,6 +41,10 @@ StabValue stab_value(StabKind kind, const PhaseSeries& s, long af);
 // tau0): every segment's terms pooled, no term spanning a gap.
 StabValue stab_value(StabKind kind, std::span<const PhaseSeries> segments, long af);
 
+// The deviation from a kind's sum of squared terms (MTIE: its largest
+// peak-to-peak phase) and term count, at tau = m tau0.
+double stab_deviation_from_sums(StabKind kind, double sum, long terms, long m, double tau0);
+
 // Largest averaging factor at which a kind is shown.
 long stab_max_af(StabKind kind, std::size_t readings);
 
@@ -53,6 +57,11 @@ std::vector<long> stab_averaging_factors(StabKind kind, std::size_t readings, Ta
 // the Hadamard kinds). Empty when too few averages remain to tell: beyond
 // half the kind's largest averaging factor.
 std::optional<int> stab_noise_alpha(StabKind kind, const PhaseSeries& s, long af);
+
+// The noise type from the bias ratio B1 (standard over Allan variance of
+// the frequency averages, judged for n terms) and, telling white from
+// flicker phase noise, R(n) (modified over Allan variance; empty: white).
+int stab_alpha_from_ratios(double b1, double n, std::optional<double> rn, long af);
 
 // Equivalent degrees of freedom of a kind's estimate for noise alpha;
 // 0 when the kind has none.
@@ -74,6 +83,10 @@ struct StabPoint {
 // The row at af; alpha_at_long_tau is the noise type taken where af is too
 // long to identify its own (empty: identified at af regardless).
 StabPoint stab_point(StabKind kind, const PhaseSeries& s, long af, std::optional<int> alpha_at_long_tau = std::nullopt);
+
+// The 68.3 % chi-squared bounds of p.sigma for edf degrees of freedom (none
+// when edf is not positive).
+void stab_set_bounds(StabPoint& p, double edf);
 
 // Over segments parted by gaps: the terms pooled, the noise type of the
 // longest segment, the segments' degrees of freedom added.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "adev/stab_live.h"
 #include "adev/stability.h"
 
 namespace {
@@ -61,5 +62,31 @@ STAB_KIND_BENCH(ohdev)
 STAB_KIND_BENCH(totdev)
 STAB_KIND_BENCH(mtie)
 STAB_KIND_BENCH(tierms)
+
+// The live statistics' cost of one reading, octave factors up to 2^17
+// (tau to 36 h at 1 s), after a million readings already taken.
+void BM_StabLiveReading(benchmark::State& state) {
+  const std::vector<double>& x = million_readings();
+  LiveStability live = make_live_stability(1.0, 131072);
+  for (double v : x) live_add(live, v);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    live_add(live, x[i]);
+    if (++i == x.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(live.taus.back().oadev.sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StabLiveReading)->Unit(benchmark::kNanosecond);
+
+// Every kind's live table with bounds, as a page or a scrape asks for it.
+void BM_StabLiveTables(benchmark::State& state) {
+  const std::vector<double>& x = million_readings();
+  LiveStability live = make_live_stability(1.0, 131072);
+  for (double v : x) live_add(live, v);
+  for (auto _ : state)
+    for (int k = 0; k < stab_kind_count; ++k) benchmark::DoNotOptimize(live_table(live, static_cast<StabKind>(k)));
+}
+BENCHMARK(BM_StabLiveTables)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

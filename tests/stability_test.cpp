@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "adev/stab_live.h"
 #include "adev/stability.h"
 
 using namespace vdoc;
@@ -268,6 +269,57 @@ TEST(Stability, AveragingFactorsAsStable32FormsThem) {
   EXPECT_EQ(stab_averaging_factors(StabKind::oadev, 1001, TauSpacing::decade),
             (std::vector<long>{1, 2, 4, 10, 20, 40, 100, 200}));
   EXPECT_TRUE(stab_averaging_factors(StabKind::adev, 2, TauSpacing::all).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A long record fed one reading at a time, with a gap and then a restart:
+// every kind the live sums keep equals the file's statistics of the same
+// readings, segment for segment.
+TEST(LiveStability, EqualsTheFileStatisticsOfTheSameReadings) {
+  std::vector<double> x;
+  uint64_t n = 99;
+  double walk = 0;
+  for (int i = 0; i < 30000; ++i) {
+    n = n * 16807 % 2147483647;
+    x.push_back((walk += 1e-12 * (static_cast<double>(n) / 2147483647.0 - 0.5)) + 1e-9 * ((i * 7919) % 101) / 101.0);
+  }
+  const std::span<const double> all(x);
+  LiveStability live = make_live_stability(1.0, 4096);
+  for (int i = 0; i < 18000; ++i) live_add(live, x[i]);
+  live_gap(live);
+  for (int i = 18000; i < 30000; ++i) live_add(live, x[i]);
+  const PhaseSeries parts[] = {{all.subspan(0, 18000), 1.0}, {all.subspan(18000), 1.0}};
+  auto expect_same = [](const LiveStability& l, std::span<const PhaseSeries> segments) {
+    for (int k = 0; k < stab_kind_count; ++k) {
+      const StabKind kind = static_cast<StabKind>(k);
+      const std::vector<StabPoint> rows = live_table(l, kind);
+      if (kind == StabKind::totdev) {
+        EXPECT_TRUE(rows.empty());
+        continue;
+      }
+      std::size_t with_terms = 0;  // of the factors 1 .. 4096
+      for (long af = 1; af <= 4096; af *= 2) with_terms += stab_value(kind, segments, af).n > 0;
+      EXPECT_EQ(rows.size(), with_terms) << stab_kind_name(kind);
+      for (const StabPoint& p : rows) {
+        SCOPED_TRACE(std::string(stab_kind_name(kind)) + " af " + std::to_string(p.af));
+        const StabValue v = stab_value(kind, segments, p.af);
+        EXPECT_EQ(p.n, v.n);
+        EXPECT_NEAR(p.sigma / v.sigma, 1, 1e-9);
+        EXPECT_EQ(p.alpha.has_value(), stab_kind_has_bounds(kind));
+        if (p.min) {
+          EXPECT_LT(*p.min, p.sigma);
+        }
+      }
+    }
+  };
+  expect_same(live, parts);
+  live_restart(live);
+  for (int i = 25000; i < 30000; ++i) live_add(live, x[i]);
+  const PhaseSeries after_restart{all.subspan(25000), 1.0};
+  expect_same(live, std::span(&after_restart, 1));
 }
 
 }  // namespace
