@@ -34,6 +34,7 @@ struct Options {
   std::string status_listen;     // /n=[ADDR:]PORT, empty for the default
   std::string hook_program;   // /e: run on every state change and alarm
   std::vector<uint32_t> picture_times;  // /pic=T,...: seconds of the run to picture, ascending, distinct
+  bool stab_after_lock = false;  // /k: the live stability statistics start once the phase is locked
 };
 
 extern Options options;
