@@ -30,7 +30,7 @@ void start_sums() {
 
 void live_stability_sample() {
   const uint32_t tow = rcvr_status.tow;
-  if (tow == 0 && rcvr_status.year == 0) return;  // no primary report yet: the reading has no time
+  if (tow == 0) return;  // no time of week (none reported yet): no reading, as the log writes no row
   if (options.stab_after_lock && !live_run.lock_seen) {
     if (!phase_locked()) return;
     live_run.lock_seen = true;
@@ -41,8 +41,8 @@ void live_stability_sample() {
     live_gap(live_run.pps);
     live_gap(live_run.osc);
     ++live_run.gaps;
-    log_line("#! stability gap: no reading from tow %lu to tow %lu, new segment\n",
-             static_cast<unsigned long>(live_run.last_tow), static_cast<unsigned long>(tow));
+    log_line("#! stability gap: tow %lu after tow %lu, new segment\n", static_cast<unsigned long>(tow),
+             static_cast<unsigned long>(live_run.last_tow));
   }
   live_run.have_last = true;
   live_run.last_tow = tow;

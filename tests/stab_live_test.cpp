@@ -42,8 +42,7 @@ TEST(StabLive, ExitTablesEqualVdocStabOfTheSameLog) {
   bool pps = false, gap_marked = false;
   for (const std::string& l : lines) {
     unsigned long from, to;
-    if (std::sscanf(l.c_str(), "#! stability gap: no reading from tow %lu to tow %lu", &from, &to) == 2 &&
-        to - from == 11)
+    if (std::sscanf(l.c_str(), "#! stability gap: tow %lu after tow %lu", &to, &from) == 2 && to - from == 11)
       gap_marked = true;  // ten silent seconds: the readings of 11 s later are the next
     if (l.rfind("#  PPS stability over", 0) == 0) pps = true;
     if (l.rfind("#  OSC stability over", 0) == 0) pps = false;
@@ -85,14 +84,14 @@ TEST(StabLive, AStepInTheTimeOfWeekPartsTheRecord) {
   EXPECT_EQ(live_run.pps.segment_sizes, std::vector<long>{10});
   EXPECT_EQ(live_run.pps.in_segment, 5);
   EXPECT_EQ(live_run.gaps, 1u);
-  reading_at(604799, 0);  // a gap, then across the week's end without one
+  reading_at(124, 0);  // a repeated time of week is no next reading: a gap
+  EXPECT_EQ(live_run.gaps, 2u);
+  EXPECT_EQ(live_run.pps.in_segment, 1);
+  reading_at(604799, 0);  // to the week's end and over it (tow 0 has no row in the log either)
   reading_at(0, 0);
   reading_at(1, 0);
-  EXPECT_EQ(live_run.gaps, 2u);
-  EXPECT_EQ(live_run.pps.in_segment, 3);
-  rcvr_status = RcvrStatus{};  // before the first primary report: no time, no reading
-  live_stability_sample();
-  EXPECT_EQ(live_run.pps.in_segment, 3);
+  EXPECT_EQ(live_run.gaps, 4u);
+  EXPECT_EQ(live_run.pps.in_segment, 1);
 }
 
 TEST(StabLive, KeyNRestartsAndSlashKWaitsForPhaseLock) {
