@@ -46,6 +46,7 @@ void live_stability_sample() {
   }
   live_run.have_last = true;
   live_run.last_tow = tow;
+  ++live_run.readings;
   live_add(live_run.pps, static_cast<double>(rcvr_status.pps_offset) * 1e-9);
   live_run.osc_phase += static_cast<double>(rcvr_status.osc_offset) * 1e-9;  // ppb over 1 s
   live_add(live_run.osc, live_run.osc_phase);
@@ -58,8 +59,21 @@ void live_stability_restart() {
   }
   live_run.osc_phase = 0;
   live_run.have_last = false;
+  live_run.readings = 0;
+  live_run.tables_at = -1;
   live_run.lock_seen = false;
   log_line("#! stability statistics restarted at tow %lu\n", static_cast<unsigned long>(rcvr_status.tow));
+}
+
+const std::vector<StabPoint>& live_stability_table(int source, StabKind kind) {
+  if (live_run.started && (live_run.tables_at < 0 || live_run.readings - live_run.tables_at >= 10)) {
+    for (int k = 0; k < stab_kind_count; ++k) {
+      live_run.tables[0][k] = live_table(live_run.pps, static_cast<StabKind>(k));
+      live_run.tables[1][k] = live_table(live_run.osc, static_cast<StabKind>(k));
+    }
+    live_run.tables_at = live_run.readings;
+  }
+  return live_run.tables[source == 0 ? 0 : 1][static_cast<int>(kind)];
 }
 
 void live_stability_log_tables() {

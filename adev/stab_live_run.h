@@ -20,6 +20,11 @@ struct LiveRun {
   bool have_last = false;
   uint32_t last_tow = 0;     // s, GPS time of week of the last reading taken
   uint64_t gaps = 0;         // gaps marked since the start
+  long readings = 0;         // taken since the start or restart
+  // The tables as last computed, by source (0 PPS, 1 OSC) and kind, and the
+  // reading count they were computed at (-1: never).
+  std::vector<StabPoint> tables[2][stab_kind_count];
+  long tables_at = -1;
 };
 
 extern LiveRun live_run;
@@ -31,6 +36,11 @@ void live_stability_sample();
 
 // Forgets the statistics so far (the key n); with /k, waits for phase lock again.
 void live_stability_restart();
+
+// The live table of a source (0 PPS, 1 OSC) and kind, as a page or a scrape
+// shows it: computed again once ten readings have come since the last time
+// (the bounds cost some milliseconds), at once after a restart.
+const std::vector<StabPoint>& live_stability_table(int source, StabKind kind);
 
 // At exit: the live tables of both sources, every kind kept live, in the
 // log as comment lines.

@@ -123,6 +123,24 @@ void add_deviations(MetricFamily& f, const SnapshotAdevTable& t) {
                         shortest(t.row[i].value)});
 }
 
+// The live statistics, each series labelled by kind, source and tau: the
+// deviations (part 0), or where known their lower (1) or upper (2) bounds.
+void add_stability(MetricFamily& f, const SnapshotStability& st, const char* source, int part) {
+  for (int k = 0; k < st.kinds; ++k)
+    for (int i = 0; i < st.table[k].rows; ++i) {
+      const SnapshotStabRow& r = st.table[k].row[i];
+      if (part != 0 && !r.bounded) continue;
+      f.metric.push_back({{{"kind", st.table[k].kind}, {"source", source}, {"tau_seconds", std::to_string(r.tau)}},
+                          part == 0 ? r.deviation : part == 1 ? r.min : r.max});
+    }
+}
+
+bool any_rows(const SnapshotStability& st) {
+  for (int k = 0; k < st.kinds; ++k)
+    if (st.table[k].rows > 0) return true;
+  return false;
+}
+
 void add_status(Families& m, const StatusSnapshot& s, const StatusLabels& labels) {
   m.gauge("vdoc_pps_offset_seconds", "PPS offset the receiver reports", shortest(s.pps_offset) * 1e-9);
   m.gauge("vdoc_oscillator_offset_ratio", "Oscillator frequency offset the receiver reports", shortest(s.osc_offset) * 1e-9);
@@ -160,10 +178,21 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
     m.counter("vdoc_serial_reconnects_total", "Reopenings of the serial device", s->serial_reconnects);
     m.gauge("vdoc_no_data", "1 while the receiver has sent nothing for 5 seconds", s->no_receiver_data ? 1 : 0);
     m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", s->log_failing ? 1 : 0);
-    if (s->pps_adev.rows > 0 || s->osc_adev.rows > 0) {
-      MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", GAUGE);
+    const bool live = any_rows(s->pps_stability) || any_rows(s->osc_stability);
+    if (s->pps_adev.rows > 0 || s->osc_adev.rows > 0 || live) {
+      MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables, and the live statistics", GAUGE);
       add_deviations(f, s->pps_adev);
       add_deviations(f, s->osc_adev);
+      add_stability(f, s->pps_stability, "pps", 0);
+      add_stability(f, s->osc_stability, "osc", 0);
+    }
+    if (live) {
+      for (int part : {1, 2}) {
+        MetricFamily& f = part == 1 ? m.add("vdoc_deviation_lower", "Lower 68.3 % bound of the live statistics", GAUGE)
+                                    : m.add("vdoc_deviation_upper", "Upper 68.3 % bound of the live statistics", GAUGE);
+        add_stability(f, s->pps_stability, "pps", part);
+        add_stability(f, s->osc_stability, "osc", part);
+      }
     }
     if (s->have_versions || s->have_serial) {
       Labels info;
