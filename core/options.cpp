@@ -94,6 +94,7 @@ char parse_option(const char* arg) {
     case 't': options.text_mode = 2; return 0;
     case 'u': options.start_utc = true; options.start_gps = false; return 0;
     case 'v': options.screen_size = fold(arg[2]); return 0;
+    case 'a': options.stab_after_lock = true; return 0;
     case 'x':
       adev_from_file = true;
       if (has_value) adev_file_name = value;
@@ -184,6 +185,7 @@ void print_usage(char rejected) {
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::printf("   /pic=# - at the end of second # of the run (a list: #,#,...) write vdoc-#s.png and vdoc-#s.txt\n");
   std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
+  std::printf("   /a     - start the live stability statistics once the phase is locked (key n restarts them)\n");
   std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
   std::printf("   /o=#   - holdover time budget of # ns (default=1000)\n");
   std::fflush(stdout);

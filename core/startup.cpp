@@ -11,6 +11,7 @@
 #include "adev/adev_q.h"
 #include "adev/osc_watch.h"
 #include "adev/adev_table.h"
+#include "adev/stab_live_run.h"
 #include "core/hook_events.h"
 #include "core/main_loop.h"
 #include "core/options.h"
@@ -81,6 +82,7 @@ void shutdown() {
   adev_log_table(osc_adev_table);
   adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, pps_adev_table);
   adev_log_table(pps_adev_table);
+  live_stability_log_tables();
 
   log_close();
   com_close();

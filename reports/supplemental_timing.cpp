@@ -5,6 +5,7 @@
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "adev/osc_watch.h"
+#include "adev/stab_live_run.h"
 #include "log/log.h"
 #include "reports/panels.h"
 #include "reports/decoders.h"
@@ -121,6 +122,7 @@ void decode_supplemental_timing() {
   if (clean) take_over(s);
   advance_counters();
   if (!clean) return;
+  live_stability_sample();
 
   RcvrStatus& r = rcvr_status;
   r.last_pps_offset = r.pps_offset;

@@ -58,6 +58,38 @@ struct SnapshotAdevTable {
   bool operator==(const SnapshotAdevTable&) const = default;
 };
 
+// The live stability statistics of one source: every kind kept live, octave taus.
+constexpr int SNAPSHOT_STAB_KINDS = 8;
+constexpr int SNAPSHOT_STAB_TAUS = 18;
+
+struct SnapshotStabRow {
+  int32_t tau = 0;        // s
+  int32_t terms = 0;
+  double deviation = 0;   // dimensionless; s for TDEV, MTIE and TIE rms
+  bool bounded = false;   // alpha and the bounds are known
+  int8_t alpha = 0;       // dominant power-law noise
+  double min = 0, max = 0;  // 68.3 % bounds
+
+  bool operator==(const SnapshotStabRow&) const = default;
+};
+
+struct SnapshotStabTable {
+  char kind[8] = "";  // adev, oadev, mdev, tdev, hdev, ohdev, mtie, tierms
+  uint8_t rows = 0;
+  SnapshotStabRow row[SNAPSHOT_STAB_TAUS];
+
+  bool operator==(const SnapshotStabTable&) const = default;
+};
+
+struct SnapshotStability {
+  bool started = false;
+  int64_t readings = 0;  // since the start or restart
+  uint8_t kinds = 0;
+  SnapshotStabTable table[SNAPSHOT_STAB_KINDS];
+
+  bool operator==(const SnapshotStability&) const = default;
+};
+
 struct SnapshotFirmware {
   uint8_t major = 0, minor = 0;
   uint8_t day = 0, month = 0;
@@ -116,6 +148,7 @@ struct StatusSnapshot {
   // The stability tables as the screen shows them (no rows until computed).
   SnapshotAdevTable pps_adev, osc_adev;
   int32_t adev_samples = 0;
+  SnapshotStability pps_stability, osc_stability;
 
   // Counters of the run.
   uint32_t packets = 0, bad_packets = 0;

@@ -42,6 +42,10 @@ const std::regex log_line_kinds[] = {
     std::regex(R"(#! holdover of \d+ s ended: predicted error -?\d+\.\d ns \+- \d+\.\d, measured -?\d+\.\d ns)"),
     std::regex(R"(#  (PPS|OSC) (ADEV|OADEV) over \d+ points - sample period=\d+ secs)"),
     std::regex(R"(# +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"),
+    std::regex(R"(#! stability gap: tow \d+ after tow \d+, new segment)"),
+    std::regex(R"(#  (PPS|OSC) stability over \d+ readings in \d+ segments - tau0=1 secs \(.*\))"),
+    std::regex(R"(# (adev|oadev|mdev|tdev|hdev|ohdev|mtie|tierms) +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"
+               R"(( +-?\d \[\d\.\d{4}e[-+]\d\d \d\.\d{4}e[-+]\d\d\])?)"),
 };
 
 bool known_kind(const std::string& line) {
