@@ -134,7 +134,7 @@ int start_up(int argc, char** argv) {
   // opened, created or sent.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      print_usage(0);
+      print_usage(nullptr);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -142,14 +142,16 @@ int start_up(int argc, char** argv) {
       return 0;
     }
   }
+  // The whole command line is read before anything is opened: a refused
+  // argument leaves no log behind and sends nothing.
   for (int i = 1; i < argc; ++i) {
-    const char rejected = parse_option(argv[i]);
-    if (rejected != 0) {
-      print_usage(rejected);
-      log_close();  // keep what /l created, closed properly
+    std::string why;
+    if (parse_option(argv[i], &why) != 0) {
+      print_usage(argv[i], why);
       return 1;
     }
   }
+  if (options.log_at_start) log_open();
 
   log_in_blocks = options.batch;  // set here: /l may come before /b
   // A batch run is off-screen: no pixel surface until a picture is asked for.

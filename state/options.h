@@ -32,6 +32,7 @@ struct Options {
   bool status_server = false;    // /n: serve the status over HTTP
   std::string status_listen;     // /n=[ADDR:]PORT, empty for the default
   std::string hook_program;   // /e: run on every state change and alarm
+  bool log_at_start = false;  // /l: the log is opened once the command line is accepted
 };
 
 extern Options options;

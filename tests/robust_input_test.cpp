@@ -150,12 +150,10 @@ TEST(RobustOptions, MalformedValuesAreAcceptedWithTheirDefinedEffect) {
     unsigned log_interval;
   };
   const Case cases[] = {
-      {{"/c="}, 1},       {{"/c=1e400"}, 1},  {{"/c=nan"}, 1},     {{"/c=abc"}, 1},    {{"/c= 5"}, 1},
-      {{"/c=\x7f"}, 1},   {{"/i=-5"}, 1},     {{"/i=abc"}, 1},     {{"/i=1e400"}, 1},  {{"/i=inf"}, 1},
-      {{"/i=nan"}, 1},    {{"/i="}, 1},       {{"/s=-1"}, 1},      {{"/s=abc"}, 1},    {{"/s=99999999999"}, 1},
+      {{"/c= 5"}, 1},     {{"/c=-1e6"}, 1},   {{"/i=-5"}, 1},      {{"/i=1e30"}, 1},   {{"/s=99999999999"}, 1},
       {{"/v"}, 1},        {{"/vx"}, 1},       {{"/V\x01"}, 1},     {{"/"}, 1},         {{"-"}, 1},
       {{"/2x"}, 1},       {{"/b=99999999999"}, 1},
-      {{"/l=abc"}, 1},    {{"/l="}, 1},       {{"/l=0"}, 1},       {{"/l=-1"}, 1},     {{"/l= 30"}, 30},
+      {{"/l=0"}, 1},      {{"/l= 30"}, 30},
       // Beyond the 16-bit field: the longest interval, not a wrapped one.
       {{"/l=65535"}, 65535}, {{"/l=65536"}, 65535}, {{"/l=99999"}, 65535}, {{"/l=99999999999999999999"}, 65535},
   };
@@ -179,26 +177,48 @@ TEST(RobustOptions, MalformedValuesAreAcceptedWithTheirDefinedEffect) {
   }
 }
 
-TEST(RobustOptions, RejectedArgumentsPrintTheUsageNamingTheCharacter) {
+TEST(RobustOptions, RejectedArgumentsPrintTheUsageNamingTheArgumentAsGiven) {
+  const std::string number_of_ns = "the cable delay is a number of nanoseconds";
+  const std::string plot_seconds = "the plot interval is a number of seconds";
+  const std::string log_seconds = "the log interval is a whole number of seconds";
+  const std::string survey_fixes = "the survey length is a whole number of fixes";
+  const std::string batch_seconds = "the batch length is a whole number of seconds, at least 1";
+  const std::string words = "options begin with one / or -; the only words are --help and --version";
   struct Case {
     std::string arg;
-    char named;
+    std::string why;  // empty: an unknown option
   };
   const Case cases[] = {
-      {"foo", ' '},   {"", ' '},      {"/ c", ' '},   {"/q", 'q'},    {"/Q=5", 'q'},  {"/\x01", '\x01'},
-      {"/\t", '\t'},  {"/\xC3\xA9", '\xC3'},          {"/y=", 'y'},   {"/y", 'y'},    {"/w=", 'w'},
-      {"/b=abc", 'b'}, {"/b=0", 'b'}, {"/b=-1", 'b'}, {"/b=", 'b'},
+      {"foo", ""},   {"", ""},      {"/ c", ""},   {"/q", ""},    {"/Q=5", ""},  {"/\x01", ""},
+      {"/\t", ""},   {"/\xC3\xA9", ""},            {"/zebra", ""},
+      {"/bogus", batch_seconds},
+      {"/y=", "the receiver's device, file, sim or tcp:HOST:PORT is missing"},
+      {"/y", "the receiver's device, file, sim or tcp:HOST:PORT is missing"},
+      {"/w=", "the capture file's name is missing"},
+      {"/b=abc", batch_seconds}, {"/b=0", batch_seconds}, {"/b=-1", batch_seconds}, {"/b=", batch_seconds},
+      {"/c=", number_of_ns},     {"/c=1e400", number_of_ns}, {"/c=nan", number_of_ns}, {"/c=abc", number_of_ns},
+      {"/c=\x7f", number_of_ns}, {"/c=5ns", number_of_ns},
+      {"/c=-1e9", "the cable delay is at most 1000000 ns (1 ms) either way"},
+      {"/i=abc", plot_seconds},  {"/i=x", plot_seconds},  {"/i=1e400", plot_seconds}, {"/i=inf", plot_seconds},
+      {"/i=nan", plot_seconds},  {"/i=", plot_seconds},
+      {"/s=-1", survey_fixes},   {"/s=abc", survey_fixes},
+      {"/l=abc", log_seconds},   {"/l=10s", log_seconds}, {"/l=", log_seconds},    {"/l=-1", log_seconds},
+      {"--daemon", words},       {"--log", words},        {"--", words},           {"--help=me", words},
+      {"/y=sim:seconds=100", "simulator setting: unknown setting 'seconds' (a simulated run's length is /b=N)"},
+      {"/y=sim:faults=nothing", "simulator setting: unknown fault 'nothing'"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const RunResult r = run_vdoc(batch_args({c.arg}));
+    // /l first: a refused argument later on the line still opens nothing.
+    const RunResult r = run_vdoc(batch_args({"/l", c.arg}));
     const std::string what = describe({c.arg});
     expect_ended(r, what);
     EXPECT_EQ(r.status, 1) << what;
-    EXPECT_NE(r.output.find(std::string("*** ERROR: Invalid command line option: ") + c.named + "\nValid options are:\n"),
-              std::string::npos)
-        << what << r.output;
+    const std::string line =
+        "*** ERROR: Invalid command line option: " + c.arg + (c.why.empty() ? "" : ": " + c.why) + "\n";
+    EXPECT_NE(r.output.find(line + "Valid options are:\n"), std::string::npos) << what << r.output;
     EXPECT_EQ(r.output.find("packets."), std::string::npos) << what << "ran after a rejected option";
+    EXPECT_FALSE(std::filesystem::exists("RIZED.LOG")) << what << ": the log was opened";
   }
 }
 
@@ -232,9 +252,9 @@ TEST(RobustOptions, StartupCommandsCarryOnlyValuesThatWereRead) {
   };
   const double standard = 7.703472522287884e-08;
   const Case cases[] = {
-      {{"/c=1e400"}, standard, 0},         {{"/c=-1e400"}, standard, 0},          {{"/c=nan"}, standard, 0},
-      {{"/c=inf"}, standard, 0},           {{"/c=50", "/c=abc"}, 5e-08, 0},       {{"/c", "/s=-1"}, standard, 2000},
-      {{"/c", "/s=abc"}, standard, 2000},  {{"/c", "/s=99999999999"}, standard, 4294967295u},
+      {{"/c"}, standard, 0},               {{"/c=50"}, 5e-08, 0},                 {{"/c=-1e6"}, -1e-3, 0},
+      {{"/c", "/s"}, standard, 2000},      {{"/c", "/s=0"}, standard, 0},
+      {{"/c", "/s=99999999999"}, standard, 4294967295u},
   };
   // The runs go side by side, each on its own line: each waits for a quiet second.
   TempFolder folder;
