@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/hook_events.h"
+#include "core/log_reopen.h"
 #include "core/no_data.h"
 #include "core/options.h"
 #include "core/status_builder.h"
@@ -113,6 +114,7 @@ void main_loop() {
     math_faults_count();  // once a pass: the faults of the last packet or key
     service_watchdog();   // also while the line keeps the loop from waiting
     if (break_flag.load()) return;
+    reopen_log_if_asked();
     const bool byte_waiting = !com_q_empty();
     if (byte_waiting) {
       const uint16_t code = read_code();

@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,6 +32,7 @@
 #include "serial/com.h"
 #include "state/counters.h"
 #include "state/rcvr_status.h"
+#include "state/signal_requests.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
@@ -211,7 +213,7 @@ int start_up(int argc, char** argv) {
     return 1;
   }
 
-  install_break_handlers(&break_flag);
+  install_break_handlers(&break_flag, &log_reopen_request);
   const ConsoleKind console_kind = open_console(options.batch, options.text_mode != 0);
   if (console_kind == CONSOLE_TERMINAL) options.text_mode = 2;
   // Nobody sees the pixels of an off-screen run until a picture is asked for.
@@ -231,7 +233,9 @@ int vdoc_main(int argc, char** argv) {
   main_loop();
   stop_status_server();
   shutdown();
-  return 0;
+  // Ended in order, but by the loss of its terminal rather than by request:
+  // the status a shell gives a program that SIGHUP ended.
+  return break_signal() == SIGHUP ? 128 + SIGHUP : 0;
 }
 
 }  // namespace vdoc

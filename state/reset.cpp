@@ -11,6 +11,7 @@
 #include "state/rcvr_status.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
+#include "state/signal_requests.h"
 #include "state/status_snapshot.h"
 
 namespace vdoc {
@@ -29,6 +30,7 @@ void reset_shared_state() {
   reset_counters();
   log_failing = false;
   log_fail_reason[0] = 0;
+  log_reopen_request = false;
 }
 
 }  // namespace vdoc
