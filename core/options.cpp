@@ -13,6 +13,7 @@
 #include "adev/adev_file.h"
 #include "log/log.h"
 #include "net/relay.h"
+#include "platform/events.h"
 #include "sim/settings.h"
 #include "state/screen_layout.h"
 
@@ -195,8 +196,9 @@ void print_usage(const char* rejected, const std::string& why) {
   std::fprintf(out, "Monitors and controls a Trimble Thunderbolt GPS disciplined oscillator over TSIP.\n");
   std::fprintf(out, "Keys: SPACE shows the command keys, ESC leaves the program.\n");
   std::fprintf(out, "\n");
-  if (rejected && why.empty()) std::fprintf(out, "*** ERROR: Invalid command line option: %s\n", rejected);
-  if (rejected && !why.empty()) std::fprintf(out, "*** ERROR: Invalid command line option: %s: %s\n", rejected, why.c_str());
+  std::fflush(out);
+  if (rejected && why.empty()) error_line("*** ERROR: Invalid command line option: %s", rejected);
+  if (rejected && !why.empty()) error_line("*** ERROR: Invalid command line option: %s: %s", rejected, why.c_str());
   std::fprintf(out, "Valid options are:\n");
   std::fprintf(out, "   /2     - Use COM2\n");
   std::fprintf(out, "   /c[=#] - set cable delay to # ns (default=77.03 ns)\n");

@@ -22,6 +22,7 @@
 #include "net/status_server.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
+#include "platform/events.h"
 #include "platform/hook_runner.h"
 #include "platform/service_notify.h"
 #include "screen/graph.h"
@@ -39,10 +40,11 @@ namespace vdoc {
 
 bool init_queues() {
   std::printf("Initializing memory...");
+  std::fflush(stdout);  // a progress line, seen (in the journal too) when written
   if (!adev_q) {
     adev_q = new (std::nothrow) AdevEntry[ADEV_Q_ALLOC];
     if (!adev_q) {
-      std::printf("*** ERROR:  could not allocate %ld x %d byte adev queue\n", static_cast<long>(ADEV_Q_ALLOC),
+      error_line("*** ERROR:  could not allocate %ld x %d byte adev queue", static_cast<long>(ADEV_Q_ALLOC),
                   static_cast<int>(sizeof(AdevEntry)));
       return false;
     }
@@ -54,7 +56,7 @@ bool init_queues() {
   if (!plot_q) {
     plot_q = new (std::nothrow) PlotEntry[PLOT_Q_ALLOC];
     if (!plot_q) {
-      std::printf("*** ERROR:  could not allocate %ld x %d byte plot queue\n", static_cast<long>(PLOT_Q_ALLOC),
+      error_line("*** ERROR:  could not allocate %ld x %d byte plot queue", static_cast<long>(PLOT_Q_ALLOC),
                   static_cast<int>(sizeof(PlotEntry)));
       return false;
     }
@@ -123,7 +125,7 @@ bool start_status_service(std::string& error) {
   start_status_snapshots();
   if (!start_status_server(where, error)) return false;
   if (net_address_is_wildcard(where))
-    std::fprintf(stderr, "The status server listens on %s: the receiver's status is visible from the network.\n",
+    event_report(EVENT_NOTE, EVENT_WARNING, "the status server listens on %s: the receiver's status is visible from the network",
                  net_address_text(where).c_str());
   return true;
 }
@@ -132,6 +134,9 @@ bool start_status_service(std::string& error) {
 
 int start_up(int argc, char** argv) {
   ignore_write_signals();
+  // Each line of standard output is seen when written, also where it is a
+  // pipe or the journal and not a terminal.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // Exactly these two words, before any option takes effect: nothing is
   // opened, created or sent.
   for (int i = 1; i < argc; ++i) {
@@ -170,16 +175,16 @@ int start_up(int argc, char** argv) {
   std::string why;
   if (com_find(why) == 0) {
     if (options.device_path.rfind("tcp:", 0) == 0) {
-      std::printf("*** ERROR: Cannot reach the receiver: %s\n", why.c_str());
+      error_line("*** ERROR: Cannot reach the receiver: %s", why.c_str());
     } else {
-      std::printf("*** ERROR: No serial port found.\n");
-      std::printf("%s\n", why.c_str());
+      error_line("*** ERROR: No serial port found.");
+      error_line("%s", why.c_str());
     }
     log_close();
     return 1;
   }
   if (!capture_open(why)) {
-    std::printf("*** ERROR: %s\n", why.c_str());
+    error_line("*** ERROR: %s", why.c_str());
     com_close();
     log_close();
     return 1;
@@ -187,7 +192,7 @@ int start_up(int argc, char** argv) {
   if (options.relay) {
     std::string where;
     if (!relay_start(options.relay_target, where, why)) {
-      std::printf("*** ERROR: Cannot start the relay: %s\n", why.c_str());
+      error_line("*** ERROR: Cannot start the relay: %s", why.c_str());
       com_close();
       log_close();
       return 1;
@@ -197,7 +202,7 @@ int start_up(int argc, char** argv) {
   }
 
   if (options.status_server && !start_status_service(why)) {
-    std::printf("*** ERROR: %s\n", why.c_str());
+    error_line("*** ERROR: %s", why.c_str());
     relay_stop();
     com_close();
     log_close();
@@ -205,7 +210,7 @@ int start_up(int argc, char** argv) {
   }
   // Last: the runners' threads are stopped only by shutdown.
   if (!hook_events_start(why)) {
-    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
+    error_line("*** ERROR: cannot run the hook %s", why.c_str());
     stop_status_server();
     relay_stop();
     com_close();

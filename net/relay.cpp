@@ -19,6 +19,7 @@
 
 #include "net/net_address.h"
 #include "net/relay_pty.h"
+#include "platform/events.h"
 #include "state/counters.h"
 
 namespace vdoc {
@@ -119,7 +120,7 @@ bool offer(Sink& s, const uint8_t* data, size_t n) {
 }
 
 void drop_client(size_t i, const char* why) {
-  if (why) std::fprintf(stderr, "vdoc: relay client %s disconnected: %s\n", clients[i].name.c_str(), why);
+  if (why) event_report(EVENT_NOTE, EVENT_WARNING, "relay client %s disconnected: %s", clients[i].name.c_str(), why);
   ::close(clients[i].fd);
   clients.erase(clients.begin() + static_cast<long>(i));
 }
@@ -279,7 +280,7 @@ bool relay_start(const std::string& target, std::string& where, std::string& err
     if (listen_fd < 0) return false;
     where = net_address_text(a);
     if (net_address_is_wildcard(a))
-      std::fprintf(stderr, "vdoc: the relay listens on %s: the receiver's data can be read from the network\n",
+      event_report(EVENT_NOTE, EVENT_WARNING, "the relay listens on %s: the receiver's data can be read from the network",
                    where.c_str());
   }
   wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

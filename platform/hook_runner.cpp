@@ -30,7 +30,7 @@ constexpr size_t QUEUE_LIMIT = 100;      // waiting runs per kind; more are drop
 constexpr size_t OUTPUT_LINES = 20;      // lines of a run's output shown on standard error
 constexpr size_t OUTPUT_LINE_SIZE = 400; // longer lines are cut
 constexpr std::chrono::milliseconds TERM_GRACE{3000};  // after SIGTERM, before SIGKILL
-const char* const kind_names[HOOK_KINDS] = {"state", "alarm"};
+const char* const kind_names[HOOK_KINDS] = {"state", "alarm", "data", "device", "log"};
 // What systemd gives vdoc alone: a hook must not speak for the service.
 const char* const withheld[] = {"NOTIFY_SOCKET=", "WATCHDOG_USEC=", "WATCHDOG_PID=", "LISTEN_FDS=", "LISTEN_PID="};
 
@@ -52,7 +52,9 @@ std::atomic<uint32_t> failures{0};
 
 void fail(HookKind kind, const std::string& why, uint32_t runs = 1) {
   failures.fetch_add(runs);
-  event_line("hook %s (%s event) failed: %s", hook_program.c_str(), kind_names[kind], why.c_str());
+  // A note, not an event of its own: a failing hook must not start hooks.
+  event_report(EVENT_NOTE, EVENT_ERROR, "hook %s (%s event) failed: %s", hook_program.c_str(), kind_names[kind],
+               why.c_str());
 }
 
 bool resolve(const std::string& program, std::string& path, std::string& error) {

@@ -86,12 +86,12 @@ bool pause_reader(std::chrono::milliseconds time) {
 void reconnect() {
   device->close();
   const std::string name = device->name();
-  event_line("%s: serial device lost, reopening it about once a second", name.c_str());
+  event_report(EVENT_DEVICE, EVENT_ERROR, "%s: serial device lost, reopening it about once a second", name.c_str());
   std::string error;
   while (pause_reader(std::chrono::seconds(1))) {
     if (device->open(error)) {
       com_reconnects.fetch_add(1);
-      event_line("%s: serial device back", name.c_str());
+      event_report(EVENT_DEVICE, EVENT_INFO, "%s: serial device back", name.c_str());
       return;
     }
   }

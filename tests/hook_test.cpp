@@ -61,9 +61,21 @@ TEST(Hook, RunsForEverySimulatedStateChangeAndAlarmWithTheEventInItsEnvironment)
   const std::string alarms = read_text(dir + "/runs-alarm");
   const std::string states = read_text(dir + "/runs-state");
   ASSERT_FALSE(logged_alarms.empty());
-  EXPECT_EQ(values_of(alarms, "VDOC_TEXT"), logged_alarms);
-  EXPECT_EQ(values_of(states, "VDOC_TEXT"), logged_states);
+  // The log's texts, without the panel's padding: one blank between words,
+  // a comma between the labels of two alarms, none before a colon.
+  auto unpadded = [](std::vector<std::string> texts) {
+    for (std::string& t : texts) {
+      for (size_t at; (at = t.find(" :")) != std::string::npos;) t.erase(at, 1);
+      for (size_t at; (at = t.find(":  ")) != std::string::npos;) t.erase(at + 1, 1);
+      for (size_t at; (at = t.find("   ")) != std::string::npos;) t.replace(at, 3, ", ");
+    }
+    return texts;
+  };
+  EXPECT_EQ(values_of(alarms, "VDOC_TEXT"), unpadded(logged_alarms));
+  EXPECT_EQ(values_of(states, "VDOC_TEXT"), unpadded(logged_states));
   EXPECT_EQ(values_of(alarms, "VDOC_EVENT"), std::vector<std::string>(logged_alarms.size(), "alarm"));
+  EXPECT_EQ(values_of(alarms, "VDOC_SEVERITY"), std::vector<std::string>(logged_alarms.size(), "warning"));
+  EXPECT_EQ(values_of(states, "VDOC_SEVERITY"), std::vector<std::string>(logged_states.size(), "info"));
 
   // The antenna opens: the minor alarm word and the state at that moment.
   const size_t open = alarms.find("VDOC_MINOR_ALARMS=007A\n");
@@ -71,7 +83,7 @@ TEST(Hook, RunsForEverySimulatedStateChangeAndAlarmWithTheEventInItsEnvironment)
   const std::string run = alarms.substr(alarms.rfind("run\n", open), alarms.find("run\n", open) - alarms.rfind("run\n", open));
   EXPECT_NE(run.find("VDOC_CRITICAL_ALARMS=0000\n"), std::string::npos) << run;
   EXPECT_NE(run.find("VDOC_GPS_STATUS=No usable sats\n"), std::string::npos) << run;
-  EXPECT_NE(run.find("VDOC_TEXT=new minor alarm state 007A:  Antenna open"), std::string::npos) << run;
+  EXPECT_NE(run.find("VDOC_TEXT=new minor alarm state 007A: Antenna open, No sats usable: at tow "), std::string::npos) << run;
   for (const char* name : {"VDOC_RECEIVER_MODE=", "VDOC_DISCIPLINE_MODE=", "VDOC_DISCIPLINE_STATE=", "VDOC_TIME=20"})
     EXPECT_NE(run.find(std::string("\n") + name), std::string::npos) << name << "\n" << run;
   // What systemd gives vdoc is not handed on.
