@@ -4,8 +4,10 @@
 
 #include "core/service_status.h"
 #include "display/video.h"
+#include "platform/device_sharing.h"
 #include "platform/events.h"
 #include "reports/identity.h"
+#include "serial/com.h"
 
 namespace vdoc {
 
@@ -60,6 +62,7 @@ int no_data_check() {
   no_receiver_data = true;
   draw_text(NOTICE_ROW, IDENTITY_COL, NOTICE_COLOUR, "No data from the receiver");
   event_report(EVENT_DATA, EVENT_WARNING, "no data from the receiver for %d s", NO_DATA_MS / 1000);
+  note_device_sharers(com_device_name(), "while no data comes");
   service_status_update(false);
   return -1;
 }

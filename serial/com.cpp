@@ -212,6 +212,8 @@ uint8_t com_get_byte_waiting() {
 
 bool com_live_receiver() { return device && device->is_live(); }
 
+std::string com_device_name() { return device ? device->name() : std::string(); }
+
 void com_send_bytes(const uint8_t* data, size_t n) {
   if (device) device->write(data, n);
 }

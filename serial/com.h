@@ -90,6 +90,8 @@ bool com_q_empty();
 
 // The bytes come from a receiver on a line now (not a recording played back).
 bool com_live_receiver();
+// The name of the device in use (a path, "sim", tcp:HOST:PORT), else empty.
+std::string com_device_name();
 
 // Producer side: stores bytes in order, waiting while the ring is full.
 // Returns false when deliveries are stopping.

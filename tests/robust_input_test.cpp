@@ -326,7 +326,7 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
       {dir + "/plain/ttyUSB0", "Not a directory", false},
       {dir + "/" + std::string(300, 'a'), "File name too long", false},
       {dir + "/unreadable.bin", "Permission denied", true},
-      {pty.slave_path(), "permission denied (the user must be in the dialout group", true},
+      {pty.slave_path(), "permission denied (only its owner root may open it, mode 06", true},
   };
   for (const Case& c : cases) {
     if (c.as_other_user && geteuid() == 0 && other_user == -1) continue;  // no ordinary user to run as
