@@ -6,7 +6,9 @@
 
 #include <poll.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -383,10 +385,18 @@ TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
   fs::create_directories("taken/RIZED.LOG");  // a folder where the log would be
   fs::create_directory("fifo");
   ASSERT_EQ(mkfifo("fifo/RIZED.LOG", 0600), 0);  // nobody reads it: opening it to write would wait
+  fs::create_directory("socket");
+  sockaddr_un where{};
+  where.sun_family = AF_UNIX;
+  std::snprintf(where.sun_path, sizeof where.sun_path, "%s", "socket/RIZED.LOG");
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&where), sizeof where), 0);
+  close(sock);  // the socket's name stays
   TmpfsMount ro(folder.path() + "/read-only", MS_RDONLY, "16k");
   const std::pair<std::string, std::string> cases[] = {
       {"taken", "Is a directory"},
       {"fifo", "not a regular file (a FIFO)"},
+      {"socket", "not a regular file (a socket)"},
       {"read-only", "Read-only file system"},
   };
   for (const auto& [dir, reason] : cases) {
@@ -573,7 +583,9 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       {"noise", noise, true, {opened, "\a" + summary}},
       {"long line", "2e-08" + std::string(100000, 'x') + "\n3e-08\n4e-08\n", true,
        {three_read + opened + "2e-08 -> 2e-08 -> 2e-08\n3e-08 -> 3e-08 -> 3e-08\n4e-08 -> 4e-08 -> 4e-08\n\a"}},
-      {"long number", std::string(100000, '9') + "\n", true, {" min=1e+50  max=1e+99 trend=1\n"}},
+      // Read whole, the number is beyond any double: not a reading.
+      {"long number", std::string(100000, '9') + "\n", true,
+       {" min=1e+50  max=-1e+50 trend=0\n 1 lines without a reading ignored\n" + opened + "\a" + summary}},
       {"no numbers", "abc\nfoo 2e-08\n-\n\n   \n1e400\nnan\n2e-08\n3e-08\n4e-08\n", true,
        {three_read + " 5 lines without a reading ignored\n" + opened}},
       {"unreadable", "2e-08\n", true, {cannot("unreadable", "Permission denied") + summary}},
