@@ -14,6 +14,7 @@
 #include "core/hook_events.h"
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/pictures.h"
 #include "core/status_builder.h"
 #include "core/service_status.h"
 #include "display/video.h"
@@ -238,8 +239,10 @@ int vdoc_main(int argc, char** argv) {
   main_loop();
   stop_status_server();
   shutdown();
-  // Ended in order, but by the loss of its terminal rather than by request:
-  // the status a shell gives a program that SIGHUP ended.
+  // A picture asked for and not made fails the run. Ended in order by the
+  // loss of its terminal rather than by request, it has the status a shell
+  // gives a program that SIGHUP ended.
+  if (!pictures_finish()) return 1;
   return break_signal() == SIGHUP ? 128 + SIGHUP : 0;
 }
 
