@@ -119,6 +119,19 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
     expected_date = text;
   }
   EXPECT_EQ(page_date(page), expected_date);
+  // As a reader sees it: example commands on lines of their own, and no
+  // metric name broken at a line's end.
+  const std::string shown =
+      run_program({"man", "-l", root + "/usr/share/man/man1/vdoc.1.gz"}, {.env = {"MANWIDTH=80", "MAN_KEEP_FORMATTING"}})
+          .output;
+  EXPECT_NE(shown.find("vdoc /y=/dev/ttyUSB0 /r\n           gpsd -N -n tcp://127.0.0.1:4947\n"), std::string::npos)
+      << shown;
+  std::istringstream shown_lines(shown);
+  for (std::string line; std::getline(shown_lines, line);) {
+    const size_t name = line.rfind("vdoc_");
+    EXPECT_FALSE(name != std::string::npos && line.size() >= 3 && line.compare(line.size() - 3, 3, "\u2010") == 0)
+        << line;
+  }
   const std::string tbsim_page = run_program({"gzip", "-dc", root + "/usr/share/man/man1/tbsim.1.gz"}).output;
   EXPECT_NE(tbsim_page.find(".SH OPTIONS"), std::string::npos) << tbsim_page.substr(0, 300);
   EXPECT_EQ(page_date(tbsim_page), expected_date);
