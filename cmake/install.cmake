@@ -60,6 +60,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/contrib/systemd/vdoc.sysusers DESTINATION li
 # package is made from DEBFULLNAME and DEBEMAIL, as Debian's own tools do;
 # without either, making the package stops and says so.
 set(VDOC_PACKAGE_MAINTAINER "" CACHE STRING "Maintainer of the Debian package, \"Name <address>\"")
+# A build folder configured before keeps the made-up address it had then as
+# its value: dropped, so that the package is not made with it.
+if(VDOC_PACKAGE_MAINTAINER STREQUAL "vdoc maintainers <vdoc@localhost>")
+  set(VDOC_PACKAGE_MAINTAINER "" CACHE STRING "Maintainer of the Debian package, \"Name <address>\"" FORCE)
+endif()
 
 # The changelog names the maintainer, so it is written when installing.
 install(CODE "

@@ -45,7 +45,7 @@ std::vector<std::string> base_env;  // vdoc's environment when the hook was star
 Runner runners[HOOK_KINDS];
 std::mutex mu;
 std::condition_variable work;
-bool started = false;
+std::atomic<bool> started{false};  // read by any thread that has an event
 bool stopping = false;
 Clock::time_point stop_by;  // after it, runs still going are ended
 std::atomic<uint32_t> failures{0};
