@@ -201,7 +201,8 @@ Clock::time_point end_due_leftovers(HookKind kind, Clock::time_point now, bool a
       l.asked = true;
       l.end_at = now + TERM_GRACE;
     }
-    next = std::min(next, l.end_at);
+    // Once asked, looked at again soon: most end at SIGTERM at once.
+    next = std::min(next, l.asked ? std::min(l.end_at, now + std::chrono::milliseconds(100)) : l.end_at);
     ++i;
   }
   return next;
