@@ -259,23 +259,24 @@ void run_one(HookKind kind, const std::vector<std::string>& event_env) {
       std::lock_guard<std::mutex> lock(mu);
       if (stopping && stop_by < until) until = stop_by;
     }
+    // At the deadline the end is still looked for once: a run that ended
+    // just then has not failed.
     const int wait_ms = ms_until(until);
-    if (wait_ms == 0) {
-      cut_short = true;
-      break;
-    }
     pollfd p[2] = {{output_open ? out[0] : -1, POLLIN, 0}, {exited, POLLIN, 0}};
     const int r = poll(p, 2, exited < 0 ? std::min(wait_ms, 100) : std::min(wait_ms, 1000));
     if (r < 0 && errno != EINTR) break;
     if (p[0].revents) output_open = read_available(kind, out[0], output);
     int status = 0;
-    if ((exited < 0 || p[1].revents) && waitpid(pid, &status, WNOHANG) == pid) {
+    if ((exited < 0 || p[1].revents || wait_ms == 0) && waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;
       if (output_open) read_available(kind, out[0], output);  // what it wrote just before its end
       end_output(kind, output);
       if (WIFEXITED(status) && WEXITSTATUS(status) != 0) fail(kind, "exit status " + std::to_string(WEXITSTATUS(status)));
       if (WIFSIGNALED(status)) fail(kind, std::string("ended by signal SIG") + sigabbrev_np(WTERMSIG(status)));
       if (group_alive(pid)) leftovers[kind].push_back({pid, end_at});
+    } else if (wait_ms == 0) {
+      cut_short = true;
+      break;
     }
   }
   if (!ended) {

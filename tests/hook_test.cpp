@@ -189,7 +189,8 @@ TEST(Hook, WhatARunLeavesRunningHoldsUpNeitherTheNextRunNorTheStop) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir + "/left");
     std::filesystem::remove(dir + "/runs");
-    write_script(dir + "/hook", std::string("[ -e left ] || { ") + c.start + " echo $! > left; }\necho \"$VDOC_TEXT\" >> runs\n");
+    write_script(dir + "/hook", std::string("[ -e left ] || { ") + c.start +
+                                    " echo $! > left; }\necho $$ > \"pid-$VDOC_TEXT\"\necho \"$VDOC_TEXT\" >> runs\n");
     std::string error;
     ASSERT_TRUE(hook_start(dir + "/hook", std::chrono::seconds(100), error)) << error;
     hook_event(HOOK_STATE, {"VDOC_TEXT=first"});
@@ -201,6 +202,8 @@ TEST(Hook, WhatARunLeavesRunningHoldsUpNeitherTheNextRunNorTheStop) {
     EXPECT_EQ(read_text(dir + "/runs"), "first\nsecond\n");
     const pid_t left = std::stoi(wait_for_file(dir + "/left", std::chrono::seconds(10)));
     EXPECT_TRUE(process_running(left));
+    // Both runs over (the stop would end one still going, a failure).
+    EXPECT_TRUE(ends_within(std::stoi(read_text(dir + "/pid-second")), std::chrono::seconds(20)));
     hook_stop(std::chrono::milliseconds(0));
     EXPECT_EQ(hook_failures(), 0u);
     if (c.ended_at_stop) {
