@@ -19,6 +19,5 @@ void print_usage(const char* rejected, const std::string& why = "");
 void print_version();
 
 void fill_blank_line();
-bool detect_host_big_endian();
 
 }  // namespace vdoc
