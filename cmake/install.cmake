@@ -34,6 +34,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/contrib/udev/60-vdoc-thunderbolt.rules
               ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml
               ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.test.yml
               ${PROJECT_SOURCE_DIR}/contrib/systemd/hooks.conf
+              ${PROJECT_SOURCE_DIR}/contrib/prometheus/alertmanager-inhibit.yml
+              ${PROJECT_SOURCE_DIR}/contrib/grafana/vdoc-dashboard.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/contrib/logrotate/vdoc DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         RENAME logrotate-vdoc)

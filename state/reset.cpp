@@ -13,6 +13,7 @@
 #include "state/satellites.h"
 #include "state/screen_layout.h"
 #include "state/signal_requests.h"
+#include "state/status_history.h"
 #include "state/status_snapshot.h"
 
 namespace vdoc {
@@ -23,6 +24,7 @@ void reset_shared_state() {
   rcvr_status = RcvrStatus{};
   rcvr_identity = RcvrIdentity{};
   reset_status_snapshot();
+  reset_status_history();
   screen_layout = ScreenLayout{};
   pending_key = 0;
   picture_run = PictureRun{};

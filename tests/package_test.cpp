@@ -60,6 +60,8 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
                            "./usr/share/doc/vdoc/examples/60-vdoc-thunderbolt.rules",
                            "./usr/share/doc/vdoc/examples/vdoc-rules.yml", "./usr/share/doc/vdoc/examples/vdoc-rules.test.yml",
                            "./usr/share/doc/vdoc/examples/logrotate-vdoc", "./usr/share/doc/vdoc/examples/hooks.conf",
+                           "./usr/share/doc/vdoc/examples/alertmanager-inhibit.yml",
+                           "./usr/share/doc/vdoc/examples/vdoc-dashboard.json",
                            "./usr/lib/systemd/system/vdoc@.service", "./usr/lib/systemd/system/vdoc-tcp@.service",
                            "./usr/lib/sysusers.d/vdoc.conf"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path << "\n" << files;
