@@ -16,6 +16,7 @@
 #include "net/relay.h"
 #include "platform/events.h"
 #include "sim/settings.h"
+#include "net/time_sample.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -172,6 +173,13 @@ char parse_option(const char* arg, std::string* why) {
       options.relay_target = has_value ? value : "";
       return 0;
     }
+    case 'k': {
+      TimeFeedTarget target;
+      std::string why;
+      if (!has_value || !parse_time_feed_target(value, target, why)) return c;
+      options.time_feeds.push_back(value);
+      return 0;
+    }
     case 'e':
       if (!has_value || *value == 0) return refuse(c, why, "the hook program's name is missing");
       options.hook_program = value;
@@ -226,6 +234,7 @@ void print_usage(const char* rejected, const std::string& why) {
   std::fprintf(out, "   /w=#   - write every received byte to file # (a capture to replay)\n");
   std::fprintf(out, "   /r[=#] - relay received bytes (to gpsd) on # = [ADDR:]PORT (default=127.0.0.1:%d), or pty:PATH\n",
               static_cast<int>(RELAY_DEFAULT_PORT));
+  std::fprintf(out, "   /k=#   - feed the receiver's time to chrony or ntpd: # = sock:PATH or shm:UNIT [:delay=MS]\n");
   std::fprintf(out, "   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::fprintf(out, "   /pic=# - at the end of second # of the run (a list: #,#,...) write vdoc-#s.png and vdoc-#s.txt\n");
   std::fprintf(out, "   /e=#   - run program # on every receiver state change and alarm\n");

@@ -12,6 +12,7 @@
 #include "adev/adev_q.h"
 #include "core/main_loop.h"
 #include "core/no_data.h"
+#include "state/receiver_link.h"
 #include "core/options.h"
 #include "core/pictures.h"
 #include "core/status_builder_history.h"
@@ -173,6 +174,12 @@ void copy_run(StatusSnapshot& s) {
   s.log_open = log_file != nullptr;
   s.log_interval = options.log_interval;
   s.no_receiver_data = no_receiver_data;
+  s.receiver_link = receiver_link.load();
+  // The cut-offs first: a client counted as cut off has left the clients.
+  s.relay_cutoffs = relay_clients_dropped.load();
+  s.relay_clients = relay_clients_now.load();
+  s.relay_refused = relay_clients_refused.load();
+  s.relay_discarded_bytes = relay_input_bytes.load();
 }
 
 void build(StatusSnapshot& s) {

@@ -8,6 +8,7 @@
 #include "net/status_names.h"
 #include "net/status_texts.h"
 #include "state/options.h"
+#include "state/receiver_link.h"
 #include "state/status_history.h"
 
 namespace vdoc {
@@ -241,6 +242,11 @@ json status_json_document(const StatusSnapshot* s, int64_t last_packet_ns, int64
                    {"relay_clients_dropped", s->relay_clients_dropped},
                    {"relay_input_bytes", s->relay_input_bytes}};
   doc["log"] = {{"open", s->log_open}, {"interval_s", s->log_interval}};
+  doc["receiver_link"] = receiver_link_name(s->receiver_link);
+  doc["relay"] = {{"clients", s->relay_clients},
+                  {"cut_off", s->relay_cutoffs},
+                  {"refused", s->relay_refused},
+                  {"discarded_bytes", s->relay_discarded_bytes}};
   doc["log_error"] = s->log_failing ? json(s->log_fail_reason) : json(nullptr);
   doc["history"] = history_part();
   return doc;

@@ -1,5 +1,7 @@
 #include "net/status_metrics.h"
 
+#include "state/receiver_link.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -205,6 +207,10 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
   add_counts(m, snap);
   m.gauge("vdoc_log_open", "1 while vdoc writes its log file", snap.log_open ? 1 : 0);
   m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", snap.log_failing ? 1 : 0);
+  m.gauge("vdoc_connected_no_data", "1 while the server of a network receiver is connected but no report came since",
+          snap.receiver_link == LINK_NO_DATA ? 1 : 0);
+  m.gauge("vdoc_relay_clients", "Clients of the relay connected now", snap.relay_clients);
+  m.counter("vdoc_relay_refused_total", "Relay clients refused, the most being connected", snap.relay_refused);
   add_identity(m, snap);
   if (snap.pps_adev.rows > 0 || snap.osc_adev.rows > 0) {
     MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", GAUGE);

@@ -10,6 +10,7 @@
 #include "state/picture_run.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
+#include "state/receiver_link.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
 #include "state/signal_requests.h"
@@ -34,6 +35,7 @@ void reset_shared_state() {
   log_failing = false;
   log_fail_reason[0] = 0;
   log_reopen_request = false;
+  receiver_link = LINK_UP;
 }
 
 }  // namespace vdoc

@@ -129,6 +129,11 @@ struct StatusSnapshot {
   bool log_failing = false;    // the log cannot be written now
   char log_fail_reason[128] = "";
   bool no_receiver_data = false;  // 5 s passed without a packet
+  uint8_t receiver_link = 0;      // ReceiverLink: up, down, or connected to the server without receiver data
+
+  // The relay.
+  uint32_t relay_clients = 0, relay_cutoffs = 0, relay_refused = 0;
+  uint64_t relay_discarded_bytes = 0;  // what clients sent, read and dropped
 
   bool operator==(const StatusSnapshot&) const = default;
 };
