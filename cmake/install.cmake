@@ -11,7 +11,7 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 find_program(VDOC_SCDOC scdoc REQUIRED)
 set(VDOC_RELEASE_EPOCH 1233014400)  # 27 Jan 2009, the version text's date
 set(vdoc_man_pages)
-foreach(page vdoc tbsim)
+foreach(page vdoc tbsim vdoc-stab)
   set(source ${PROJECT_SOURCE_DIR}/doc/${page}.1.scd)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/${page}.1.gz
@@ -24,7 +24,7 @@ foreach(page vdoc tbsim)
 endforeach()
 add_custom_target(vdoc_man ALL DEPENDS ${vdoc_man_pages})
 
-install(TARGETS vdoc tbsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vdoc tbsim vdoc-stab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${vdoc_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/contrib/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
