@@ -150,6 +150,10 @@ int start_up(int argc, char** argv) {
       return 1;
     }
   }
+  if (log_held_elsewhere()) {
+    std::printf("*** ERROR: %s: another vdoc is writing this log in this folder\n", log_file_name);
+    return 1;
+  }
 
   log_in_blocks = options.batch;  // set here: /l may come before /b
   // A batch run is off-screen: no pixel surface until a picture is asked for.
@@ -219,7 +223,7 @@ int start_up(int argc, char** argv) {
   service_ready();
   service_status_update(false);
   draw_axes();
-  if (!log_file) log_close();
+  log_show_label();
   return -1;
 }
 
@@ -229,7 +233,8 @@ int vdoc_main(int argc, char** argv) {
   main_loop();
   stop_status_server();
   shutdown();
-  return 0;
+  // A batch run makes a log to be kept: one with lines missing is a failure.
+  return options.batch && log_incomplete() ? EXIT_LOG_INCOMPLETE : 0;
 }
 
 }  // namespace vdoc

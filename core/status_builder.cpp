@@ -173,6 +173,8 @@ void copy_run(StatusSnapshot& s) {
   s.com_errors = com_errors.load();
   s.math_errors = math_errors.load();
   s.log_open = log_file != nullptr;
+  s.log_failing = log_failing;
+  std::snprintf(s.log_fail_reason, sizeof s.log_fail_reason, "%s", log_fail_reason);
   s.log_interval = options.log_interval;
   s.no_receiver_data = no_receiver_data;
 }
