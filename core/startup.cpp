@@ -223,7 +223,7 @@ int start_up(int argc, char** argv) {
   service_ready();
   service_status_update(false);
   draw_axes();
-  log_show_label();
+  if (!log_file) log_show_label();  // OFF, or ERROR while a wanted log cannot be opened
   return -1;
 }
 

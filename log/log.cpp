@@ -50,6 +50,7 @@ constexpr std::size_t BLOCK_SIZE = 32 * 1024;
 char block[BLOCK_SIZE];
 std::size_t block_len = 0;
 uint32_t block_lines = 0;
+bool block_has_row = false;
 
 constexpr int LABEL_ROW = 4, LABEL_COL = 38;
 constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a line
@@ -76,7 +77,6 @@ std::string log_path() {
 // label until writing works again.
 void log_fails(const char* what, const char* reason) {
   std::snprintf(log_fail_reason, sizeof log_fail_reason, "%s", reason);
-  gap_causes |= GAP_LOG_ERROR;
   if (log_failing) return;
   log_failing = true;
   event_line("%s: %s: %s", log_path().c_str(), what, reason);
@@ -131,12 +131,13 @@ void write_block() {
     error = errno;
     lost = block_lines;
   }
+  const bool rows_lost = block_has_row && lost != 0;
   block_len = 0;
   block_lines = 0;
+  block_has_row = false;
   if (error != 0) {
     log_write_errors += lost;
-    // The header may be among the lines lost: the next row starts a new one.
-    log_header_done = false;
+    if (rows_lost) gap_causes |= GAP_LOG_ERROR;
     log_fails("cannot write the log", std::strerror(error));
   } else {
     log_works("written again");
@@ -172,6 +173,7 @@ bool open_file() {
   if (!log_file) {
     ++log_write_errors;
     failed_opening = true;
+    gap_causes |= GAP_LOG_ERROR;
     log_fails(locked ? "cannot open the log" : "cannot open the log, trying again every log interval", why.c_str());
     draw_log_label();
     return false;
@@ -196,6 +198,7 @@ void close_file() {
   log_file = nullptr;
   block_len = 0;
   block_lines = 0;
+  block_has_row = false;
   log_header_done = false;
 }
 
@@ -281,6 +284,7 @@ void reset_log() {
   logged_gps_status = logged_disc_mode = logged_disc_activity = 0;
   block_len = 0;
   block_lines = 0;
+  block_has_row = false;
   log_in_blocks = false;
   reset_change_handlers();
 }
@@ -351,7 +355,7 @@ void log_write_row() {
   log_line("%02d:%02d:%02d  %6lu\t%g\t%f\t%f\t%f\t%d \n", r.hours, r.minutes, r.seconds,
            static_cast<unsigned long>(r.tow), static_cast<double>(r.pps_offset) / 1e9, r.osc_offset, r.dac_voltage,
            r.temperature, used_sat_count);
-  have_row = true;
+  have_row = block_has_row = true;
   last_row_tow = r.tow;
   time_fresh = time_refused = false;
   log_elapsed = 0;

@@ -26,11 +26,7 @@ std::vector<std::string> event_lines() {
   return events;
 }
 
-Bytes second(uint32_t tow, const Supplemental& s) {
-  Primary p;
-  p.tow = tow;
-  p.seconds = static_cast<uint8_t>(tow % 60);
-  return concat({primary(p), supplemental(s)});
+Bytes second(uint32_t tow, const Supplemental& s) { return concat({primary(primary_at_tow(tow)), supplemental(s)});
 }
 
 }  // namespace
