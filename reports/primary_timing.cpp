@@ -125,15 +125,21 @@ void decode_primary_timing() {
   p.month = read_byte();
   p.year = read_word();
   check_packet_end();
-  if (pkt_flags != 0 || !time_fields_plausible(p)) return;
-  correct_rollover(p);
-  if (p.year < 2008 || p.year > 2100) return;
+  if (pkt_flags != 0) return;
   // A time that cannot be true (a byte spoiled on the line) is counted bad
   // and not used: no row is written with it.
-  const ReportedTime t{p.tow, p.utc_offset, p.flags, p.hours, p.minutes, p.seconds, p.day, p.month, p.year};
-  const TimeVerdict verdict = check_reported_time(time_track, t, com_reconnects != track_reconnects);
-  time_track = next_time_track(time_track, t, verdict);
-  if (!time_taken(verdict)) {
+  bool plausible = time_fields_plausible(p);
+  if (plausible) {
+    correct_rollover(p);
+    plausible = p.year >= 2008 && p.year <= 2100;
+  }
+  if (plausible) {
+    const ReportedTime t{p.tow, p.utc_offset, p.flags, p.hours, p.minutes, p.seconds, p.day, p.month, p.year};
+    const TimeVerdict verdict = check_reported_time(time_track, t, com_reconnects != track_reconnects);
+    time_track = next_time_track(time_track, t, verdict);
+    plausible = time_taken(verdict);
+  }
+  if (!plausible) {
     ++bad_packet_count;
     log_time_refused();
     return;

@@ -7,7 +7,7 @@ namespace {
 constexpr int64_t SECONDS_PER_DAY = 86400;
 constexpr int64_t SECONDS_PER_WEEK = 7 * SECONDS_PER_DAY;
 constexpr int64_t GPS_EPOCH_DAYS = 3657;  // 6 Jan 1980, in days after 1 Jan 1970
-constexpr uint8_t FLAG_UTC = 0x01, FLAG_NO_UTC_OFFSET = 0x08;
+constexpr uint8_t FLAG_UTC = 0x01, FLAG_NO_TIME = 0x04, FLAG_NO_UTC_OFFSET = 0x08;
 
 bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -70,7 +70,10 @@ TimeVerdict check_reported_time(const TimeTrack& track, const ReportedTime& now,
   const int64_t tow_mismatch = week_seconds(gps - now.tow);
   if (!agrees(tow_mismatch > SECONDS_PER_WEEK / 2 ? tow_mismatch - SECONDS_PER_WEEK : tow_mismatch, 0, leap))
     return TimeVerdict::TOW_DISAGREES;
-  if (!track.known || reopened) return TimeVerdict::TRUE_TIME;
+  // A receiver that counted from its start until it had the time jumps
+  // when it gets it.
+  const bool time_valid = (now.flags & FLAG_NO_TIME) == 0;
+  if (!track.known || reopened || !track.time_valid || !time_valid) return TimeVerdict::TRUE_TIME;
 
   const bool offsets_known = track.offset_known && (now.flags & FLAG_NO_UTC_OFFSET) == 0;
   const int offset_step = now.utc_offset - track.utc_offset;
@@ -94,6 +97,7 @@ TimeTrack next_time_track(const TimeTrack& track, const ReportedTime& now, TimeV
     next.tow = now.tow;
     next.utc_offset = now.utc_offset;
     next.offset_known = (now.flags & FLAG_NO_UTC_OFFSET) == 0;
+    next.time_valid = (now.flags & FLAG_NO_TIME) == 0;
     next.jump_pending = false;
   } else if (verdict == TimeVerdict::STEP_UNEXPLAINED) {
     next.jump_pending = true;

@@ -13,7 +13,7 @@ namespace vdoc {
 struct ReportedTime {
   uint32_t tow;        // GPS time of week, s
   int16_t utc_offset;  // s
-  uint8_t flags;       // bit 0 UTC, bit 2 no time, bit 3 no UTC offset
+  uint8_t flags;       // bit 0 UTC, bit 2 no time yet, bit 3 no UTC offset
   uint8_t hours, minutes, seconds, day, month;
   uint16_t year;
 };
@@ -25,6 +25,7 @@ struct TimeTrack {
   uint32_t tow = 0;
   int16_t utc_offset = 0;
   bool offset_known = false;   // the receiver had its UTC offset
+  bool time_valid = false;     // the receiver had the time (from satellites, or set by hand)
   // A consistent report that did not follow the track: when the next one
   // follows it, the receiver's time has really jumped (a reset, a new
   // receiver, a time set by hand) and the track moves there.

@@ -117,7 +117,7 @@ TEST_F(LogStatus, FirstReportComparesWithTheStartValuesButNotItsAlarms) {
   EXPECT_EQ(events[2], "#! new discipline mode: Power-up: at tow 2000");
   EXPECT_EQ(events[3], "#! new discipline state: Frequency locking: at tow 2000");
   // The lines come after the row of their second.
-  EXPECT_EQ(log_lines()[4].substr(0, 8), "12:00:20");
+  EXPECT_EQ(log_lines()[4].substr(0, 8), "00:33:20");
 }
 
 TEST_F(LogStatus, LockedReceiverAtStartWritesNothing) {
