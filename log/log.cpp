@@ -51,6 +51,7 @@ char block[BLOCK_SIZE];
 std::size_t block_len = 0;
 uint32_t block_lines = 0;
 bool block_has_row = false;
+uint32_t unsynced_lines = 0;  // lines in the file, not yet pushed onto the disk
 
 constexpr int LABEL_ROW = 4, LABEL_COL = 38;
 constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a line
@@ -126,10 +127,8 @@ void write_block() {
   if (done != static_cast<long>(block_len)) {
     lost = block_lines - line_ends(block, static_cast<std::size_t>(done));
     cut_partial_line(log_file);
-  } else if (!options.batch && !file_sync(log_file)) {
-    // A live log is also pushed onto the disk, to survive a power cut.
-    error = errno;
-    lost = block_lines;
+  } else {
+    unsynced_lines += block_lines;
   }
   const bool rows_lost = block_has_row && lost != 0;
   block_len = 0;
@@ -159,6 +158,21 @@ void add_text(const char* text, std::size_t n) {
   std::memcpy(block + block_len, text, n);
   block_len += n;
   ++block_lines;
+  // A live log has each line in the file at once: nothing waits for a
+  // flush that a crash would skip.
+  if (!log_in_blocks) write_block();
+}
+
+// A live log's lines are pushed onto the disk once per report, to survive
+// a power cut; a batch run re-reads a recording and can make its log again.
+void sync_lines() {
+  if (!log_file || unsynced_lines == 0) return;
+  const uint32_t lines = unsynced_lines;
+  unsynced_lines = 0;
+  if (options.batch || file_sync(log_file)) return;
+  log_write_errors += lines;
+  gap_causes |= GAP_LOG_ERROR;
+  log_fails("cannot write the log", std::strerror(errno));
 }
 
 // Opens the file by its name. False, with the reason said once, when it
@@ -193,8 +207,10 @@ bool open_file() {
 void close_file() {
   if (log_file) {
     write_block();
+    sync_lines();
     if (std::fclose(log_file) != 0) ++log_write_errors;
   }
+  unsynced_lines = 0;
   log_file = nullptr;
   block_len = 0;
   block_lines = 0;
@@ -265,6 +281,7 @@ void log_line(const char* format, ...) {
 void log_flush() {
   if (log_in_blocks && block_len < BLOCK_SIZE / 2) return;
   write_block();
+  sync_lines();
 }
 
 void reset_log() {
@@ -285,6 +302,7 @@ void reset_log() {
   block_len = 0;
   block_lines = 0;
   block_has_row = false;
+  unsynced_lines = 0;
   log_in_blocks = false;
   reset_change_handlers();
 }
@@ -311,6 +329,7 @@ void log_close() {
 void log_reopen() {
   if (!log_file) return;
   write_block();
+  sync_lines();
   follow_name();
   log_header_done = false;
   draw_log_label();
@@ -323,7 +342,7 @@ void log_retry_due() {
 
 void log_show_label() { draw_log_label(); }
 
-bool log_wanted() { return wanted; }
+bool log_wanted() { return wanted || log_file; }
 bool log_held_elsewhere() { return held_elsewhere; }
 bool log_incomplete() { return asked_in_run && (!ever_opened || log_write_errors != 0); }
 
@@ -352,10 +371,11 @@ void log_write_row() {
     if (std::fabs(step) >= TEMPERATURE_STEP)
       log_line("#! temperature spike: %f at tow %lu\n", step, static_cast<unsigned long>(r.tow));
   }
+  block_has_row = true;  // set first: a live log writes the row at once
   log_line("%02d:%02d:%02d  %6lu\t%g\t%f\t%f\t%f\t%d \n", r.hours, r.minutes, r.seconds,
            static_cast<unsigned long>(r.tow), static_cast<double>(r.pps_offset) / 1e9, r.osc_offset, r.dac_voltage,
            r.temperature, used_sat_count);
-  have_row = block_has_row = true;
+  have_row = true;
   last_row_tow = r.tow;
   time_fresh = time_refused = false;
   log_elapsed = 0;

@@ -183,9 +183,9 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
     const FileSizeLimit nothing_fits(0);
     run(concat({second(at(12, 0, 1)), second(at(12, 0, 2)), second(at(12, 0, 3))}));
   }
-  // The run's opening line, the header, three rows, and before the second
-  // and the third the line that says rows are missing.
-  EXPECT_EQ(log_write_errors, 1u + 4u + 3u + 2u);
+  // The header, three rows, and before the second and the third the line
+  // that says rows are missing.
+  EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
   EXPECT_NE(log_file, nullptr);          // logging goes on: the disk may get room again
   EXPECT_TRUE(log_failing);
   EXPECT_STREQ(log_fail_reason, "File too large");
@@ -197,7 +197,7 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   EXPECT_STREQ(log_fail_reason, "");
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
   EXPECT_EQ(screen_colour(4, 38), GREY);
-  EXPECT_EQ(log_write_errors, 1u + 4u + 3u + 2u);
+  EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "#! no rows since tow 302403: log error: at tow 302404");

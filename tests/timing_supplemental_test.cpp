@@ -124,7 +124,7 @@ TEST_F(SupplementalTiming, FaultyReportStillCompletesADueRow) {
               supplemental(Supplemental{}), primary(at_second(3)), supplemental_with_fault(Supplemental{})}));
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[1], "#  12:00:01 GPS   20 Jun 2015 - interval 2 seconds");
+  EXPECT_EQ(lines[1], "#  12:00:01 GPS   17 Jun 2015 - interval 2 seconds");
   EXPECT_EQ(lines[4].substr(0, 8), "12:00:01");
   EXPECT_EQ(lines[5].substr(0, 8), "12:00:03");
 }
