@@ -39,6 +39,7 @@ uint8_t log_hour = 99;         // hour of the last data row; 99 before the first
 
 bool time_fresh = false;     // a primary timing report was taken since the last row
 bool time_refused = false;   // one was refused as implausible since the last row
+bool time_jumped = false;    // a time taken since the last row did not follow the one before
 uint8_t gap_causes = 0;      // GapCause bits: why rows are missing since the last row
 bool have_row = false;       // a row of this run went to the file
 uint32_t last_row_tow = 0;   // its time of week, s
@@ -230,6 +231,12 @@ void follow_name() {
 // The "#!" line before a row when rows are missing since the last one.
 void log_gap() {
   const RcvrStatus& r = rcvr_status;
+  if (time_jumped && have_row) {
+    log_line("#! time jumped from tow %lu: at tow %lu\n", static_cast<unsigned long>(last_row_tow),
+             static_cast<unsigned long>(r.tow));
+    gap_causes = 0;
+    return;
+  }
   const uint32_t passed = have_row ? (r.tow + SECONDS_PER_WEEK - last_row_tow) % SECONDS_PER_WEEK : 0;
   if (gap_causes == 0 && passed < 2u * options.log_interval) return;
   // Rows missing with nothing noticed: the receiver sent nothing.
@@ -293,7 +300,7 @@ void reset_log() {
   run_marked = false;
   log_header_done = false;
   log_hour = 99;
-  time_fresh = time_refused = false;
+  time_fresh = time_refused = time_jumped = false;
   gap_causes = 0;
   have_row = false;
   last_row_tow = 0;
@@ -348,6 +355,7 @@ bool log_incomplete() { return asked_in_run && (!ever_opened || log_write_errors
 
 void log_time_taken() { time_fresh = true; }
 void log_time_refused() { time_refused = true; }
+void log_time_jumped() { time_jumped = true; }
 
 void log_write_row() {
   RcvrStatus& r = rcvr_status;
@@ -377,7 +385,7 @@ void log_write_row() {
            r.temperature, used_sat_count);
   have_row = true;
   last_row_tow = r.tow;
-  time_fresh = time_refused = false;
+  time_fresh = time_refused = time_jumped = false;
   log_elapsed = 0;
   log_flush();
 }

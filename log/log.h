@@ -53,6 +53,10 @@ bool log_incomplete();
 // fresh for the next row; or a report was refused as implausible.
 void log_time_taken();
 void log_time_refused();
+// The time taken does not follow the last one (the receiver got the time,
+// was reset, the line was opened again): the next row says so instead of
+// counting the rows between as missing.
+void log_time_jumped();
 
 // Why rows are missing, for the "#!" line before the next row.
 enum GapCause : uint8_t {

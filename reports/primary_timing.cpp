@@ -138,6 +138,7 @@ void decode_primary_timing() {
     const TimeVerdict verdict = check_reported_time(time_track, t, com_reconnects != track_reconnects);
     time_track = next_time_track(time_track, t, verdict);
     plausible = time_taken(verdict);
+    if (time_discontinuous(verdict)) log_time_jumped();
   }
   if (!plausible) {
     ++bad_packet_count;

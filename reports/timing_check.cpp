@@ -28,18 +28,17 @@ int64_t days_from_civil(int y, int m, int d) {
 
 bool in_utc(const ReportedTime& t) { return (t.flags & FLAG_UTC) != 0 && (t.flags & FLAG_NO_UTC_OFFSET) == 0; }
 
-// Within a second of a UTC day's end, where a leap second is inserted or
-// left out: the receiver may take the new UTC offset a second early or late.
-bool near_day_end(const ReportedTime& t) {
-  return in_utc(t) && ((t.hours == 23 && t.minutes == 59 && t.seconds >= 58) ||
-                       (t.hours == 0 && t.minutes == 0 && t.seconds <= 1));
-}
+// Within a second or two of a UTC minute's end, where a leap second is
+// inserted or left out (at the end of a day on the air; a simulator may put
+// one at any minute): the receiver may take the new UTC offset a second
+// early or late.
+bool near_leap(const ReportedTime& t) { return in_utc(t) && (t.seconds >= 58 || t.seconds <= 1); }
 
 bool fields_in_range(const ReportedTime& t) {
   if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month)) return false;
   if (t.hours > 23 || t.minutes > 59 || t.seconds > 60) return false;
-  // Second 60 is a leap second, at the end of a UTC day only.
-  return t.seconds < 60 || (t.hours == 23 && t.minutes == 59);
+  // Second 60 is a leap second, which GPS time does not have.
+  return t.seconds < 60 || (t.flags & FLAG_UTC) != 0;
 }
 
 int64_t week_seconds(int64_t s) { return ((s % SECONDS_PER_WEEK) + SECONDS_PER_WEEK) % SECONDS_PER_WEEK; }
@@ -63,7 +62,7 @@ int64_t reported_gps_seconds(const ReportedTime& t) {
 
 TimeVerdict check_reported_time(const TimeTrack& track, const ReportedTime& now, bool reopened) {
   if (!fields_in_range(now)) return TimeVerdict::FIELD_RANGE;
-  const bool leap = near_day_end(now);
+  const bool leap = near_leap(now);
   const int64_t gps = reported_gps_seconds(now);
   // The time of week agrees with the clock and date, up to a leap second's
   // offset at a day's end.
@@ -73,7 +72,8 @@ TimeVerdict check_reported_time(const TimeTrack& track, const ReportedTime& now,
   // A receiver that counted from its start until it had the time jumps
   // when it gets it.
   const bool time_valid = (now.flags & FLAG_NO_TIME) == 0;
-  if (!track.known || reopened || !track.time_valid || !time_valid) return TimeVerdict::TRUE_TIME;
+  if (!track.known) return TimeVerdict::TRUE_TIME;
+  if (reopened || !track.time_valid || !time_valid) return TimeVerdict::RESTARTED;
 
   const bool offsets_known = track.offset_known && (now.flags & FLAG_NO_UTC_OFFSET) == 0;
   const int offset_step = now.utc_offset - track.utc_offset;

@@ -34,7 +34,8 @@ struct TimeTrack {
 };
 
 enum class TimeVerdict {
-  TRUE_TIME,        // take it
+  TRUE_TIME,        // take it: it follows the track, or is the first
+  RESTARTED,        // take it: the track starts again (the line reopened, the receiver got or lost the time)
   JUMPED,           // take it: the time jumped, and two reports agree on the new time
   FIELD_RANGE,      // a field outside its range (hour 24, 31 February, second 60 off a day's end)
   TOW_DISAGREES,    // the time of week is not the clock and date's
@@ -44,7 +45,11 @@ enum class TimeVerdict {
 };
 
 // True for the verdicts whose report is taken.
-inline bool time_taken(TimeVerdict v) { return v == TimeVerdict::TRUE_TIME || v == TimeVerdict::JUMPED; }
+inline bool time_taken(TimeVerdict v) {
+  return v == TimeVerdict::TRUE_TIME || v == TimeVerdict::RESTARTED || v == TimeVerdict::JUMPED;
+}
+// True for the verdicts whose report does not follow the one before it.
+inline bool time_discontinuous(TimeVerdict v) { return v == TimeVerdict::RESTARTED || v == TimeVerdict::JUMPED; }
 
 // The verdict on now after track. reopened: the receiver's line was opened
 // again since the track's report, so any consistent time starts a new track.

@@ -40,6 +40,13 @@ const std::regex log_line_kinds[] = {
     std::regex(R"(#! New UTC offset: -?\d+ seconds)"),
     std::regex(R"(#  (PPS|OSC) (ADEV|OADEV) over \d+ points - sample period=\d+ secs)"),
     std::regex(R"(# +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"),
+    std::regex(R"(# new run: vdoc .+)"),
+    std::regex(R"(#! no rows (since tow \d+|before this one): )"
+               R"((no data from the receiver|implausible timing reports|log error|log switched off by the operator))"
+               R"((, (no data from the receiver|implausible timing reports|log error|log switched off by the operator))*)"
+               R"(: at tow \d+)"),
+    std::regex(R"(#! time jumped from tow \d+: at tow \d+)"),
+    std::regex(R"(#! (operator command \(keys? [^)]+\)|log switched (on|off) by the operator \(key l\)).*: at tow \d+)"),
 };
 
 bool known_kind(const std::string& line) {

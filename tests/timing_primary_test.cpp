@@ -153,7 +153,7 @@ TEST_F(PrimaryTiming, ImplausibleReportsAreDroppedWhole) {
          p.seconds = 60;
        },
        true},
-      {"seconds 60 within the day", [](Primary& p) { p.seconds = 60; }, false},
+      {"seconds 60 in GPS time, which has no leap seconds", [](Primary& p) { p.seconds = 60; }, false},
       {"seconds 61", [](Primary& p) { p.seconds = 61; }, false},
       {"minutes 59", [](Primary& p) { p.minutes = 59; }, true},
       {"minutes 60", [](Primary& p) { p.minutes = 60; }, false},
