@@ -41,8 +41,11 @@ bool time_fresh = false;     // a primary timing report was taken since the last
 bool time_refused = false;   // one was refused as implausible since the last row
 bool time_jumped = false;    // a time taken since the last row did not follow the one before
 uint8_t gap_causes = 0;      // GapCause bits: why rows are missing since the last row
-bool have_row = false;       // a row of this run went to the file
+bool have_row = false;       // a row of this run was handed to the file
 uint32_t last_row_tow = 0;   // its time of week, s
+bool have_written_row = false;     // a row of this run is in the file
+uint32_t written_row_tow = 0;      // the last one's time of week, s
+uint32_t block_row_tow = 0;        // the last row among the gathered lines
 
 // Lines are gathered here and written to the file whole: per report in a
 // live run, a block at a time in a batch run, which re-reads a recording
@@ -132,12 +135,21 @@ void write_block() {
     unsynced_lines += block_lines;
   }
   const bool rows_lost = block_has_row && lost != 0;
+  if (error == 0 && block_has_row) {
+    have_written_row = true;
+    written_row_tow = block_row_tow;
+  }
   block_len = 0;
   block_lines = 0;
   block_has_row = false;
   if (error != 0) {
     log_write_errors += lost;
-    if (rows_lost) gap_causes |= GAP_LOG_ERROR;
+    if (rows_lost) {
+      // The missing rows are counted from the last row in the file.
+      gap_causes |= GAP_LOG_ERROR;
+      have_row = have_written_row;
+      last_row_tow = written_row_tow;
+    }
     log_fails("cannot write the log", std::strerror(error));
   } else {
     log_works("written again");
@@ -302,8 +314,8 @@ void reset_log() {
   log_hour = 99;
   time_fresh = time_refused = time_jumped = false;
   gap_causes = 0;
-  have_row = false;
-  last_row_tow = 0;
+  have_row = have_written_row = false;
+  last_row_tow = written_row_tow = block_row_tow = 0;
   logged_rcvr_mode = 7;
   logged_gps_status = logged_disc_mode = logged_disc_activity = 0;
   block_len = 0;
@@ -380,11 +392,17 @@ void log_write_row() {
       log_line("#! temperature spike: %f at tow %lu\n", step, static_cast<unsigned long>(r.tow));
   }
   block_has_row = true;  // set first: a live log writes the row at once
+  block_row_tow = r.tow;
   log_line("%02d:%02d:%02d  %6lu\t%g\t%f\t%f\t%f\t%d \n", r.hours, r.minutes, r.seconds,
            static_cast<unsigned long>(r.tow), static_cast<double>(r.pps_offset) / 1e9, r.osc_offset, r.dac_voltage,
            r.temperature, used_sat_count);
-  have_row = true;
-  last_row_tow = r.tow;
+  if (log_in_blocks) {  // the row waits in the block, taken as written until the block fails
+    have_row = true;
+    last_row_tow = r.tow;
+  } else {  // a live log has written it, or lost it, already
+    have_row = have_written_row;
+    last_row_tow = written_row_tow;
+  }
   time_fresh = time_refused = time_jumped = false;
   log_elapsed = 0;
   log_flush();

@@ -200,7 +200,7 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "#! no rows since tow 302403: log error: at tow 302404");
+  EXPECT_EQ(lines[0], "#! no rows before this one: log error: at tow 302404");
   EXPECT_EQ(lines[1].substr(0, 8), "12:00:04");
 }
 
