@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/options.h"
-#include "log/log_texts.h"
+#include "display/code_text_tables.h"
 #include "platform/hook_runner.h"
 #include "state/rcvr_status.h"
 
@@ -43,10 +43,10 @@ void hook_events_tell(bool alarm, const char* text) {
   const RcvrStatus& r = rcvr_status;
   hook_event(alarm ? HOOK_ALARM : HOOK_STATE,
              {std::string("VDOC_EVENT=") + (alarm ? "alarm" : "state"), std::string("VDOC_TEXT=") + text,
-              "VDOC_TIME=" + utc_now(), "VDOC_RECEIVER_MODE=" + code_text(log_rcvr_modes, r.rcvr_mode),
-              "VDOC_GPS_STATUS=" + code_text(log_gps_status, r.gps_status),
-              "VDOC_DISCIPLINE_MODE=" + code_text(log_disc_modes, r.disc_mode),
-              "VDOC_DISCIPLINE_STATE=" + code_text(log_disc_activity, r.disc_activity),
+              "VDOC_TIME=" + utc_now(), "VDOC_RECEIVER_MODE=" + code_label(rcvr_mode_texts, r.rcvr_mode),
+              "VDOC_GPS_STATUS=" + code_label(gps_status_texts, r.gps_status),
+              "VDOC_DISCIPLINE_MODE=" + code_label(disc_mode_texts, r.disc_mode),
+              "VDOC_DISCIPLINE_STATE=" + code_label(disc_activity_texts, r.disc_activity),
               "VDOC_CRITICAL_ALARMS=" + hex_word(r.critical_alarms), "VDOC_MINOR_ALARMS=" + hex_word(r.minor_alarms)});
 }
 

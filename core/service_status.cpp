@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/no_data.h"
-#include "log/log_texts.h"
+#include "display/code_text_tables.h"
 #include "platform/service_notify.h"
 #include "state/rcvr_status.h"
 
@@ -23,8 +23,8 @@ std::string lock_state_text() {
   if (no_receiver_data) return "No data from the receiver";
   if (!status_known) return "Waiting for the receiver";
   const RcvrStatus& r = rcvr_status;
-  std::string text = code_text(log_disc_activity, r.disc_activity) + ", " + code_text(log_disc_modes, r.disc_mode) +
-                     "; GPS: " + code_text(log_gps_status, r.gps_status);
+  std::string text = code_label(disc_activity_texts, r.disc_activity) + ", " +
+                     code_label(disc_mode_texts, r.disc_mode) + "; GPS: " + code_label(gps_status_texts, r.gps_status);
   if (r.critical_alarms != 0) {
     char alarms[40];
     std::snprintf(alarms, sizeof alarms, "; critical alarms %04X", r.critical_alarms);

@@ -4,7 +4,7 @@
 
 namespace vdoc {
 
-// "Phase locking, Normal; GPS: Doing fixes", "No data from the receiver", ...
+// "Phase locked, Normal; GPS: Doing fixes", "No data from the receiver", ...
 std::string lock_state_text();
 // Sends the lock state when it changed; run after each accepted status
 // report (after_report) and when the data stop or come back.

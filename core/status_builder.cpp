@@ -10,11 +10,11 @@
 #include "core/main_loop.h"
 #include "core/no_data.h"
 #include "core/options.h"
+#include "display/code_text_tables.h"
 #include "log/log.h"
 #include "platform/console.h"
 #include "reports/decoders.h"
 #include "reports/satellites.h"
-#include "reports/status_panel_texts.h"
 #include "display/picture.h"
 #include "serial/com.h"
 #include "state/rcvr_identity.h"
@@ -32,27 +32,15 @@ bool status_seen = false;   // a supplemental timing report has been accepted
 bool sats_seen = false;     // a signal-level report has listed the satellites
 StatusSnapshot last_built;  // what was last published
 
-// The panel's text without its padding, runs of blanks made one.
-std::string trimmed(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p)
-    if (*p != ' ' || (!out.empty() && out.back() != ' ')) out += *p;
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-void set_shown(ShownText& out, const char* text, uint8_t colour) {
-  std::snprintf(out.text, sizeof out.text, "%s", trimmed(text).c_str());
+void set_shown(ShownText& out, const std::string& text, uint8_t colour) {
+  std::snprintf(out.text, sizeof out.text, "%s", text.c_str());
   out.colour = colour;
 }
 
-// A code's text as the panel shows it, or the panel's fallback with the code.
-void shown_code(ShownText& out, std::span<const CodeText> table, const char* fallback, uint8_t fallback_colour,
-                uint8_t code) {
-  if (const CodeText* e = find_code(table, code)) return set_shown(out, e->text, e->colour);
-  char text[32];
-  std::snprintf(text, sizeof text, fallback, code);
-  set_shown(out, text, fallback_colour);
+// A code's label in the panel's colour for it.
+void shown_code(ShownText& out, const CodeTable& table, uint8_t code) {
+  const CodeText* e = find_code(table, code);
+  set_shown(out, code_label(table, code), e ? e->colour : table.other_colour);
 }
 
 void copy_time(StatusSnapshot& s) {
@@ -69,11 +57,10 @@ void copy_time(StatusSnapshot& s) {
   s.year = r.year;
 }
 
-void copy_alarm_rows(ShownText* out, std::span<const AlarmText> table, uint16_t word) {
-  for (size_t i = 0; i < table.size(); ++i) {
-    uint8_t colour;
-    const char* text = alarm_text(table[i], word, colour);
-    set_shown(out[i], text, colour);
+void copy_alarm_rows(ShownText* out, std::span<const AlarmLine> lines, uint16_t word) {
+  for (const AlarmLine& line : lines) {
+    const AlarmShown& shown = alarm_shown(line, word);
+    set_shown(*out++, label_text(shown.panel), shown.colour);
   }
 }
 
@@ -84,19 +71,18 @@ void copy_status(StatusSnapshot& s) {
   s.disc_mode = r.disc_mode;
   s.gps_status = r.gps_status;
   s.disc_activity = r.disc_activity;
-  // The fallback colours are those the status panel draws them in.
-  shown_code(s.rcvr_mode_text, panel_rcvr_modes, panel_rcvr_mode_other, 12, r.rcvr_mode);
-  shown_code(s.disc_mode_text, panel_disc_modes, panel_disc_mode_other, 14, r.disc_mode);
-  shown_code(s.gps_status_text, panel_gps_status, panel_gps_status_other, 14, r.gps_status);
-  shown_code(s.disc_activity_text, panel_disc_activity, panel_disc_activity_other, 12, r.disc_activity);
+  shown_code(s.rcvr_mode_text, rcvr_mode_texts, r.rcvr_mode);
+  shown_code(s.disc_mode_text, disc_mode_texts, r.disc_mode);
+  shown_code(s.gps_status_text, gps_status_texts, r.gps_status);
+  shown_code(s.disc_activity_text, disc_activity_texts, r.disc_activity);
   s.survey_progress = r.survey_progress;
   s.holdover_secs = r.holdover_secs;
   s.critical_alarms = r.critical_alarms;
   s.minor_alarms = r.minor_alarms;
-  static_assert(std::size(panel_critical_alarms) == SNAPSHOT_CRITICAL_ROWS);
-  static_assert(std::size(panel_minor_alarms) == SNAPSHOT_MINOR_ROWS);
-  copy_alarm_rows(s.critical_rows, panel_critical_alarms, r.critical_alarms);
-  copy_alarm_rows(s.minor_rows, panel_minor_alarms, r.minor_alarms);
+  static_assert(std::size(critical_alarm_lines) == SNAPSHOT_CRITICAL_ROWS);
+  static_assert(std::size(minor_alarm_lines) == SNAPSHOT_MINOR_ROWS);
+  copy_alarm_rows(s.critical_rows, critical_alarm_lines, r.critical_alarms);
+  copy_alarm_rows(s.minor_rows, minor_alarm_lines, r.minor_alarms);
   s.pps_offset = r.pps_offset;
   s.osc_offset = r.osc_offset;
   s.dac_voltage = r.dac_voltage;
@@ -138,7 +124,7 @@ void copy_satellites(StatusSnapshot& s) {
     if (out.used) ++s.sats_used;
   }
   for (int i = s.sat_count; i < SNAPSHOT_MAX_SATS; ++i) s.sats[i] = SnapshotSat{};
-  std::snprintf(s.signal_units, sizeof s.signal_units, "%s", trimmed(signal_units).substr(0, 3).c_str());
+  std::snprintf(s.signal_units, sizeof s.signal_units, "%s", label_text(signal_units).substr(0, 3).c_str());
 }
 
 // The table of the PPS data and that of the oscillator's, by their places:
@@ -211,38 +197,38 @@ void publish(When when) {
   publish_status(std::make_shared<const StatusSnapshot>(next));
 }
 
-// Label tables, filled once from the panels' tables.
+// Label tables, filled once from the code tables.
 std::vector<CodeLabel> rcvr_mode_labels, disc_mode_labels, gps_status_labels, disc_activity_labels;
 std::vector<AlarmLabel> critical_labels, minor_labels;
 
-std::vector<CodeLabel> code_labels(std::span<const CodeText> table) {
+std::vector<CodeLabel> code_labels(const CodeTable& table) {
   std::vector<CodeLabel> out;
-  for (const CodeText& e : table) out.push_back({e.code, trimmed(e.text)});
+  for (const CodeText& e : table.rows) out.push_back({e.code, label_text(e.panel), e.name});
   return out;
 }
 
+AlarmLabel alarm_label(const AlarmBit& a) { return {a.bit, label_text(a.set.panel), a.name}; }
+
 // One label per alarm bit, with the text the panel shows when it is set.
-std::vector<AlarmLabel> alarm_labels(std::span<const AlarmText> table) {
+std::vector<AlarmLabel> alarm_labels(std::span<const AlarmLine> lines) {
   std::vector<AlarmLabel> out;
-  for (const AlarmText& a : table) {
-    out.push_back({a.first_bit, trimmed(a.first_text)});
-    if (a.second_bit != 0) out.push_back({a.second_bit, trimmed(a.second_text)});
+  for (const AlarmLine& a : lines) {
+    out.push_back(alarm_label(a.first));
+    if (a.second.bit != 0) out.push_back(alarm_label(a.second));
   }
   return out;
 }
 
-constexpr uint16_t MINOR_SURVEY = 0x0020;  // drawn by the survey block, not the alarm column
-
 }  // namespace
 
 void start_status_snapshots() {
-  rcvr_mode_labels = code_labels(panel_rcvr_modes);
-  disc_mode_labels = code_labels(panel_disc_modes);
-  gps_status_labels = code_labels(panel_gps_status);
-  disc_activity_labels = code_labels(panel_disc_activity);
-  critical_labels = alarm_labels(panel_critical_alarms);
-  minor_labels = alarm_labels(panel_minor_alarms);
-  minor_labels.push_back({MINOR_SURVEY, "Doing Survey"});
+  rcvr_mode_labels = code_labels(rcvr_mode_texts);
+  disc_mode_labels = code_labels(disc_mode_texts);
+  gps_status_labels = code_labels(gps_status_texts);
+  disc_activity_labels = code_labels(disc_activity_texts);
+  critical_labels = alarm_labels(critical_alarm_lines);
+  minor_labels = alarm_labels(minor_alarm_lines);
+  minor_labels.push_back(alarm_label(minor_survey_bit));
   set_status_labels({rcvr_mode_labels, disc_mode_labels, gps_status_labels, disc_activity_labels, critical_labels,
                      minor_labels});
   set_screen_picture_waker([] { console().wake(); });

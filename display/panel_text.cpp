@@ -44,12 +44,11 @@ void draw_field(int row, int col, int width, uint8_t colour, const char* text) {
   draw_text(row, col, colour, field);
 }
 
-void draw_code_text(int row, int col, const CodeText* entry, const char* fallback, uint8_t fallback_colour,
-                    uint8_t code) {
-  if (entry)
-    draw_text(row, col, entry->colour, entry->text);
+void draw_code_text(int row, int col, const CodeTable& table, uint8_t code) {
+  if (const CodeText* entry = find_code(table, code))
+    draw_text(row, col, entry->colour, entry->panel);
   else
-    draw_textf(row, col, fallback_colour, fallback, static_cast<unsigned>(code));
+    draw_textf(row, col, table.other_colour, table.panel_other, static_cast<unsigned>(code));
 }
 
 }  // namespace vdoc

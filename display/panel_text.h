@@ -19,9 +19,8 @@ std::string fitted_number(double v, int width, int precision);
 // that it covers whatever a longer text left there.
 void draw_field(int row, int col, int width, uint8_t colour, const char* text);
 
-// The table's text for code in its colour, or the fallback format with the
-// code in fallback_colour.
-void draw_code_text(int row, int col, const CodeText* entry, const char* fallback, uint8_t fallback_colour,
-                    uint8_t code);
+// The panel's text for code in its colour, or the table's fallback format
+// with the code in the fallback colour.
+void draw_code_text(int row, int col, const CodeTable& table, uint8_t code);
 
 }  // namespace vdoc

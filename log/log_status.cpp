@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
+#include "display/code_text_tables.h"
 #include "display/format_text.h"
 #include "log/log.h"
-#include "log/log_texts.h"
 #include "platform/events.h"
 #include "state/rcvr_status.h"
 
@@ -18,29 +18,28 @@ struct StatusField {
   const char* lead_in;
   uint8_t RcvrStatus::*current;
   uint8_t* logged;
-  std::span<const CodeText> texts;
-  const char* other;  // format for a code without a text
+  const CodeTable& texts;
 };
 
 const StatusField status_fields[] = {
-    {"#! new reciever mode: ", &RcvrStatus::rcvr_mode, &logged_rcvr_mode, log_rcvr_modes, "?%u?"},
-    {"#! new gps status: ", &RcvrStatus::gps_status, &logged_gps_status, log_gps_status, "?%02X?"},
-    {"#! new discipline mode: ", &RcvrStatus::disc_mode, &logged_disc_mode, log_disc_modes, "?%u?"},
-    {"#! new discipline state: ", &RcvrStatus::disc_activity, &logged_disc_activity, log_disc_activity, "?%02X?"},
+    {"#! new reciever mode: ", &RcvrStatus::rcvr_mode, &logged_rcvr_mode, rcvr_mode_texts},
+    {"#! new gps status: ", &RcvrStatus::gps_status, &logged_gps_status, gps_status_texts},
+    {"#! new discipline mode: ", &RcvrStatus::disc_mode, &logged_disc_mode, disc_mode_texts},
+    {"#! new discipline state: ", &RcvrStatus::disc_activity, &logged_disc_activity, disc_activity_texts},
 };
 
 struct AlarmWord {
   const char* lead_in;  // with the new word
   uint16_t RcvrStatus::*current;
   uint16_t RcvrStatus::*logged;
-  std::span<const AlarmText> texts;
+  std::span<const AlarmLine> lines;
 };
 
 const AlarmWord alarm_words[] = {
     {"#! new critical alarm state %04X:  ", &RcvrStatus::critical_alarms, &RcvrStatus::logged_critical_alarms,
-     log_critical_alarms},
+     critical_alarm_lines},
     {"#! new minor alarm state %04X:  ", &RcvrStatus::minor_alarms, &RcvrStatus::logged_minor_alarms,
-     log_minor_alarms},
+     minor_alarm_lines},
 };
 
 ChangeHandler change_handler = nullptr;
@@ -66,10 +65,7 @@ void report_change(std::string line, bool alarm) {
 
 void compare_field(const StatusField& f) {
   const uint8_t now = rcvr_status.*f.current;
-  if (now != *f.logged) {
-    const CodeText* entry = find_code(f.texts, now);
-    report_change(f.lead_in + (entry ? std::string(entry->text) : format_code(f.other, now)), false);
-  }
+  if (now != *f.logged) report_change(f.lead_in + code_log_text(f.texts, now), false);
   *f.logged = now;
 }
 
@@ -78,10 +74,8 @@ void compare_alarms(const AlarmWord& w) {
   uint16_t& logged = rcvr_status.*w.logged;
   if (now != logged) {
     std::string line = format_code(w.lead_in, now);
-    for (const AlarmText& a : w.texts) {
-      uint8_t colour;
-      if ((now ^ logged) & a.mask) line += alarm_text(a, now, colour);
-    }
+    for (const AlarmLine& a : w.lines)
+      if ((now ^ logged) & a.mask) line += alarm_shown(a, now).log;
     report_change(line, true);
   }
   logged = now;

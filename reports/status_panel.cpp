@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "display/code_text_tables.h"
 #include "display/drawn_block.h"
 #include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "reports/position.h"
 #include "reports/satellites.h"
-#include "reports/status_panel_texts.h"
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
 
@@ -54,7 +54,7 @@ void draw_survey_block(int s) {
 void draw_discipline_block(int s) {
   const RcvrStatus& r = rcvr_status;
   draw_text(s, DISC_COL, GREY, "Discipline mode:");
-  draw_code_text(s + 1, DISC_COL, find_code(panel_disc_modes, r.disc_mode), panel_disc_mode_other, YELLOW, r.disc_mode);
+  draw_code_text(s + 1, DISC_COL, disc_mode_texts, r.disc_mode);
 
   const uint8_t colour = in_holdover(r.disc_mode) ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
   // Always 20 characters: a long count cuts the unit word off.
@@ -63,8 +63,7 @@ void draw_discipline_block(int s) {
   text[20] = 0;
   draw_text(s + 2, DISC_COL, colour, text);
 
-  draw_code_text(s + 3, DISC_COL, find_code(panel_gps_status, r.gps_status), panel_gps_status_other, YELLOW,
-                 r.gps_status);
+  draw_code_text(s + 3, DISC_COL, gps_status_texts, r.gps_status);
 }
 
 uint8_t temperature_colour(float t) {
@@ -93,8 +92,7 @@ bool fits_fixed(double v, double below) { return std::isfinite(v) && std::fabs(v
 void draw_measurements() {
   const RcvrStatus& r = rcvr_status;
   draw_block(activity_block, std::array<uint64_t, 1>{r.disc_activity}, [&] {
-    draw_code_text(0, MEASURE_COL, find_code(panel_disc_activity, r.disc_activity), panel_disc_activity_other,
-                   LIGHT_RED, r.disc_activity);
+    draw_code_text(0, MEASURE_COL, disc_activity_texts, r.disc_activity);
   });
   const uint8_t dac_colour = (r.critical_alarms & CRITICAL_OSC) ? LIGHT_RED : (r.minor_alarms & MINOR_OSC_AGE) ? YELLOW : GREY;
   // "%11.6f": a sign and three digits; "%10.6f": a sign and two digits.
@@ -109,19 +107,18 @@ void draw_measurements() {
   draw_field_later(4, MEASURE_COL, 18, r.pps_output_on ? GREY : YELLOW, pps_text, {{r.pps_offset, 0}, {pps_mark, 0, 0}});
 }
 
-void draw_alarm_rows(const AlarmText* table, int count, int first_row, uint16_t word) {
-  for (int i = 0; i < count; ++i) {
-    uint8_t colour;
-    const char* text = alarm_text(table[i], word, colour);
-    draw_text(first_row + i, ALARM_COL, colour, text);
+void draw_alarm_rows(std::span<const AlarmLine> lines, int first_row, uint16_t word) {
+  for (const AlarmLine& line : lines) {
+    const AlarmShown& shown = alarm_shown(line, word);
+    draw_text(first_row++, ALARM_COL, shown.colour, shown.panel);
   }
 }
 
 void draw_alarms() {
   const RcvrStatus& r = rcvr_status;
   draw_block(alarm_block, std::array<uint64_t, 1>{r.critical_alarms | static_cast<uint64_t>(r.minor_alarms) << 16}, [&] {
-    draw_alarm_rows(panel_critical_alarms, std::size(panel_critical_alarms), 0, r.critical_alarms);
-    draw_alarm_rows(panel_minor_alarms, std::size(panel_minor_alarms), 6, r.minor_alarms);
+    draw_alarm_rows(critical_alarm_lines, 0, r.critical_alarms);
+    draw_alarm_rows(minor_alarm_lines, 6, r.minor_alarms);
     if (r.minor_alarms & MINOR_UNDEFINED)
       draw_textf(16, ALARM_COL, LIGHT_RED, "Alarm?: %04X  ", static_cast<unsigned>(r.minor_alarms & 0xFC00));
     else
@@ -141,7 +138,7 @@ void show_status_panel() {
   const int s = status_row();
   const RcvrStatus& r = rcvr_status;
   draw_block(mode_block, std::array<uint64_t, 1>{static_cast<uint64_t>(s) << 8 | r.rcvr_mode}, [&] {
-    draw_code_text(s, 0, find_code(panel_rcvr_modes, r.rcvr_mode), panel_rcvr_mode_other, LIGHT_RED, r.rcvr_mode);
+    draw_code_text(s, 0, rcvr_mode_texts, r.rcvr_mode);
   });
   show_position();
   const std::array<uint64_t, 3> survey_key{

@@ -148,15 +148,18 @@ void note_packet_time(int64_t ns);
 int64_t status_last_packet_ns();
 int64_t monotonic_ns();
 
-// Every code or alarm bit a panel can show, with its text: the states a
-// remote viewer may list. Set once before any reader starts.
+// Every code or alarm bit a panel can show, with its text and its stable
+// snake_case name: the states a remote viewer may list. Set once before any
+// reader starts.
 struct CodeLabel {
   uint8_t code;
   std::string text;
+  std::string name;
 };
 struct AlarmLabel {
   uint16_t bit;
   std::string text;
+  std::string name;
 };
 struct StatusLabels {
   std::span<const CodeLabel> rcvr_modes, disc_modes, gps_status, disc_activity;
