@@ -25,6 +25,7 @@
 #include "support/harness.h"
 #include "support/pty_pair.h"
 #include "support/timing_reports.h"
+#include "support/tmpfs_mount.h"
 
 using namespace vdoc;
 using namespace vdoc::test;
@@ -61,25 +62,6 @@ std::vector<std::string> batch_args(std::vector<std::string> extra) {
   extra.insert(extra.begin(), {"/y=" + thunderbolt(), "/b"});
   return extra;
 }
-
-// A tmpfs mounted on a folder for the test's lifetime; needs the right to
-// mount (root in a container that allows it), else ok() is false.
-class TmpfsMount {
- public:
-  TmpfsMount(const std::string& dir, unsigned long flags, const char* size) : dir_(dir) {
-    fs::create_directories(dir);
-    const std::string data = std::string("size=") + size + ",mode=0755";
-    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", flags, data.c_str()) == 0;
-  }
-  ~TmpfsMount() {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool ok() const { return mounted_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
 
 // Every line the log may hold: header, data row, event and ADEV lines. A
 // line of a fixed format is read back and written again with that format:
