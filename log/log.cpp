@@ -369,6 +369,10 @@ void log_time_taken() { time_fresh = true; }
 void log_time_refused() { time_refused = true; }
 void log_time_jumped() { time_jumped = true; }
 
+void log_row_spoiled() {
+  if (log_file) gap_causes |= GAP_NO_DATA;
+}
+
 void log_write_row() {
   RcvrStatus& r = rcvr_status;
   if (!log_file || r.tow == 0) return;  // no time yet: the row stays due

@@ -31,6 +31,9 @@ void log_close();
 // deleted is opened anew by its name.
 void log_reopen();
 void log_write_row();
+// The row is due at a supplemental report that was spoiled on the line: it
+// would repeat the last values, so it stays due for the next report.
+void log_row_spoiled();
 void log_leap_second();
 void log_utc_offset(int16_t new_offset);
 void log_status_changes();
