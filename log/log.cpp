@@ -47,7 +47,7 @@ bool have_written_row = false;     // a row of this run is in the file
 uint32_t written_row_tow = 0;      // the last one's time of week, s
 uint32_t block_row_tow = 0;        // the last row among the gathered lines
 
-// Lines are gathered here and written to the file whole: per report in a
+// Lines are gathered here and written to the file whole: each at once in a
 // live run, a block at a time in a batch run, which re-reads a recording
 // and can make its log again.
 constexpr std::size_t BLOCK_SIZE = 32 * 1024;

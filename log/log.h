@@ -1,6 +1,7 @@
 // The log file RIZED.LOG: data rows, header blocks and "#!" event lines.
-// In a live run each report's lines are written to the file before the next
-// report is read, so a killed program loses nothing that was logged. A batch
+// In a live run each line is in the file as soon as it is logged, and on the
+// disk once its report is done, so a killed program loses nothing that was
+// logged. A batch
 // run writes its lines in large blocks: its log is complete when it exits.
 // Only rows of a fresh, plausible time are written; where rows are missing a
 // "#!" line before the next row names why.
