@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "adev/adev_file.h"
+#include "core/pictures.h"
 #include "log/log.h"
 #include "net/relay.h"
 #include "state/screen_layout.h"
@@ -45,6 +46,10 @@ char parse_option(const char* arg) {
   const bool has_value = arg[2] != 0;
   const char* value = has_value ? arg + 3 : nullptr;
 
+  // /pic=T,... names a word, not a letter: /p followed by "ic" would turn
+  // the PPS output off instead of taking pictures.
+  if (fold(arg[1]) == 'p' && fold(arg[2]) == 'i' && fold(arg[3]) == 'c')
+    return arg[4] != 0 && parse_picture_times(arg + 5, options.picture_times) ? 0 : 'p';
   if (c >= '0' && c <= '9') {
     // Held to the field, so that no number wraps round to a port that exists.
     const long port = std::strtol(arg + 1, nullptr, 10);
@@ -160,6 +165,7 @@ void print_usage(char rejected) {
   std::printf("   /r[=#] - relay received bytes (to gpsd) on # = [ADDR:]PORT (default=127.0.0.1:%d), or pty:PATH\n",
               static_cast<int>(RELAY_DEFAULT_PORT));
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
+  std::printf("   /pic=# - at the end of second # of the run (a list: #,#,...) write vdoc-#s.png and vdoc-#s.txt\n");
   std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
   std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
   std::fflush(stdout);

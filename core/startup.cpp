@@ -13,6 +13,7 @@
 #include "core/hook_events.h"
 #include "core/main_loop.h"
 #include "core/options.h"
+#include "core/pictures.h"
 #include "core/status_builder.h"
 #include "core/service_status.h"
 #include "display/video.h"
@@ -233,6 +234,7 @@ int vdoc_main(int argc, char** argv) {
   main_loop();
   stop_status_server();
   shutdown();
+  if (!pictures_finish()) return 1;
   // A batch run makes a log to be kept: one with lines missing is a failure.
   return options.batch && log_incomplete() ? EXIT_LOG_INCOMPLETE : 0;
 }

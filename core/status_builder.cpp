@@ -10,6 +10,7 @@
 #include "core/main_loop.h"
 #include "core/no_data.h"
 #include "core/options.h"
+#include "core/pictures.h"
 #include "display/code_text_tables.h"
 #include "log/log.h"
 #include "platform/console.h"
@@ -248,7 +249,9 @@ void status_when_idle() {
 
 void decode_supplemental_and_note() {
   decode_supplemental_timing();
-  if (pkt_flags == 0) status_seen = true;
+  if (pkt_flags != 0) return;
+  status_seen = true;
+  pictures_after_second();
 }
 
 void decode_signal_levels_and_note() {

@@ -7,6 +7,7 @@
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/pending_key.h"
+#include "state/picture_run.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/satellites.h"
@@ -24,6 +25,7 @@ void reset_shared_state() {
   reset_status_snapshot();
   screen_layout = ScreenLayout{};
   pending_key = 0;
+  picture_run = PictureRun{};
   reset_satellites();
   reset_adev_mode();
   reset_counters();

@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "core/main_loop.h"
+#include "core/pictures.h"
 #include "core/startup.h"
-#include "display/video.h"
-#include "platform/cp437_text.h"
 #include "support/child_process.h"
 #include "support/tsip_bytes.h"
 
@@ -45,23 +44,6 @@ std::vector<std::string> recordings() {
   return names;
 }
 
-// The text-mode screen as two blocks of 25 lines: the characters (as UTF-8)
-// between bars, then each cell's colour as one hex digit.
-std::string screen_dump() {
-  std::string text = "# text, 80 x 25\n", colours = "# colours, a hex digit a cell\n";
-  for (int row = 0; row < TEXT_MODE_ROWS; ++row) {
-    text += '|';
-    for (int col = 0; col < TEXT_MODE_COLS; ++col) {
-      const Cell& c = cell_at(display_page, row, col);
-      append_cp437_utf8(text, c.glyph);
-      colours += c.colour < 16 ? "0123456789ABCDEF"[c.colour] : '?';
-    }
-    text += "|\n";
-    colours += '\n';
-  }
-  return text + colours;
-}
-
 // The text-mode screen at the end of the replay the arguments make, before
 // the program leaves it: start-up and the main loop run in a forked copy of
 // the test, so they begin from the program's fresh state.
@@ -77,7 +59,7 @@ std::string text_screen_after(std::vector<std::string> args, const std::string& 
             argv.push_back(nullptr);
             if (start_up(static_cast<int>(args.size()), argv.data()) >= 0) _exit(1);
             main_loop();
-            std::ofstream(dump, std::ios::binary) << screen_dump();
+            std::ofstream(dump, std::ios::binary) << screen_cells_text();
             shutdown();  // joins the reader thread, as the program's own end does
           },
           {.dir = dir}))

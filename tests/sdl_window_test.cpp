@@ -61,9 +61,10 @@ class SdlWindowTest : public ::testing::Test {
   }
 
   // Lets the window present what was drawn, then reads it back until the
-  // picture is stable and matches test(image), for at most a few seconds.
+  // picture is stable and matches test(image), for at most 20 s: on a
+  // loaded machine the X server takes its turn before the picture is there.
   bool shown(const std::function<bool(const RgbImage&)>& test, RgbImage& image) {
-    const auto end = Clock::now() + std::chrono::seconds(5);
+    const auto end = Clock::now() + std::chrono::seconds(20);
     do {
       console().wait(50);
       if (grab_window(id, image) && test(image)) return true;

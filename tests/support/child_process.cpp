@@ -119,6 +119,9 @@ bool ChildProcess::launch(const std::vector<std::string>* argv, const std::funct
   int pipe_fds[2] = {-1, -1};
   const bool ready = (how.terminal >= 0 || in >= 0) && (how.error_file.empty() || err >= 0) &&
                      (how.terminal >= 0 || pipe2(pipe_fds, O_CLOEXEC) == 0);
+  // What the test program's stdio holds back would be written again by a
+  // forked copy when it flushes at its end, into the child's output.
+  std::fflush(nullptr);
   const pid_t pid = ready ? fork() : -1;
   if (pid == 0) {
     reset_signals();

@@ -1,0 +1,7 @@
+#include "state/picture_run.h"
+
+namespace vdoc {
+
+PictureRun picture_run;
+
+}  // namespace vdoc
