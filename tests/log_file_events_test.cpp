@@ -231,6 +231,9 @@ TEST(LogFileEvents, AFullDiskCostsRowsThatTheNextRowNames) {
   ASSERT_TRUE(live.vdoc.wait_for_output("RIZED.LOG: cannot write the log: No space left on device", 30000))
       << live.vdoc.output();
   const size_t before = rows_in(live.log());
+  // The disk stays full for a while: at the run's pace some 40 rows fall
+  // due meanwhile, and are lost.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   fs::remove(root + "/disk/filler");
   ASSERT_TRUE(live.vdoc.wait_for_output("RIZED.LOG: written again", 30000)) << live.vdoc.output();
   EXPECT_TRUE(live.rows_reach(before + 10, live.log()));
