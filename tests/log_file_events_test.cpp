@@ -130,11 +130,17 @@ struct LiveRun {
   bool start(const std::string& folder) {
     dir = folder;
     fs::create_directories(dir);
-    return vdoc.start(vdoc_command({sim + ":speed=40", "/g", "/l"}), {.dir = dir, .timeout_ms = 100000});
+    // Off-screen, whatever display an earlier test of this process left set.
+    return vdoc.start(vdoc_command({sim + ":speed=40", "/g", "/l"}),
+                      {.dir = dir, .env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, .timeout_ms = 100000});
   }
   std::string log() const { return dir + "/RIZED.LOG"; }
-  bool rows_reach(size_t n, const std::string& path) const {
-    return wait_until([&] { return rows_in(path) >= n; });
+  // Waits for n rows in the file; on a timeout, says what the run printed.
+  bool rows_reach(size_t n, const std::string& path) {
+    if (wait_until([&] { return rows_in(path) >= n; })) return true;
+    vdoc.wait_for_output("\x01", 100);  // takes in what it printed
+    ADD_FAILURE() << rows_in(path) << " rows in " << path << "; the run printed:\n" << vdoc.output();
+    return false;
   }
   RunResult stop() { return vdoc.stop(SIGTERM); }
 };

@@ -134,7 +134,8 @@ TEST(OwnFiles, AScreenshotIsANewFileNeverWrittenThroughALink) {
 TEST(OwnFiles, UserSignalOneLeavesALiveRunGoing) {
   TempFolder folder;
   ChildProcess vdoc;
-  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim:start=1767225600:speed=20", "/l"}), {.dir = folder.path()}));
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim:start=1767225600:speed=20", "/l"}),
+                         {.dir = folder.path(), .env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}));
   // Once it writes rows, it still writes them after the signal.
   const auto size_now = [] { return fs::exists("RIZED.LOG") ? fs::file_size("RIZED.LOG") : 0; };
   const auto grows_beyond = [&](uintmax_t size) {
