@@ -403,9 +403,13 @@ TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
   fs::copy_file(thunderbolt(), "replayed.bin");
   const std::string precious = "someone else's file\n";
   { std::ofstream("precious") << precious; }
-  for (const char* dir : {"sticky", "open"}) {
+  for (const char* dir : {"sticky", "open", "group"}) {
     fs::create_directory(dir);
-    fs::permissions(dir, std::strcmp(dir, "sticky") == 0 ? fs::perms::all | fs::perms::sticky_bit : fs::perms::all);
+    const fs::perms group_writable = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                     fs::perms::others_exec;
+    fs::permissions(dir, std::strcmp(dir, "sticky") == 0  ? fs::perms::all | fs::perms::sticky_bit
+                         : std::strcmp(dir, "group") == 0 ? group_writable
+                                                          : fs::perms::all);
     fs::create_symlink("../precious", std::string(dir) + "/RIZED.LOG");
     fs::create_symlink("../precious", std::string(dir) + "/capture.bin");
     const std::string link_refused = "a symbolic link in a folder that other users may write to";
