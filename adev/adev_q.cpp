@@ -21,6 +21,9 @@ int32_t adev_q_count = 0;
 AdevTable pps_adev_table;
 AdevTable osc_adev_table;
 int16_t adev_tick = 0;
+namespace {
+bool pps_due = false, osc_due = false;  // counted to their refresh, not refreshed yet
+}  // namespace
 int adev_max_rows = 0;
 uint8_t adev_pps_refresh = 0;
 uint8_t adev_osc_refresh = 0;
@@ -33,6 +36,7 @@ void reset_adev() {
   pps_adev_table = AdevTable{};
   osc_adev_table = AdevTable{};
   adev_tick = 0;
+  pps_due = osc_due = false;
   adev_max_rows = 0;
   adev_pps_refresh = adev_osc_refresh = 0;
 }
@@ -193,16 +197,21 @@ void set_graph_scale(AdevTable& table) {
   }
 }
 
-// One table's refresh: counts reports and every tenth one fills and draws it.
-void refresh_table(uint8_t& reports, AdevTable& table, int kind, int type, int first_row, uint8_t colour) {
-  if (++reports < ADEV_REFRESH_REPORTS) return;
-  reports = 0;
+// One table's refresh: fills and draws it.
+void refresh_table(AdevTable& table, int kind, int type, int first_row, uint8_t colour) {
   const int rows = adev_fill_table(kind, type, table);
   if (rows > adev_max_rows) {
     redraw_plot();  // clears the curves of the shorter tables drawn so far
     adev_max_rows = rows;
   }
   adev_show_table(table, first_row, colour);
+}
+
+// Counts one report toward a table's refresh: true on every tenth.
+bool count_toward(uint8_t& reports) {
+  if (++reports < ADEV_REFRESH_REPORTS) return false;
+  reports = 0;
+  return true;
 }
 
 }  // namespace
@@ -262,14 +271,24 @@ int adev_fill_table(int kind, int type, AdevTable& table) {
   return table.rows;
 }
 
-void adev_update() {
-  refresh_table(adev_pps_refresh, pps_adev_table, ADEV_KIND_PPS, adev_type, 0, LIGHT_BLUE);
+bool adev_count_report() {
+  pps_due |= count_toward(adev_pps_refresh);
+  osc_due |= count_toward(adev_osc_refresh);
+  return pps_due || osc_due;
+}
+
+void adev_refresh_due() {
+  if (pps_due) refresh_table(pps_adev_table, ADEV_KIND_PPS, adev_type, 0, LIGHT_BLUE);
   // From a file both tables show the same series, the lower one in the other type.
-  if (adev_from_file) {
-    refresh_table(adev_osc_refresh, osc_adev_table, ADEV_KIND_PPS, 1 - adev_type, 14, BROWN);
-  } else {
-    refresh_table(adev_osc_refresh, osc_adev_table, ADEV_KIND_OSC, adev_type, 14, BROWN);
-  }
+  if (osc_due && adev_from_file)
+    refresh_table(osc_adev_table, ADEV_KIND_PPS, 1 - adev_type, 14, BROWN);
+  else if (osc_due)
+    refresh_table(osc_adev_table, ADEV_KIND_OSC, adev_type, 14, BROWN);
+  pps_due = osc_due = false;
+}
+
+void adev_update() {
+  if (adev_count_report()) adev_refresh_due();
 }
 
 }  // namespace vdoc

@@ -70,5 +70,9 @@ int adev_fill_table(int kind, int type, AdevTable& table);
 // Once per accepted supplemental report: every tenth call recomputes and
 // draws both tables.
 void adev_update();
+// adev_update in two steps: counting the report (true when a refresh has
+// fallen due), and the refresh itself, which may wait until someone looks.
+bool adev_count_report();
+void adev_refresh_due();
 
 }  // namespace vdoc

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "adev/adev_file.h"
+#include "display/drawing_faults.h"
 #include "display/format_text.h"
 #include "display/video.h"
 #include "log/log.h"
@@ -128,6 +129,7 @@ constexpr float decade_ceiling = 1e-8f;
 
 void adev_show_table(const AdevTable& table, int first_row, uint8_t colour) {
   if (options.text_mode) return;
+  const DrawingFaultsIgnored drawing;
   if (screen_layout.screen_width >= small_screen_width) show_text(table, first_row, colour);
   if (pending_key == 0) show_curve(table, colour);  // a prompt or menu covers the plot area
 }

@@ -161,13 +161,16 @@ seconds() {  # wall time of "$@", in seconds
 }
 # Alternately, best of three each, so that both see the same machine.
 decode_best=999
-declare -A vdoc_best
+declare -A vdoc_best text_best
 for _ in 1 2 3; do
   t=$(seconds sh -c 'gpsdecode <"$1" >/dev/null' sh "$work/day.bin")
   decode_best=$(awk -v a="$decode_best" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
   for program in "${programs[@]}"; do
     t=$(cd "$work" && rm -f RIZED.LOG && seconds sh -c '"$1" "/y=$2" /b /l >/dev/null 2>&1' sh "$program" "$work/day.bin")
     vdoc_best[$program]=$(awk -v a="${vdoc_best[$program]:-999}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
+    # The same in text mode, whose screen a batch run also keeps.
+    t=$(cd "$work" && rm -f RIZED.LOG && seconds sh -c '"$1" "/y=$2" /b /l /t >/dev/null 2>&1' sh "$program" "$work/day.bin")
+    text_best[$program]=$(awk -v a="${text_best[$program]:-999}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
   done
 done
 awk -v b="$bytes" -v t="$decode_best" 'BEGIN {
@@ -177,6 +180,8 @@ for program in "${programs[@]}"; do
   awk -v n="$(label "$program")" -v b="$bytes" -v t="${vdoc_best[$program]}" -v g="$decode_best" -v m="$peak" 'BEGIN {
     printf "%s: %d bytes in %.3f s = %.1f MB/s, %.0f simulated seconds per second, %.2f times gpsdecode; %d KiB peak resident\n",
            n, b, t, b / t / 1e6, 86415 / t, t / g, m }'
+  awk -v n="$(label "$program")" -v t="${text_best[$program]}" -v o="${vdoc_best[$program]}" 'BEGIN {
+    printf "%s, text mode (/t): %.3f s, %.2f times off-screen\n", n, t, t / o }'
 done
 
 echo

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/options.h"
 #include "platform/replay_device.h"
 #include "serial/com.h"
+#include "serial/packets.h"
 #include "serial/math_faults.h"
 #include "state/options.h"
 #include "tsip/reader.h"
@@ -37,7 +39,7 @@ const std::string& big_capture() {
 }
 
 // 1 MiB replayed unpaced: the reader thread fills the ring, the program
-// thread empties it byte by byte with com_get_byte.
+// thread empties it run by run.
 void BM_RingThroughput(benchmark::State& state) {
   const std::string& path = big_capture();
   for (auto _ : state) {
@@ -46,7 +48,17 @@ void BM_RingThroughput(benchmark::State& state) {
     com_find(error);
     com_open();
     unsigned sum = 0;
-    for (size_t i = 0; i < (1u << 20); ++i) sum += com_get_byte();
+    for (size_t taken = 0; taken < (1u << 20);) {
+      const uint8_t* data;
+      const int n = com_q_run(&data);
+      if (n == 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      sum += data[0];
+      com_q_take(n);
+      taken += static_cast<size_t>(n);
+    }
     benchmark::DoNotOptimize(sum);
     com_close();
   }
@@ -82,27 +94,36 @@ const std::string& field_capture() {
 // Opens the capture as a batch run does: the program thread fills the ring.
 void open_pulled(const std::string& path) {
   options.batch = true;
-  host_big_endian = detect_host_big_endian();
   com_attach(std::make_unique<ReplayDevice>(path, false));
   std::string error;
   com_find(error);
   com_open();
 }
 
-// The byte path of a batch run: every byte of the capture by com_get_byte.
-void BM_PulledRingBytes(benchmark::State& state) {
+// The framing of a batch run: every packet of the capture, whole.
+void BM_PulledRingPackets(benchmark::State& state) {
   const std::string& path = field_capture();
-  size_t bytes = 0;
+  size_t packets = 0;
   for (auto _ : state) {
     open_pulled(path);
     unsigned sum = 0;
-    for (uint8_t b = com_get_byte(); !com_starved; b = com_get_byte()) sum += b, ++bytes;
+    for (;;) {
+      const ReceivedPacket* p = com_next_packet();
+      if (p) {
+        sum += p->id;
+        ++packets;
+      } else if (com_input_ended.load()) {
+        break;
+      } else {
+        com_wait_for_activity();
+      }
+    }
     benchmark::DoNotOptimize(sum);
     com_close();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(packets));
 }
-BENCHMARK(BM_PulledRingBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PulledRingPackets)->Unit(benchmark::kMillisecond);
 
 // The packet path of a batch run: each packet's fields read as a decoder
 // reads them, then its end checked.
@@ -111,11 +132,17 @@ void BM_PulledRingFields(benchmark::State& state) {
   for (auto _ : state) {
     open_pulled(path);
     double sum = 0;
-    for (int i = 0; i < FIELD_PACKET_COUNT; ++i) {
-      read_code();
+    for (int i = 0; i < FIELD_PACKET_COUNT;) {
+      const ReceivedPacket* p = com_next_packet();
+      if (!p) {
+        com_wait_for_activity();
+        continue;
+      }
+      begin_packet(*p);
       read_code();
       sum += read_double() + read_single() + read_single() + read_long() + read_word();
       check_packet_end();
+      ++i;
     }
     benchmark::DoNotOptimize(sum);
     com_close();

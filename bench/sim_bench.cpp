@@ -33,7 +33,6 @@ void BM_BatchHour(benchmark::State& state) {
   options.batch = true;
   compute_layout();
   fill_blank_line();
-  host_big_endian = detect_host_big_endian();
   init_queues();
   for (auto _ : state) {
     packet_count = 0;

@@ -13,8 +13,10 @@
 #include "platform/console.h"
 #include "platform/service_notify.h"
 #include "reports/decoders.h"
+#include "reports/panels.h"
 #include "serial/com.h"
 #include "serial/math_faults.h"
+#include "serial/packets.h"
 #include "tsip/query_cycle.h"
 #include "tsip/reader.h"
 
@@ -89,59 +91,59 @@ void status_compared() { service_status_update(true); }
 
 }  // namespace
 
-void skip_packet() {
-  // Stops at the packet end, and also when the receiver has gone quiet
-  // mid-packet while a key is waiting (or the input has ended): reading on
-  // would only yield zeros and keep the keyboard waiting.
-  while (read_code() != PKT_END) {
-    if (com_starved) return;
-  }
-}
+void skip_packet() { check_packet_end(); }
 
 void dispatch_8f() {
   const uint8_t sub_code = static_cast<uint8_t>(read_code());
   sub_code_table[sub_code]();
 }
 
-void main_loop() {
-  startup_requests();
+void dispatch_packet(const ReceivedPacket& p) {
+  begin_packet(p);
+  const Decoder decoder = report_table[p.id];
+  decoder();
+  // A line at the wrong speed makes packet starts out of noise too; only
+  // a known report that ended cleanly shows that the receiver is there.
+  if (pkt_flags == 0 && decoder != skip_packet) no_data_report_seen();
+}
+
+namespace {
+
+void run_loop() {
   no_data_start();
   com_set_wait_check(wait_check);
   set_change_handlers(hook_events_tell, status_compared);
-  check_packet_end();  // discard whatever precedes the first packet end
   for (;;) {
     math_faults_count();  // once a pass: the faults of the last packet or key
     service_watchdog();   // also while the line keeps the loop from waiting
     if (break_flag.load()) return;
-    const bool byte_waiting = !com_q_empty();
-    if (byte_waiting) {
-      const uint16_t code = read_code();
-      if (code < PKT_START || code > PKT_START + 0xFF) {
-        ++bad_packet_count;
-        check_packet_end();
-        continue;  // the keyboard is looked at after the next packet
-      }
-      pkt_flags = 0;
-      ++packet_count;
-      const Decoder decoder = report_table[code & 0xFF];
-      decoder();
-      // A line at the wrong speed makes packet starts out of noise too; only
-      // a known report that ended cleanly shows that the receiver is there.
-      if (pkt_flags == 0 && decoder != skip_packet) no_data_report_seen();
+    // Whole packets only: a key waits for the end of the packet it came in.
+    const ReceivedPacket* packet = com_next_packet();
+    if (packet) {
+      dispatch_packet(*packet);
       status_after_packet();
     }
     serve_screen_picture();
     const bool key_waiting = !options.batch && console().key_waiting();
     if (key_waiting && (do_key() & 0xFF) != 0) return;
-    if (!byte_waiting && !key_waiting) {
+    if (!packet && !key_waiting) {
       status_when_idle();
       if (com_input_ended.load() && com_q_empty()) {
         // A capture or a simulated run has been played to its end.
         if (options.batch) return;
       }
-      com_wait_for_activity();
+      // A packet begun and not ended is given up when the line stays quiet.
+      com_wait_for_activity(com_packet_gap_ms());
     }
   }
+}
+
+}  // namespace
+
+void main_loop() {
+  startup_requests();
+  run_loop();
+  draw_marked_panels();  // the screen as the run leaves it
 }
 
 }  // namespace vdoc

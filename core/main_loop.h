@@ -9,7 +9,10 @@ namespace vdoc {
 
 void main_loop();
 void dispatch_8f();
-// Discards the rest of the current packet.
+// Hands one packet to the decoder of its identifier.
+struct ReceivedPacket;
+void dispatch_packet(const ReceivedPacket& p);
+// Passes over a packet no decoder wants.
 void skip_packet();
 
 }  // namespace vdoc

@@ -183,11 +183,5 @@ void fill_blank_line() {
   blank_line[n] = 0;
 }
 
-bool detect_host_big_endian() {
-  const uint16_t probe = 0x1234;
-  uint8_t first;
-  std::memcpy(&first, &probe, 1);
-  return first == 0x12;
-}
 
 }  // namespace vdoc

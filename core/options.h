@@ -15,6 +15,5 @@ void print_usage(char rejected);
 void print_version();
 
 void fill_blank_line();
-bool detect_host_big_endian();
 
 }  // namespace vdoc

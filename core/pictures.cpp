@@ -11,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/new_file.h"
 #include "platform/png_file.h"
+#include "reports/panels.h"
 #include "state/options.h"
 #include "state/picture_run.h"
 #include "state/screen_layout.h"
@@ -28,6 +29,7 @@ void write_or_say(const std::string& name, const std::string& bytes) {
 
 void write_pictures(uint32_t second) {
   const std::string name = "vdoc-" + std::to_string(second) + "s";
+  draw_marked_panels();  // a batch run paints its panels when someone looks
   ScreenPicture picture;
   render_screen_picture(picture);
   std::string png;

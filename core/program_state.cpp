@@ -13,6 +13,7 @@
 #include "platform/events.h"
 #include "platform/hook_runner.h"
 #include "reports/decoders.h"
+#include "reports/panels.h"
 #include "reports/position.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
@@ -42,6 +43,7 @@ void reset_program_state() {
   reset_primary_timing();
   reset_supplemental_timing();
   reset_status_panel();
+  reset_panels();
   reset_filters();
   reset_position_panel();
   reset_sat_panel();

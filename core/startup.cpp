@@ -19,10 +19,12 @@
 #include "display/video.h"
 #include "log/log.h"
 #include "net/relay.h"
+#include "net/tcp_device.h"
 #include "net/status_server.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
 #include "platform/hook_runner.h"
+#include "platform/serial_device.h"
 #include "platform/service_notify.h"
 #include "screen/graph.h"
 #include "screen/layout.h"
@@ -80,6 +82,7 @@ void shutdown() {
 
   log_close();
   com_close();
+  capture_close();
   relay_stop();  // after the reader has stopped feeding it
   leave_video();
   hook_stop(std::chrono::milliseconds(HOOK_GRACE_MS));
@@ -111,6 +114,13 @@ void shutdown() {
 }
 
 namespace {
+
+// The raw byte stream as the reader reads it: the capture file, then the
+// relay's clients.
+void tap_received(const uint8_t* data, size_t n) {
+  capture_write(data, n);
+  relay_feed(data, n);
+}
 
 // The snapshots, then the server that reads them.
 bool start_status_service(std::string& error) {
@@ -166,9 +176,16 @@ int start_up(int argc, char** argv) {
   fill_blank_line();
   if (!init_queues()) return 1;
   if (adev_from_file) adev_read_file(adev_file_name);
-  host_big_endian = detect_host_big_endian();
-
   std::string why;
+  if (options.device_path.rfind("tcp:", 0) == 0) {
+    std::unique_ptr<SerialDevice> device = make_tcp_device(options.device_path.substr(4), why);
+    if (!device) {
+      std::printf("*** ERROR: Cannot reach the receiver: %s: %s\n", options.device_path.c_str(), why.c_str());
+      log_close();
+      return 1;
+    }
+    com_attach(std::move(device));
+  }
   if (com_find(why) == 0) {
     if (options.device_path.rfind("tcp:", 0) == 0) {
       std::printf("*** ERROR: Cannot reach the receiver: %s\n", why.c_str());
@@ -220,6 +237,7 @@ int start_up(int argc, char** argv) {
   // Nobody sees the pixels of an off-screen run until a picture is asked for.
   if (console_kind == CONSOLE_OFFSCREEN) set_lazy_pixels(true);
   enter_video();
+  com_set_tap(tap_received);
   com_open();
   service_ready();
   service_status_update(false);

@@ -1,5 +1,7 @@
 #include "core/status_builder.h"
 
+#include "reports/panels.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "log/log.h"
 #include "platform/console.h"
 #include "reports/decoders.h"
+#include "reports/panels.h"
 #include "reports/satellites.h"
 #include "display/picture.h"
 #include "serial/com.h"
@@ -256,11 +259,12 @@ void decode_supplemental_and_note() {
 
 void decode_signal_levels_and_note() {
   decode_signal_levels();
-  sats_seen = true;
+  if (pkt_flags == 0) sats_seen = true;
 }
 
 void serve_screen_picture() {
   if (!screen_picture_wanted()) return;
+  draw_marked_panels();
   auto picture = std::make_shared<ScreenPicture>();
   render_screen_picture(*picture);
   publish_screen_picture(std::move(picture));

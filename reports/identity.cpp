@@ -1,5 +1,6 @@
 // Version, health and configuration reports: the identity block and the
 // 12-channel layout switch.
+#include "reports/panels.h"
 #include "reports/identity.h"
 
 #include "display/format_text.h"
@@ -83,7 +84,7 @@ void decode_version_report() {
   if (sub_code == HARDWARE_VERSION) {
     id.have_serial = true;
     rcvr_identity = id;
-    show_mfg_lines();
+    mark_panel(show_mfg_lines);
   }
 }
 
@@ -99,7 +100,7 @@ void decode_software_version() {
   rcvr_identity.have_versions = true;
   rcvr_identity.app = app;
   rcvr_identity.gps = gps;
-  show_firmware_lines();
+  mark_panel(show_firmware_lines);
 }
 
 void decode_health() {

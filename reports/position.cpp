@@ -1,3 +1,4 @@
+#include "reports/panels.h"
 #include "reports/position.h"
 
 #include <bit>
@@ -88,15 +89,14 @@ void decode_velocity_fix() {
 }
 
 void decode_filter_config() {
-  uint8_t flags[4];
-  for (uint8_t& f : flags) f = read_byte();
-  check_packet_end();
-  if (pkt_flags) return;
-  pv_filter = flags[0];
-  static_filter = flags[1];
-  alt_filter = flags[2];
-  kalman_filter = flags[3];
-  show_filter_panel();
+  tsip::FieldReader& f = packet_fields();
+  const uint8_t pv = f.u8(), stat = f.u8(), alt = f.u8(), kalman = f.u8();
+  if (!packet_end_clean()) return;
+  pv_filter = pv;
+  static_filter = stat;
+  alt_filter = alt;
+  kalman_filter = kalman;
+  mark_panel(show_filter_panel);
 }
 
 void decode_xyz_fix() {
@@ -116,7 +116,7 @@ void decode_lla_fix() {
   rcvr_status.latitude = latitude;
   rcvr_status.longitude = longitude;
   rcvr_status.altitude = altitude;
-  show_position();
+  mark_panel(show_position);
 }
 
 }  // namespace vdoc

@@ -7,6 +7,7 @@
 #include "display/panel_text.h"
 #include "display/video.h"
 #include "log/log.h"
+#include "reports/panels.h"
 #include "reports/decoders.h"
 #include "reports/report_fields.h"
 #include "reports/timing_check.h"
@@ -169,7 +170,7 @@ void decode_primary_timing() {
   if (r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset && log_file) log_utc_offset(p.utc_offset);
   r.utc_offset = p.utc_offset;
 
-  show_time_panel();
+  mark_panel(show_time_panel);
 }
 
 }  // namespace vdoc

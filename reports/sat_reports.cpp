@@ -1,8 +1,10 @@
-// The satellite reports: each stores its fields in the PRN's record of
-// sat_info as it reads them; after a clean packet the ones the panel shows
-// count the used satellites again and redraw it.
+// The satellite reports. Each is read whole into a report value and checked
+// for its length and end before anything is kept; a clean one is then taken
+// into the PRN's record of sat_info, and the ones the panel shows count the
+// used satellites again and mark the panel.
 #include <cstdlib>
 
+#include "reports/panels.h"
 #include "reports/decoders.h"
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
@@ -12,12 +14,13 @@ namespace vdoc {
 namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308238;
+// More pairs than any receiver tracks, and than a 0x47 payload of at most
+// MAX_PAYLOAD bytes holds.
+constexpr int MAX_LEVELS = 255;
 
-void redraw_if_clean() {
-  check_packet_end();
-  if (pkt_flags != 0) return;
+void sats_changed() {
   count_used_sats();
-  show_sat_table();
+  mark_panel(show_sat_table);
 }
 
 // 0x59 operations that carry a flag per PRN worth keeping.
@@ -31,28 +34,120 @@ constexpr EnableOperation enable_operations[] = {
     {6, &SatInfo::health_ignored},
 };
 
+struct SignalLevels {
+  int count = 0;
+  struct {
+    uint8_t prn;
+    float level;
+  } pairs[MAX_LEVELS];
+};
+
+SignalLevels read_signal_levels(tsip::FieldReader& f) {
+  SignalLevels r;
+  r.count = f.u8();
+  for (int i = 0; i < r.count; ++i) {
+    r.pairs[i].prn = f.u8();
+    r.pairs[i].level = to_single(f.f32());
+  }
+  return r;
+}
+
+struct RawMeasurement {
+  uint8_t prn;
+  float sample_len, signal, code_phase, doppler;
+  double meas_time;
+};
+
+RawMeasurement read_raw_measurement(tsip::FieldReader& f) {
+  RawMeasurement r;
+  r.prn = f.u8();
+  r.sample_len = to_single(f.f32());
+  r.signal = to_single(f.f32());
+  r.code_phase = to_single(f.f32());
+  r.doppler = to_single(f.f32());
+  r.meas_time = f.f64();
+  return r;
+}
+
+struct EphemerisStatus {
+  uint8_t prn;
+  float eph_time;
+  uint8_t eph_health, iode;
+  float toe;
+  uint8_t fit_flag;
+  float ura;
+};
+
+EphemerisStatus read_ephemeris_status(tsip::FieldReader& f) {
+  EphemerisStatus r;
+  r.prn = f.u8();
+  r.eph_time = to_single(f.f32());
+  r.eph_health = f.u8();
+  r.iode = f.u8();
+  r.toe = to_single(f.f32());
+  r.fit_flag = f.u8();
+  r.ura = to_single(f.f32());
+  return r;
+}
+
+struct TrackingStatus {
+  uint8_t prn, channel_code, acq_flag, eph_flag;
+  float signal, last_meas_time;
+  double elevation, azimuth;  // radians
+  uint8_t old_meas, int_msec, bad_data, data_collect;
+};
+
+TrackingStatus read_tracking_status(tsip::FieldReader& f) {
+  TrackingStatus r;
+  r.prn = f.u8();
+  r.channel_code = f.u8();
+  r.acq_flag = f.u8();
+  r.eph_flag = f.u8();
+  r.signal = to_single(f.f32());
+  r.last_meas_time = to_single(f.f32());
+  r.elevation = f.f32();
+  r.azimuth = f.f32();
+  r.old_meas = f.u8();
+  r.int_msec = f.u8();
+  r.bad_data = f.u8();
+  r.data_collect = f.u8();
+  return r;
+}
+
+struct AllInView {
+  int count = 0;
+  int8_t prns[15];  // the mode byte's four bits
+};
+
+AllInView read_all_in_view(tsip::FieldReader& f) {
+  AllInView r;
+  r.count = f.u8() >> 4;
+  f.skip(16);  // PDOP, HDOP, VDOP, TDOP
+  for (int i = 0; i < r.count; ++i) r.prns[i] = f.i8();
+  return r;
+}
+
 }  // namespace
 
 void decode_signal_levels() {
+  const SignalLevels r = read_signal_levels(packet_fields());
+  if (!packet_end_clean()) return;
   for (SatInfo& s : sat_info)
     if (s.listed == SAT_LISTED) s.listed = 0;
-  const int count = read_byte();
-  // A count beyond the packet stops at its end: what follows is not ours.
-  for (int i = 0; i < count && !framing_seen(); ++i) {
-    const int prn = read_byte();
-    if (framing_seen()) break;
-    const float level = read_float();
-    if (framing_seen()) break;
-    SatInfo& s = sat_record(prn);
-    s.signal = level;
+  for (int i = 0; i < r.count; ++i) {
+    SatInfo& s = sat_record(r.pairs[i].prn);
+    s.signal = r.pairs[i].level;
     s.listed = SAT_LISTED;
   }
-  redraw_if_clean();
+  sats_changed();
 }
 
 void decode_almanac_health() {
-  for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].health = read_byte();
-  check_packet_end();
+  tsip::FieldReader& f = packet_fields();
+  uint8_t health[MAX_PRN + 1];
+  for (int prn = 1; prn <= MAX_PRN; ++prn) health[prn] = f.u8();
+  if (!packet_end_clean()) return;
+  for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].health = health[prn];
 }
 
 void decode_machine_code() {
@@ -63,80 +158,83 @@ void decode_machine_code() {
 void decode_last_fix() { drop_report(8); }
 
 void decode_sat_system_data() {
-  drop_bytes(3);  // operation, data type, PRN
-  drop_counted(read_byte());
+  tsip::FieldReader& f = packet_fields();
+  f.skip(3);  // operation, data type, PRN
+  f.skip(f.u8());
   check_packet_end();
 }
 
 void decode_sat_enable_health() {
-  const uint8_t operation = read_byte();
-  uint8_t SatInfo::*field = nullptr;
+  tsip::FieldReader& f = packet_fields();
+  const uint8_t operation = f.u8();
+  uint8_t flags[MAX_PRN + 1];
+  for (int prn = 1; prn <= MAX_PRN; ++prn) flags[prn] = f.u8();
+  if (!packet_end_clean()) return;
   for (const EnableOperation& op : enable_operations)
-    if (op.code == operation) field = op.field;
-  for (int prn = 1; prn <= MAX_PRN; ++prn) {
-    const uint8_t flag = read_byte();
-    if (field) sat_info[prn].*field = flag;
-  }
-  check_packet_end();
+    if (op.code == operation)
+      for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].*op.field = flags[prn];
 }
 
 void decode_raw_measurement() {
-  SatInfo& s = sat_record(read_byte());
-  s.sample_len = read_float();
-  s.signal = read_float();
-  s.code_phase = read_float();
-  s.doppler = read_float();
-  s.meas_time = read_double();
-  redraw_if_clean();
+  const RawMeasurement r = read_raw_measurement(packet_fields());
+  if (!packet_end_clean()) return;
+  SatInfo& s = sat_record(r.prn);
+  s.sample_len = r.sample_len;
+  s.signal = r.signal;
+  s.code_phase = r.code_phase;
+  s.doppler = r.doppler;
+  s.meas_time = r.meas_time;
+  sats_changed();
 }
 
 void decode_ephemeris_status() {
-  SatInfo& s = sat_record(read_byte());
-  s.eph_time = read_float();
-  s.eph_health = read_byte();
-  s.iode = read_byte();
-  s.toe = read_float();
-  s.fit_flag = read_byte();
-  s.ura = read_float();
-  check_packet_end();
+  const EphemerisStatus r = read_ephemeris_status(packet_fields());
+  if (!packet_end_clean()) return;
+  SatInfo& s = sat_record(r.prn);
+  s.eph_time = r.eph_time;
+  s.eph_health = r.eph_health;
+  s.iode = r.iode;
+  s.toe = r.toe;
+  s.fit_flag = r.fit_flag;
+  s.ura = r.ura;
 }
 
 void decode_tracking_status() {
-  SatInfo& s = sat_record(read_byte());
-  const uint8_t channel_code = read_byte();
-  s.slot = channel_code & 7;
-  s.channel = channel_code >> 3;
-  s.acq_flag = read_byte();
-  s.eph_flag = read_byte();
-  s.signal = read_float();
-  s.last_meas_time = read_float();
-  s.elevation = to_single(read_single() * DEGREES_PER_RADIAN);
-  s.azimuth = to_single(read_single() * DEGREES_PER_RADIAN);
-  s.old_meas = read_byte();
-  s.int_msec = read_byte();
-  s.bad_data = read_byte();
-  s.data_collect = read_byte();
-  redraw_if_clean();
+  const TrackingStatus r = read_tracking_status(packet_fields());
+  if (!packet_end_clean()) return;
+  SatInfo& s = sat_record(r.prn);
+  s.slot = r.channel_code & 7;
+  s.channel = r.channel_code >> 3;
+  s.acq_flag = r.acq_flag;
+  s.eph_flag = r.eph_flag;
+  s.signal = r.signal;
+  s.last_meas_time = r.last_meas_time;
+  s.elevation = to_single(r.elevation * DEGREES_PER_RADIAN);
+  s.azimuth = to_single(r.azimuth * DEGREES_PER_RADIAN);
+  s.old_meas = r.old_meas;
+  s.int_msec = r.int_msec;
+  s.bad_data = r.bad_data;
+  s.data_collect = r.data_collect;
+  sats_changed();
 }
 
 void decode_report_5f() {
   // Only sub-code 0x11 has a known layout; the end check skips any other.
-  if (read_byte() == 0x11) drop_bytes(2);
+  tsip::FieldReader& f = packet_fields();
+  if (f.u8() == 0x11) f.skip(2);
   check_packet_end();
 }
 
 void decode_all_in_view() {
-  const uint8_t mode = read_byte();
-  drop_bytes(16);  // PDOP, HDOP, VDOP, TDOP
+  const AllInView r = read_all_in_view(packet_fields());
+  if (!packet_end_clean()) return;
   for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].fix_prn = 0;
-  const int count = mode >> 4;
-  for (int i = 0; i < count; ++i) {
-    int v = static_cast<int8_t>(read_byte());
-    if (framing_seen()) break;  // a count beyond the packet: the rest is not ours
+  for (int i = 0; i < r.count; ++i) {
+    int v = r.prns[i];
     if (v > MAX_PRN || v < -MAX_PRN) v = 0;
     sat_info[std::abs(v)].fix_prn = static_cast<int16_t>(v);  // -PRN: listed, not used
   }
-  redraw_if_clean();
+  sats_changed();
 }
 
 }  // namespace vdoc

@@ -7,6 +7,7 @@
 #include "display/format_text.h"
 #include "display/panel_text.h"
 #include "display/video.h"
+#include "reports/panels.h"
 #include "screen/layout.h"
 #include "state/options.h"
 #include "state/screen_layout.h"
@@ -130,6 +131,8 @@ SatInfo& sat_record(int prn) { return sat_info[prn >= 1 && prn <= MAX_PRN ? prn 
 
 void select_12ch_layout() {
   const bool news = !rcvr_12ch;
+  // The panels waiting to be painted belong to the old layout.
+  if (news) draw_marked_panels();
   rcvr_12ch = true;
   sat_rows = ROWS_12CH;
   if (news) clear_8ch_panel();

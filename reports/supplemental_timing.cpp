@@ -5,6 +5,7 @@
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "log/log.h"
+#include "reports/panels.h"
 #include "reports/decoders.h"
 #include "reports/report_fields.h"
 #include "reports/status_panel.h"
@@ -13,6 +14,7 @@
 #include "state/options.h"
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
+#include "state/status_snapshot.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
@@ -130,8 +132,18 @@ void decode_supplemental_timing() {
     alarms_taken = true;
   }
 
-  adev_update();
-  show_status_panel();
+  // The tables are drawn beside the graph only, and read by the status
+  // snapshot: text mode without the status server shows them nowhere (the
+  // exit computes its own). Where no one looks until the end, they are
+  // computed when someone does.
+  if ((!options.text_mode || status_snapshots_wanted()) && adev_count_report()) {
+    // Pictures at given seconds show them as a window would.
+    if (status_snapshots_wanted() || !options.picture_times.empty())
+      adev_refresh_due();
+    else
+      mark_panel(adev_refresh_due);
+  }
+  mark_panel(show_status_panel);
   log_status_changes();
 
   if (options.plot_debug) {

@@ -6,6 +6,7 @@
 
 #include "display/panel_text.h"
 #include "display/video.h"
+#include "reports/panels.h"
 #include "reports/decoders.h"
 #include "display/format_text.h"
 #include "reports/identity.h"
@@ -63,7 +64,7 @@ void decode_mfg_params() {
   if (pkt_flags != 0) return;
   id.have_serial = true;
   rcvr_identity = id;
-  show_mfg_lines();
+  mark_panel(show_mfg_lines);
 }
 
 void decode_pps_characteristics() {
@@ -73,7 +74,7 @@ void decode_pps_characteristics() {
   rcvr_status.rcvr_cable_delay = read_double();
   drop_bytes(4);
   check_packet_end();
-  if (pkt_flags == 0) show_pps_settings();
+  if (pkt_flags == 0) mark_panel(show_pps_settings);
 }
 
 void decode_osc_sense() {

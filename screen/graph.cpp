@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "display/drawing_faults.h"
 #include "display/video.h"
 #include "screen/plot_q.h"
 #include "state/adev_mode.h"
@@ -392,6 +393,7 @@ void draw_axes() {
 
 void draw_column(int index) {
   if (plot_hidden()) return;
+  const DrawingFaultsIgnored drawing;
   for (const Trace& t : traces)
     if (t.zero_ref && *t.zero_ref == 0) *t.zero_ref = rcvr_status.*t.live;
   Pen pen = pen_now();
@@ -407,6 +409,7 @@ void draw_column(int index) {
 
 void redraw_plot() {
   if (plot_hidden()) return;
+  const DrawingFaultsIgnored drawing;
   if (float_zero_ref) follow_zero_refs();
   clear_plot_text();  // its cells cover the whole plot area
   draw_axes();

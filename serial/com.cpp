@@ -7,14 +7,12 @@
 #include <mutex>
 #include <thread>
 
-#include "net/relay.h"
-#include "net/tcp_device.h"
 #include "platform/console.h"
 #include "platform/device_factory.h"
 #include "platform/events.h"
 #include "platform/serial_device.h"
-#include "serial/capture.h"
 #include "serial/math_faults.h"
+#include "serial/packets.h"
 #include "state/options.h"
 
 namespace vdoc {
@@ -23,7 +21,6 @@ uint8_t com_q[COM_Q_SIZE];
 std::atomic<int16_t> com_q_in{0};
 std::atomic<int16_t> com_q_out{0};
 std::atomic<bool> break_flag{false};
-bool com_starved = false;
 bool com_pulling = false;
 std::atomic<bool> com_input_ended{false};
 
@@ -43,8 +40,37 @@ constexpr int ROOM_TO_RESUME = COM_Q_SIZE / 4;
 std::atomic<bool> producer_waiting{false};
 std::atomic<uint32_t> room_signal{0};  // bumped by the consumer to wake the producer
 WaitCheck wait_check = nullptr;
+ByteTap tap = nullptr;
 
-int16_t next_slot(int16_t i) { return static_cast<int16_t>(i + 1 == COM_Q_SIZE ? 0 : i + 1); }
+// When the bytes were read: one stamp per block put in the ring, written by
+// the producer before it publishes the block, read by the consumer.
+struct BlockStamp {
+  uint64_t end;  // running number of the byte after the block
+  int64_t ns;    // system clock when the block was read
+};
+constexpr uint32_t STAMP_SLOTS = 256;
+BlockStamp stamps[STAMP_SLOTS];
+std::atomic<uint32_t> stamps_in{0}, stamps_out{0};
+uint64_t bytes_put = 0;  // producer's running count of bytes put in the ring
+
+int64_t system_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A full stamp ring leaves the block unstamped: its bytes take the next
+// block's time, a little late, never a wrong order.
+void stamp_block(uint64_t end, int64_t ns) {
+  const uint32_t in = stamps_in.load(std::memory_order_relaxed);
+  if (in - stamps_out.load(std::memory_order_acquire) >= STAMP_SLOTS) return;
+  stamps[in % STAMP_SLOTS] = {end, ns};
+  stamps_in.store(in + 1, std::memory_order_release);
+}
+
+void tap_bytes(const uint8_t* data, size_t n) {
+  if (tap) tap(data, n);
+}
+
 
 int free_slots(int in, int out) { return (out - in - 1 + COM_Q_SIZE) % COM_Q_SIZE; }
 
@@ -104,8 +130,7 @@ void pull_from_device() {
   uint8_t buf[COM_Q_SIZE - 1];  // as much as the empty ring holds
   const long n = device->read(buf, sizeof buf, 0);
   if (n > 0) {
-    capture_write(buf, static_cast<size_t>(n));
-    relay_feed(buf, static_cast<size_t>(n));
+    tap_bytes(buf, static_cast<size_t>(n));
     com_q_put_bytes(buf, static_cast<size_t>(n));  // the ring is empty: no wait
   } else if (n == SERIAL_END) {
     com_input_ended.store(true);
@@ -119,8 +144,7 @@ void reader_main() {
     // No time-out: a silent line costs no wake-ups; com_close interrupts.
     const long n = device->read(buf, sizeof buf, -1);
     if (n > 0) {
-      capture_write(buf, static_cast<size_t>(n));
-      relay_feed(buf, static_cast<size_t>(n));
+      tap_bytes(buf, static_cast<size_t>(n));
       if (!com_q_put_bytes(buf, static_cast<size_t>(n))) return;
     } else if (n == SERIAL_END) {
       com_input_ended.store(true);
@@ -146,6 +170,7 @@ void reader_main() {
 bool com_q_empty() { return com_q_in.load(std::memory_order_acquire) == com_q_out.load(std::memory_order_acquire); }
 
 bool com_q_put_bytes(const uint8_t* data, size_t n) {
+  const int64_t read_at = system_ns();
   while (n > 0) {
     const int16_t in = com_q_in.load(std::memory_order_relaxed);
     // Nothing received is dropped: while the ring is full the producer waits
@@ -159,6 +184,8 @@ bool com_q_put_bytes(const uint8_t* data, size_t n) {
     std::memcpy(com_q + in, data, k);
     data += k;
     n -= k;
+    bytes_put += k;
+    stamp_block(bytes_put, read_at);
     // Sequentially consistent, like the consumer's sleeping flag and its test
     // of the ring: either the consumer sees these bytes or this side sees it asleep.
     com_q_in.store(static_cast<int16_t>((in + static_cast<int>(k)) % COM_Q_SIZE));
@@ -168,12 +195,13 @@ bool com_q_put_bytes(const uint8_t* data, size_t n) {
 }
 
 
-void com_wait_for_activity() {
+void com_wait_for_activity(int max_ms) {
   if (com_pulling) {
     if (com_q_empty() && !com_input_ended.load()) pull_from_device();
     return;
   }
-  const int timeout_ms = wait_check ? wait_check() : -1;
+  int timeout_ms = wait_check ? wait_check() : -1;
+  if (max_ms >= 0 && (timeout_ms < 0 || max_ms < timeout_ms)) timeout_ms = max_ms;
   consumer_sleeping.store(true);
   // A wake that comes before the wait begins still ends it (the console
   // keeps it), and the reader wakes the console unconditionally when the
@@ -183,31 +211,24 @@ void com_wait_for_activity() {
   consumer_sleeping.store(false);
 }
 
-uint8_t com_get_byte_waiting() {
-  for (;;) {
-    const int16_t out = com_q_out.load(std::memory_order_relaxed);
-    if (com_q_in.load(std::memory_order_acquire) != out) {
-      const uint8_t b = com_q[out];
-      const int16_t next = next_slot(out);
-      if (com_pulling) {
-        // The program thread fills the ring itself: no producer to tell.
-        com_q_out.store(next, std::memory_order_relaxed);
-      } else {
-        com_q_out.store(next);
-        release_producer(next);
-      }
-      com_starved = false;
-      return b;
-    }
-    // With nothing received, a waiting key (or a stop, or the end of the
-    // input) makes the read give 0 at once, so the program stays responsive.
-    const bool ended = com_input_ended.load();
-    if (console().key_waiting() || break_flag.load() || (ended && com_q_empty())) {
-      com_starved = true;
-      return 0;
-    }
-    com_wait_for_activity();
+void com_q_take(int n) {
+  const int out = com_q_out.load(std::memory_order_relaxed) + n;
+  const int16_t next = static_cast<int16_t>(out >= COM_Q_SIZE ? out - COM_Q_SIZE : out);
+  if (com_pulling) {
+    // The program thread fills the ring itself: no producer to tell.
+    com_q_out.store(next, std::memory_order_relaxed);
+  } else {
+    com_q_out.store(next);
+    release_producer(next);
   }
+}
+
+int64_t com_byte_time_ns(uint64_t byte_number) {
+  uint32_t out = stamps_out.load(std::memory_order_relaxed);
+  const uint32_t in = stamps_in.load(std::memory_order_acquire);
+  while (out != in && stamps[out % STAMP_SLOTS].end <= byte_number) ++out;
+  stamps_out.store(out, std::memory_order_release);
+  return out != in ? stamps[out % STAMP_SLOTS].ns : system_ns();
 }
 
 bool com_live_receiver() { return device && device->is_live(); }
@@ -219,6 +240,8 @@ void com_send_bytes(const uint8_t* data, size_t n) {
 void com_send_byte(uint8_t b) { com_send_bytes(&b, 1); }
 
 void com_set_wait_check(WaitCheck check) { wait_check = check; }
+
+void com_set_tap(ByteTap t) { tap = t; }
 
 void com_attach(std::unique_ptr<SerialDevice> d) {
   device = std::move(d);
@@ -235,12 +258,7 @@ uint16_t com_find(std::string& error) {
       }
       path = "/dev/ttyS" + std::to_string(options.com_port - 1);
     }
-    if (path.rfind("tcp:", 0) == 0) {
-      device = make_tcp_device(path.substr(4), error);
-      if (!device) error = path + ": " + error;
-    } else {
-      device = make_serial_device(path, options.batch, error);
-    }
+    device = make_serial_device(path, options.batch, error);
     if (!device) return 0;
   }
   if (!device->open(error)) {
@@ -256,6 +274,10 @@ void com_open() {
   com_q_in.store(0);
   com_q_out.store(0);
   com_input_ended.store(false);
+  bytes_put = 0;
+  stamps_in.store(0);
+  stamps_out.store(0);
+  reset_packets();
   math_faults_reset();
   reading.store(true);
   com_pulling = device->paced_by_consumer();
@@ -275,7 +297,6 @@ void com_close() {
     room_signal.notify_all();
     reader.join();
   }
-  capture_close();
   if (device) device->close();
   math_faults_count();  // the final tables are computed just before
 }
@@ -285,11 +306,15 @@ void reset_com() {
   device.reset();
   com_pulling = false;
   wait_check = nullptr;
+  tap = nullptr;
+  bytes_put = 0;
+  stamps_in = 0;
+  stamps_out = 0;
+  reset_packets();
   com_q_in = 0;
   com_q_out = 0;
   std::memset(com_q, 0, sizeof com_q);
   break_flag = false;
-  com_starved = false;
   com_input_ended = false;
   consumer_sleeping = false;
   producer_waiting = false;

@@ -21,17 +21,14 @@ extern std::atomic<int16_t> com_q_in;   // next slot to fill; written by the pro
 extern std::atomic<int16_t> com_q_out;  // next slot to read; written by the consumer only
 extern std::atomic<bool> break_flag;       // stop request (Ctrl-C, SIGTERM, window closed)
 
-// The last com_get_byte found the ring empty and gave 0 without a byte
-// (a key was waiting, a stop was asked for, or the input has ended).
-extern bool com_starved;
 // The byte source has ended for good (end of a replayed capture or of a
 // simulated batch run); set by the producer.
 extern std::atomic<bool> com_input_ended;
 
 // Chooses the byte source from the options: "sim", a regular file, a device
-// path given with /y, "tcp:HOST:PORT" (a receiver on a raw TCP connection),
-// or /dev/ttyS(com_port-1). Returns 1 when the port is usable, 0 when there
-// is none, and fills error with two lines of text
+// path given with /y, or /dev/ttyS(com_port-1); a receiver on a raw TCP
+// connection is made by the caller and attached. Returns 1 when the port is
+// usable, 0 when there is none, and fills error with two lines of text
 // naming the device and the reason when it fails.
 uint16_t com_find(std::string& error);
 // Starts deliveries into com_q from the device found (or attached).
@@ -44,42 +41,30 @@ void reset_com();
 // Uses this device instead of the one com_find would choose (tests, tools).
 void com_attach(std::unique_ptr<SerialDevice> device);
 
+// Every byte received, in order and unchanged, as it is read from the device
+// (the capture file and the relay clients); handed in at start-up.
+using ByteTap = void (*)(const uint8_t* data, size_t n);
+void com_set_tap(ByteTap tap);
+
 // The program thread fills the ring itself, from a device paced by its
 // consumer (batch runs): a byte taken tells no producer.
 extern bool com_pulling;
 
-// The next byte received; with the ring empty it waits for one (presenting
-// the screen meanwhile) and gives 0 with com_starved set when a key is
-// waiting, a stop is asked for, or the input has ended.
-uint8_t com_get_byte_waiting();
-
-// Takes n bytes of the run com_q_run gave, as n com_get_byte would.
-inline void com_q_take(int n) {
-  const int out = com_q_out.load(std::memory_order_relaxed) + n;
-  com_q_out.store(static_cast<int16_t>(out == COM_Q_SIZE ? 0 : out), std::memory_order_relaxed);
-  com_starved = false;
-}
-
-// The same as com_get_byte_waiting; a byte waiting in a ring that the
-// program thread fills is taken here without a call.
-inline uint8_t com_get_byte() {
-  const int16_t out = com_q_out.load(std::memory_order_relaxed);
-  if (!com_pulling || com_q_in.load(std::memory_order_relaxed) == out) return com_get_byte_waiting();
-  const uint8_t b = com_q[out];
-  com_q_take(1);
-  return b;
-}
-
-// The bytes waiting in a ring that the program thread fills, as far as they
-// lie in one piece from the next one on; sets *data to the first. 0 when the
-// ring is empty or filled by the reader thread.
+// Consumer side. The received bytes that lie in one piece from the next one
+// on; sets *data to the first. 0 when the ring is empty.
 inline int com_q_run(const uint8_t** data) {
-  if (!com_pulling) return 0;
   const int out = com_q_out.load(std::memory_order_relaxed);
-  const int in = com_q_in.load(std::memory_order_relaxed);
+  const int in = com_q_in.load(std::memory_order_acquire);
   *data = com_q + out;
   return (in >= out ? in : COM_Q_SIZE) - out;
 }
+// Takes n bytes of the run com_q_run gave.
+void com_q_take(int n);
+
+// The system-clock time (ns since the epoch) at which the byte with this
+// running number (counted from com_open) was read from the device. Asked
+// in rising order; the times of bytes before it are forgotten.
+int64_t com_byte_time_ns(uint64_t byte_number);
 
 void com_send_byte(uint8_t b);
 // Sends a whole command packet with one write; the bytes on the line are the
@@ -96,9 +81,9 @@ bool com_live_receiver();
 bool com_q_put_bytes(const uint8_t* data, size_t n);
 
 // Blocks the program thread until a byte arrives, a key is waiting, a stop
-// is asked for, the input ends, or the wait check's time is up; presents the
-// screen meanwhile.
-void com_wait_for_activity();
+// is asked for, the input ends, the wait check's time is up or max_ms have
+// passed (-1: no limit of its own); presents the screen meanwhile.
+void com_wait_for_activity(int max_ms = -1);
 
 // Run by the program thread before each wait: does what is due now and
 // returns the milliseconds until it wants to run again (-1: not before the

@@ -107,18 +107,23 @@ void receiver_tick(Receiver& r) {
 }
 
 void receiver_receive(Receiver& r, const uint8_t* data, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const ParseResult res = parse_byte(r.parser, data[i]);
-    if (res == ParseResult::NONE) continue;
+  while (n > 0) {
+    const tsip::FrameStep step = tsip::frame_bytes(r.framer, data, n);
+    data += step.used;
+    n -= step.used;
+    // Bytes outside a packet are line noise: the receiver ignores them.
+    if (step.event != tsip::FrameEvent::PACKET && step.event != tsip::FrameEvent::BROKEN) continue;
     // A restarting or cut-off receiver hears nothing.
     if (r.silent > 0 || r.mute) continue;
     ++r.commands;
     const uint64_t refused_before = r.refused;
-    if (res == ParseResult::PACKET)
-      obey(r, r.parser.done);
+    const tsip::Framer& f = r.framer;
+    const Packet command{f.id, std::vector<uint8_t>(f.payload, f.payload + f.length)};
+    if (step.event == tsip::FrameEvent::PACKET && command.body.size() <= MAX_COMMAND_BYTES)
+      obey(r, command);
     else
-      refuse(r, r.parser.done);
-    remember(r, r.parser.done, r.refused != refused_before);
+      refuse(r, command);
+    remember(r, command, r.refused != refused_before);
   }
 }
 

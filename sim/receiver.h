@@ -117,7 +117,7 @@ struct Receiver {
   uint16_t fault_critical = 0;
 
   Sky sky;
-  Parser parser;
+  tsip::Framer framer;         // the host's command bytes
   std::vector<Heard> heard;    // commands received (the latest 4096)
   uint64_t commands = 0, refused = 0;
 

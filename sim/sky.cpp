@@ -52,14 +52,10 @@ Vec sat_position(const Orbit& o, const Moment& m) {
   return Vec{x * m.ct + y * m.st, -x * m.st + y * m.ct, z};
 }
 
-double distance(const Vec& p, const double me[3]) {
-  const double dx = p.x - me[0], dy = p.y - me[1], dz = p.z - me[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-// Azimuth, elevation and range of a satellite; the range rate from the
-// last second's range, or from the next second when there is none.
-void look(const Sky& sky, SatView& s, const Orbit& o, int64_t t, const Moment& m) {
+// Elevation, azimuth (also below the horizon) and range of a satellite at
+// the moment m: one exact solution.
+void solve(const Sky& sky, const Orbit& o, const Moment& m, double& elevation, double& azimuth, double& range,
+           double (&line)[3]) {
   const double* me = sky.receiver;
   const Vec p = sat_position(o, m);
   const Vec d{p.x - me[0], p.y - me[1], p.z - me[2]};
@@ -67,18 +63,54 @@ void look(const Sky& sky, SatView& s, const Orbit& o, int64_t t, const Moment& m
   const double east = -so * d.x + co * d.y;
   const double north = -sl * co * d.x - sl * so * d.y + cl * d.z;
   const double up = cl * co * d.x + cl * so * d.y + sl * d.z;
-  s.elevation = std::atan2(up, std::sqrt(east * east + north * north));
-  // Below the horizon the direction is of no use.
-  s.azimuth = s.elevation > 0 ? std::atan2(east, north) : 0.0;
-  if (s.azimuth < 0) s.azimuth += 2 * PI;
-  const double range = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (sky.looked_at == t - 1) {
-    s.range_rate = range - s.range;
-  } else {
-    const double t1 = static_cast<double>(t) + 1.0;
-    s.range_rate = distance(sat_position(o, moment_at(t1)), me) - range;
+  elevation = std::atan2(up, std::sqrt(east * east + north * north));
+  azimuth = std::atan2(east, north);
+  range = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  line[0] = east / range;
+  line[1] = north / range;
+  line[2] = up / range;
+}
+
+// Solves every satellite at both ends of the stretch that holds second t.
+void solve_stretch(Sky& sky, int64_t t) {
+  const int64_t from = t - ((t % SKY_STRETCH) + SKY_STRETCH) % SKY_STRETCH;
+  if (sky.stretch_from == from) return;
+  // The next stretch begins where the last one ended.
+  const bool next = sky.stretch_from >= 0 && sky.stretch_from + SKY_STRETCH == from;
+  if (next)
+    for (SatView& s : sky.sat) {
+      s.key_elevation[0] = s.key_elevation[1];
+      s.key_azimuth[0] = s.key_azimuth[1];
+      s.key_range[0] = s.key_range[1];
+      for (int i = 0; i < 3; ++i) s.key_line[0][i] = s.key_line[1][i];
+    }
+  for (int end = next ? 1 : 0; end < 2; ++end) {
+    const Moment m = moment_at(static_cast<double>(from + end * SKY_STRETCH));
+    for (int prn = 1; prn <= MAX_PRN; ++prn) {
+      SatView& s = sky.sat[prn];
+      if (s.exists)
+        solve(sky, sky.orbit[prn], m, s.key_elevation[end], s.key_azimuth[end], s.key_range[end], s.key_line[end]);
+    }
   }
-  s.range = range;
+  sky.stretch_from = from;
+}
+
+// Azimuth, elevation and range of a satellite at second t, on the straight
+// line between the exact solutions; the range rate is the line's slope.
+void look(Sky& sky, SatView& s, int64_t t) {
+  const double f = static_cast<double>(t - sky.stretch_from) / SKY_STRETCH;
+  s.elevation = s.key_elevation[0] + f * (s.key_elevation[1] - s.key_elevation[0]);
+  double turn = s.key_azimuth[1] - s.key_azimuth[0];  // the short way round
+  if (turn > PI) turn -= 2 * PI;
+  if (turn < -PI) turn += 2 * PI;
+  double azimuth = s.key_azimuth[0] + f * turn;
+  if (azimuth < 0) azimuth += 2 * PI;
+  if (azimuth >= 2 * PI) azimuth -= 2 * PI;
+  // Below the horizon the direction is of no use.
+  s.azimuth = s.elevation > 0 ? azimuth : 0.0;
+  s.range = s.key_range[0] + f * (s.key_range[1] - s.key_range[0]);
+  s.range_rate = (s.key_range[1] - s.key_range[0]) / SKY_STRETCH;
+  for (int i = 0; i < 3; ++i) s.line[i] = s.key_line[0][i] + f * (s.key_line[1][i] - s.key_line[0][i]);
 }
 
 // Dilutions of precision of the satellites in use, from the inverse of
@@ -88,8 +120,7 @@ void compute_dops(Sky& sky) {
   for (int prn = 1; prn <= MAX_PRN; ++prn) {
     const SatView& s = sky.sat[prn];
     if (!s.used) continue;
-    const double g[4] = {-std::cos(s.elevation) * std::sin(s.azimuth), -std::cos(s.elevation) * std::cos(s.azimuth),
-                         -std::sin(s.elevation), 1.0};
+    const double g[4] = {-s.line[0], -s.line[1], -s.line[2], 1.0};
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) a[i][j] += g[i] * g[j];
   }
@@ -157,11 +188,11 @@ void sky_lose_all(Sky& sky) {
 
 void sky_update(Sky& sky, int64_t t, bool receiving, bool may_acquire, uint32_t eph_delay) {
   bool channel_busy[CHANNELS] = {};
-  const Moment m = moment_at(static_cast<double>(t));
+  solve_stretch(sky, t);
   for (int prn = 1; prn <= MAX_PRN; ++prn) {
     SatView& s = sky.sat[prn];
     if (!s.exists) continue;
-    look(sky, s, sky.orbit[prn], t, m);
+    look(sky, s, t);
     if (s.channel >= 0 && (!receiving || s.elevation < LOSE_MASK)) {
       s.channel = -1;
       s.tracked_secs = 0;
@@ -215,9 +246,9 @@ void sky_update(Sky& sky, int64_t t, bool receiving, bool may_acquire, uint32_t 
 }
 
 float sky_signal_dbhz(const Sky& sky, int prn, int64_t t) {
-  const double el = sky.sat[prn].elevation > 0 ? sky.sat[prn].elevation : 0.0;
+  const double sin_el = sky.sat[prn].elevation > 0 ? sky.sat[prn].line[2] : 0.0;  // up
   const double noise = 0.4 * hash_gauss(sky.seed ^ (static_cast<uint64_t>(t) << 6) ^ static_cast<uint64_t>(prn));
-  return static_cast<float>(32.0 + 15.0 * std::sqrt(std::sin(el)) + noise);
+  return static_cast<float>(32.0 + 15.0 * std::sqrt(sin_el > 0 ? sin_el : 0.0) + noise);
 }
 
 float sky_doppler(const Sky& sky, int prn, double osc_ppb) {

@@ -24,7 +24,18 @@ struct SatView {
   bool used = false;        // in the timing solution
   bool enabled = true;      // not disabled by the host (0x39)
   bool heed_health = true;
+  // Exact solutions at the ends of the current stretch of the sky, between
+  // which the direction and range are interpolated: elevation and azimuth
+  // (rad, the azimuth taken also below the horizon) and range (m).
+  double key_elevation[2] = {0, 0}, key_azimuth[2] = {0, 0}, key_range[2] = {0, 0};
+  // The unit vector from the receiver to the satellite (east, north, up) at
+  // both ends, and between them, for the geometry without a sine or cosine.
+  double key_line[2][3] = {}, line[3] = {0, 0, 0};
 };
+
+// Seconds between two exact solutions of the sky; a satellite moves well
+// under a degree in that time, so a straight line between them is as good.
+constexpr int64_t SKY_STRETCH = 16;
 
 // A satellite's orbit: the plane's node and where on it the satellite starts.
 struct Orbit {
@@ -39,6 +50,7 @@ struct Sky {
   uint64_t seed = 0;
   Orbit orbit[MAX_PRN + 1];
   int64_t looked_at = -1;    // GPS second of the last update
+  int64_t stretch_from = -1; // GPS second of the first exact solution of the current stretch (-1: none)
   SatView sat[MAX_PRN + 1];  // by PRN; entry 0 unused
   int tracked = 0, used = 0;
   double pdop = 99, hdop = 99, vdop = 99, tdop = 99;

@@ -1,14 +1,16 @@
-// TSIP framing on the receiver's side: building report packets, and
-// splitting the host's byte stream into command packets.
+// TSIP on the receiver's side: building report packets, and reading the
+// fields of the host's commands, with the shared codec's byte order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "codec/tsip_framer.h"
+
 namespace vdoc::sim {
 
-constexpr uint8_t DLE = 0x10;
-constexpr uint8_t ETX = 0x03;
+using tsip::DLE;
+using tsip::ETX;
 constexpr size_t MAX_COMMAND_BYTES = 256;  // longer commands are not TSIP
 
 // One packet before framing: identifier and payload.
@@ -24,6 +26,7 @@ void put_u32(Packet& p, uint32_t v);
 void put_single(Packet& p, float v);
 void put_double(Packet& p, double v);
 
+// Fields at byte offset `at` of a payload whose length the caller checked.
 uint16_t get_u16(const std::vector<uint8_t>& b, size_t at);
 uint32_t get_u32(const std::vector<uint8_t>& b, size_t at);
 float get_single(const std::vector<uint8_t>& b, size_t at);
@@ -31,20 +34,5 @@ double get_double(const std::vector<uint8_t>& b, size_t at);
 
 // Appends DLE, the identifier and the payload (0x10 doubled), DLE ETX.
 void frame_packet(const Packet& p, std::vector<uint8_t>& out);
-
-enum class ParseResult { NONE, PACKET, MALFORMED };
-
-// Splits the host's bytes into packets. Bytes outside a packet are line
-// noise and ignored.
-struct Parser {
-  enum State : uint8_t { IDLE, IDLE_DLE, BODY, BODY_DLE } state = IDLE;
-  Packet reading;  // the packet being read
-  Packet done;     // the packet just finished or broken off
-};
-
-// Takes one byte. PACKET: a whole packet is in parser.done. MALFORMED: the
-// packet in parser.done was broken off (a new start inside it, or too long)
-// and is to be refused.
-ParseResult parse_byte(Parser& parser, uint8_t b);
 
 }  // namespace vdoc::sim

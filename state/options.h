@@ -38,9 +38,6 @@ struct Options {
 
 extern Options options;
 
-// Set once at start-up: the host stores the most significant byte first.
-extern bool host_big_endian;
-
 // text_cols spaces and a NUL; panels blank runs of text with its tail.
 extern char blank_line[];
 constexpr int BLANK_LINE_SIZE = 161;

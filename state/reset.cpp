@@ -18,7 +18,6 @@ namespace vdoc {
 
 void reset_shared_state() {
   options = Options{};
-  host_big_endian = false;
   std::memset(blank_line, 0, BLANK_LINE_SIZE);
   rcvr_status = RcvrStatus{};
   rcvr_identity = RcvrIdentity{};

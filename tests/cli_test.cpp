@@ -41,7 +41,7 @@ TEST(Cli, BatchReplayOfACapturePrintsTheSummary) {
   const RunResult r = run_vdoc({"/y=" + capture_path("python-tsip-thunderbolt.bin"), "/b"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("Initializing memory...\nDone...\n"), std::string::npos);
-  EXPECT_NE(r.output.find("210 packets.  0 bad packets\n"), std::string::npos);
+  EXPECT_NE(r.output.find("211 packets.  0 bad packets\n"), std::string::npos);
 }
 
 TEST(Cli, HelpAndVersionExit0AndTouchNothing) {

@@ -134,13 +134,11 @@ TEST(Commands, EachPacketIsHandedToThePortInOneWrite) {
   EXPECT_EQ(writes[3], frame(0x39, Payload().raw({0x06, 0x00})));
 }
 
-TEST(PacketWriter, FieldsFollowTheHostByteOrderFlag) {
-  // On a big-endian host the bytes in memory are already in line order.
+TEST(PacketWriter, FieldsGoMostSignificantByteFirst) {
   WriteRecordingDevice* device = capture_commands();
-  host_big_endian = !host_big_endian;
   packet_begin(0x8E);
   send_u16(0x1234);
   send_u32(0x01020304);
   packet_finish();
-  EXPECT_EQ(device->written(), (Bytes{0x10, 0x8E, 0x34, 0x12, 0x04, 0x03, 0x02, 0x01, 0x10, 0x03}));
+  EXPECT_EQ(device->written(), (Bytes{0x10, 0x8E, 0x12, 0x34, 0x01, 0x02, 0x03, 0x04, 0x10, 0x03}));
 }

@@ -13,7 +13,6 @@ using namespace vdoc::test;
 
 TEST(CommandsOnATty, PacketsArriveExactlyAsFramed) {
   PtyPair pty;
-  host_big_endian = detect_host_big_endian();
   options.device_path = pty.slave_path();
   std::string error;
   ASSERT_NE(com_find(error), 0) << error;

@@ -53,11 +53,10 @@ TEST(E2eCapture, ThunderboltRecordingLogsEveryTimingReport) {
   const std::string dir = testing::TempDir() + "/capture_thunderbolt_log";
   std::filesystem::remove_all(dir);
   const ExitSummary s = run_capture(capture("python-tsip-thunderbolt.bin"), dir);
-  EXPECT_EQ(s.packets, 210u);
+  EXPECT_EQ(s.packets, 211u);  // the recording begins on the first packet's DLE
   EXPECT_EQ(s.bad, 0u);
   const LogLines log = read_log(dir + "/RIZED.LOG");
   if (log.rows.empty()) FAIL() << "no data rows in the log";
-  // The start-up synchronisation eats the first 0x8F-AC: 105 left, one row each.
   EXPECT_EQ(log.rows.size(), 105u);
   ASSERT_FALSE(log.headers.empty());
   EXPECT_NE(log.headers.front().find(" UTC "), std::string::npos);  // timing flags 0x03

@@ -1,10 +1,7 @@
 // The main loop and the dispatcher on real byte streams.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "core/main_loop.h"
-#include "platform/scripted_console.h"
 #include "serial/com.h"
 #include "state/options.h"
 #include "support/harness.h"
@@ -46,13 +43,14 @@ struct FaultCase {
   uint32_t bad;
 };
 
-TEST(MainLoop, FaultsBetweenPacketsAreCountedAndResynchronised) {
-  // After a skipped packet the reader's end flag is still set, so the
-  // resynchronising end check counts a second bad packet.
+TEST(MainLoop, FaultsBetweenPacketsAreCountedAndCostNoPacket) {
+  // Bytes between packets are one bad run each; the packet after them is
+  // read as it came.
   const FaultCase cases[] = {
-      {"stray data byte", Bytes{0x55}, 3, 2},
-      {"stray DLE ETX", Bytes{0x10, 0x03}, 3, 2},
-      {"2000 bytes of garbage", Bytes(2000, 0x55), 3, 4},
+      {"stray data byte", Bytes{0x55}, 4, 1},
+      {"stray DLE ETX", Bytes{0x10, 0x03}, 4, 1},
+      {"2000 bytes of garbage", Bytes(2000, 0x55), 4, 1},
+      {"a packet cut short by the next start", Bytes{0x10, 0x99, 1, 2}, 5, 1},
       {"nothing", Bytes{}, 4, 0},
   };
   for (const FaultCase& c : cases) {
@@ -67,8 +65,10 @@ TEST(MainLoop, FaultsBetweenPacketsAreCountedAndResynchronised) {
 }
 
 TEST(MainLoop, PacketCutOffByTheEndOfInputEndsTheRun) {
+  // Never completed: neither decoded nor counted.
   run(concat({sync_end, unknown_packet(1), Bytes{0x10, 0x99, 1, 2, 3}}));
-  EXPECT_EQ(packet_count, 2u);
+  EXPECT_EQ(packet_count, 1u);
+  EXPECT_EQ(bad_packet_count, 0u);
 }
 
 TEST(MainLoop, BreakFlagStopsBeforeReadingWaitingBytes) {
@@ -81,9 +81,9 @@ TEST(MainLoop, RealThunderboltCaptureCountsEveryPacket) {
   const Bytes capture = read_capture("python-tsip-thunderbolt.bin");
   ASSERT_EQ(capture.size(), 9946u);
   run(capture);
-  // 106 supplemental and 105 primary reports; the first is eaten by the
-  // start-up synchronisation.
-  EXPECT_EQ(packet_count, 210u);
+  // 106 supplemental and 105 primary reports: the recording begins exactly
+  // on the first one's DLE, which is taken as a packet start.
+  EXPECT_EQ(packet_count, 211u);
   EXPECT_EQ(bad_packet_count, 0u);
 }
 
@@ -92,22 +92,4 @@ TEST(MainLoop, NonTimingCaptureStaysInStep) {
   ASSERT_FALSE(capture.empty());
   run(capture);
   EXPECT_GT(packet_count, 0u);
-}
-
-TEST(SkipPacket, GivesUpWhenTheReceiverFallsSilentAndAKeyWaits) {
-  // The receiver stops mid-packet; a key press must not be kept waiting.
-  ScriptedConsole keys;
-  set_console(&keys);
-  prepare_program();
-  options.batch = false;
-  attach_bytes(Bytes{0x10, 0x99, 1, 2}, /*ends=*/false);
-  // Wait until the reader thread has delivered the bytes, then press a key.
-  while (com_q_in.load() != 4) std::this_thread::yield();
-  pkt_flags = 0;
-  EXPECT_EQ(read_code(), 0x199);
-  keys.push_key('x');
-  skip_packet();  // returns instead of reading zeros for ever
-  EXPECT_TRUE(com_starved);
-  com_close();
-  set_console(nullptr);
 }

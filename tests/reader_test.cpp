@@ -1,11 +1,14 @@
-// The packet reader on bytes placed in the receive ring.
+// The TSIP codec: the framer on byte streams, and the payload fields as the
+// decoders read them.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <fstream>
 
-#include "core/options.h"
+#include "codec/tsip_fields.h"
+#include "codec/tsip_framer.h"
 #include "serial/com.h"
+#include "serial/packets.h"
 #include "state/options.h"
 #include "support/harness.h"
 #include "tsip/reader.h"
@@ -15,94 +18,177 @@ using namespace vdoc::test;
 
 namespace {
 
-// Puts the bytes in the ring; reads past them give 0 (the input has ended).
-void load(const Bytes& bytes) {
-  host_big_endian = detect_host_big_endian();
-  com_q_in = 0;
-  com_q_out = 0;
-  for (uint8_t b : bytes) {
-    const int16_t in = com_q_in.load();
-    com_q[in] = b;
-    com_q_in.store(static_cast<int16_t>((in + 1) % COM_Q_SIZE));
+struct Event {
+  tsip::FrameEvent event;
+  uint8_t id;
+  Bytes payload;
+  tsip::BadReason reason;
+  bool operator==(const Event&) const = default;
+};
+
+// Every event of the framer on the stream, given in pieces of `piece` bytes.
+std::vector<Event> events(const Bytes& stream, size_t piece = SIZE_MAX) {
+  tsip::Framer f;
+  std::vector<Event> out;
+  for (size_t at = 0; at < stream.size();) {
+    const size_t end = std::min(stream.size(), piece == SIZE_MAX ? stream.size() : at + piece);
+    while (at < end) {
+      const tsip::FrameStep step = tsip::frame_bytes(f, stream.data() + at, end - at);
+      at += step.used;
+      if (step.event == tsip::FrameEvent::NONE) continue;
+      const bool with_packet = step.event != tsip::FrameEvent::NOISE;
+      out.push_back({step.event, with_packet ? f.id : uint8_t{0},
+                     with_packet ? Bytes(f.payload, f.payload + f.length) : Bytes{},
+                     step.event == tsip::FrameEvent::PACKET ? tsip::BadReason::COUNT : f.reason});
+    }
   }
-  com_input_ended = true;
+  return out;
+}
+
+Event packet(uint8_t id, Bytes payload) { return {tsip::FrameEvent::PACKET, id, std::move(payload), tsip::BadReason::COUNT}; }
+Event broken(uint8_t id, Bytes payload, tsip::BadReason why) { return {tsip::FrameEvent::BROKEN, id, std::move(payload), why}; }
+Event noise() { return {tsip::FrameEvent::NOISE, 0, {}, tsip::BadReason::OUTSIDE}; }
+
+// Makes p the packet the decoder-side readers read.
+void read_from(const Bytes& payload) {
+  static Bytes held;
+  held = payload;
+  ReceivedPacket p;
+  p.id = 0x8F;
+  p.payload = held;
+  begin_packet(p);
 }
 
 }  // namespace
 
-TEST(PacketReader, CodesOfAFramedPacket) {
-  load({0x10, 0x8F, 0xAB, 0x10, 0x10, 0x03, 0x10, 0x03});
-  EXPECT_EQ(read_code(), 0x18F);
-  EXPECT_EQ(pkt_flags, PKT_FLAG_START);
-  pkt_flags = 0;
-  EXPECT_EQ(read_code(), 0xAB);
-  EXPECT_EQ(read_code(), 0x10);  // escaped DLE is data
-  EXPECT_EQ(read_code(), 0x03);  // a bare ETX is data
-  EXPECT_EQ(pkt_flags, 0);
-  EXPECT_EQ(read_code(), PKT_END);
-  EXPECT_EQ(pkt_flags, PKT_FLAG_END);
+TEST(TsipFramer, StreamsAndTheEventsTheyGive) {
+  using R = tsip::BadReason;
+  struct Case {
+    const char* name;
+    Bytes stream;
+    std::vector<Event> expected;
+  };
+  const Bytes ab = frame(0x8F, Bytes{0xAB, 0x10, 0x03});
+  const Case cases[] = {
+      {"a packet with an escaped DLE and a bare ETX in its payload", concat({Bytes{0x10, 0x03}, ab}),
+       {packet(0x8F, {0xAB, 0x10, 0x03})}},
+      {"a stream that begins exactly on a DLE", ab, {packet(0x8F, {0xAB, 0x10, 0x03})}},
+      {"a stream that begins inside a packet", concat({Bytes{0x44, 0x12, 0x10, 0x03}, ab}),
+       {packet(0x8F, {0xAB, 0x10, 0x03})}},
+      {"a doubled DLE before the first sure footing", concat({Bytes{0x10, 0x10, 0x8F, 0x10, 0x03}, ab}),
+       {packet(0x8F, {0xAB, 0x10, 0x03})}},
+      {"a stray byte between packets", concat({Bytes{0x10, 0x03, 0x55}, ab}), {noise(), packet(0x8F, {0xAB, 0x10, 0x03})}},
+      {"a stray end between packets", concat({Bytes{0x10, 0x03, 0x10, 0x03}, ab}),
+       {noise(), packet(0x8F, {0xAB, 0x10, 0x03})}},
+      {"garbage between packets is one bad run", concat({Bytes{0x10, 0x03}, Bytes(2000, 0x55), ab}),
+       {noise(), packet(0x8F, {0xAB, 0x10, 0x03})}},
+      {"a packet cut short by the next start", concat({Bytes{0x10, 0x03, 0x10, 0x8F, 0xAC, 1}, ab}),
+       {broken(0x8F, {0xAC, 1}, R::CUT_SHORT), packet(0x8F, {0xAB, 0x10, 0x03})}},
+      {"an empty payload", Bytes{0x10, 0x03, 0x10, 0x47, 0x10, 0x03}, {packet(0x47, {})}},
+  };
+  for (const Case& c : cases) {
+    // Whole, and in every size of piece up to the stream's length: a packet
+    // cut at any boundary frames the same.
+    EXPECT_EQ(events(c.stream), c.expected) << c.name;
+    for (size_t piece = 1; piece < c.stream.size(); ++piece)
+      ASSERT_EQ(events(c.stream, piece), c.expected) << c.name << ", pieces of " << piece;
+  }
 }
 
-TEST(PacketReader, FieldsAreBigEndian) {
-  load({0xFF, 0xFE, 0x00, 0x00, 0x01, 0x00, 0x3F, 0x80, 0x00, 0x00, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(read_word(), 0xFFFE);
-  EXPECT_EQ(read_long(), 256u);
-  EXPECT_EQ(read_single(), 1.0);
-  EXPECT_EQ(read_double(), 1.0);
+TEST(TsipFramer, APacketWithoutEndIsBrokenOffAtTheLongestPayload) {
+  Bytes stream{0x10, 0x03, 0x10, 0x99};
+  stream.insert(stream.end(), tsip::MAX_PAYLOAD + 500, 0x55);
+  const Bytes after = frame(0x47, Bytes{0});
+  stream.insert(stream.end(), after.begin(), after.end());
+  const std::vector<Event> got = events(stream);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].event, tsip::FrameEvent::BROKEN);
+  EXPECT_EQ(got[0].reason, tsip::BadReason::TOO_LONG);
+  EXPECT_EQ(got[0].payload.size(), tsip::MAX_PAYLOAD);
+  EXPECT_EQ(got[1], packet(0x47, {0}));
 }
 
-TEST(PacketReader, FieldReadersTakeTheLowByteOfFramingCodes) {
-  // A packet end inside a field shows only in the flags.
-  load({0x12, 0x10, 0x03});
-  EXPECT_EQ(read_word(), 0x1203);
-  EXPECT_EQ(pkt_flags, PKT_FLAG_END);
+TEST(TsipFramer, AGapBreaksOffAPacketAndWhatFollowsIsPassedOver) {
+  tsip::Framer f;
+  const Bytes first{0x10, 0x03, 0x10, 0x8F, 0xAC, 1, 2};
+  EXPECT_EQ(tsip::frame_gap(f), tsip::FrameEvent::NONE);  // nothing begun
+  EXPECT_EQ(tsip::frame_bytes(f, first.data(), first.size()).event, tsip::FrameEvent::NONE);
+  EXPECT_TRUE(tsip::frame_inside(f));
+  EXPECT_EQ(tsip::frame_gap(f), tsip::FrameEvent::BROKEN);
+  EXPECT_EQ(f.reason, tsip::BadReason::STOPPED);
+  // The rest of the stopped packet, then a whole one.
+  const Bytes rest = concat({Bytes{3, 4, 0x10, 0x03}, frame(0x47, Bytes{0})});
+  const tsip::FrameStep step = tsip::frame_bytes(f, rest.data(), rest.size());
+  EXPECT_EQ(step.event, tsip::FrameEvent::PACKET);
+  EXPECT_EQ(step.used, rest.size());
+  EXPECT_EQ(f.id, 0x47);
+}
+
+TEST(TsipFramer, FramingAndFramingBackGiveThePayload) {
+  Bytes payload;
+  for (int b = 0; b < 256; ++b) payload.push_back(static_cast<uint8_t>(b));
+  Bytes line;
+  tsip::frame_packet(0x8F, payload, line);
+  EXPECT_EQ(line.size(), 4 + payload.size() + 1);  // framing, and one DLE doubled
+  EXPECT_EQ(events(concat({Bytes{0x10, 0x03}, line})), std::vector<Event>{packet(0x8F, payload)});
+}
+
+TEST(TsipFields, AreBigEndian) {
+  const Bytes b{0xFF, 0xFE, 0x00, 0x00, 0x01, 0x00, 0x3F, 0x80, 0x00, 0x00, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0};
+  tsip::FieldReader f{b};
+  EXPECT_EQ(f.u16(), 0xFFFE);
+  EXPECT_EQ(f.u32(), 256u);
+  EXPECT_EQ(f.f32(), 1.0f);
+  EXPECT_EQ(f.f64(), 1.0);
+  EXPECT_TRUE(f.exact());
+  Bytes out;
+  tsip::put_u16(out, 0xFFFE);
+  tsip::put_u32(out, 256);
+  tsip::put_f32(out, 1.0f);
+  tsip::put_f64(out, 1.0);
+  EXPECT_EQ(out, b);
+}
+
+TEST(TsipFields, AFieldPastTheEndReadsAsZeroAndMarksTheReader) {
+  const Bytes b{0x12, 0x34, 0x56};
+  tsip::FieldReader f{b};
+  EXPECT_EQ(f.u16(), 0x1234);
+  EXPECT_EQ(f.u16(), 0);
+  EXPECT_TRUE(f.short_read);
+  EXPECT_FALSE(f.exact());
 }
 
 TEST(PacketEnd, CleanEndLeavesFlagsAndCount) {
-  load({0x10, 0x03});
+  read_from({0x12, 0x34});
+  EXPECT_EQ(read_word(), 0x1234);
   EXPECT_EQ(check_packet_end(), 0u);
   EXPECT_EQ(pkt_flags, 0);
   EXPECT_EQ(bad_packet_count, 0u);
 }
 
 TEST(PacketEnd, OneSurplusByteIsSkippedWithoutCounting) {
-  load({0x55, 0x10, 0x03});
+  read_from({0x12, 0x34, 0x55});
+  read_word();
   EXPECT_EQ(check_packet_end(), 1u);
   EXPECT_TRUE(pkt_flags & PKT_FLAG_SKIP);
   EXPECT_EQ(bad_packet_count, 0u);
 }
 
 TEST(PacketEnd, ShortPacketCountsOneBadPacket) {
-  // A decoder that wanted two more bytes ran into the packet end and the
-  // next packet's start.
-  load({0x10, 0x03, 0x10, 0x8F, 0x01, 0x10, 0x03});
+  read_from({0x01});
   read_word();
-  EXPECT_EQ(pkt_flags, PKT_FLAG_END | PKT_FLAG_START);
-  EXPECT_EQ(check_packet_end(), 1u);
+  EXPECT_EQ(pkt_flags, PKT_FLAG_END);
+  EXPECT_EQ(check_packet_end(), 0u);
   EXPECT_EQ(bad_packet_count, 1u);
-}
-
-TEST(PacketEnd, GarbageWithoutEndGivesUpAfter1024Codes) {
-  Bytes garbage(2000, 0x55);
-  load(garbage);
-  EXPECT_EQ(check_packet_end(), 1024u);
-  EXPECT_EQ(com_q_out.load(), 1024);
-}
-
-TEST(PacketEnd, EndAsThe1024thCodeIsFound) {
-  Bytes bytes(1023, 0x55);
-  bytes.push_back(0x10);
-  bytes.push_back(0x03);
-  load(bytes);
-  EXPECT_EQ(check_packet_end(), 1023u);
+  EXPECT_EQ(read_code(), PKT_END);
 }
 
 // A capture played back in a batch run: the program thread fills the ring
-// itself and fields are taken straight from it. Fields with a stuffed DLE,
-// fields cut by the end of a fill and fields across the ring's end must read
-// as byte by byte. The packets' lengths vary, so over many fills of the ring
-// these cuts fall at every place of every field.
-TEST(PacketReader, FieldsFromAPulledRingReadAsByteByByte) {
+// itself and packets are framed straight from it. Fields with a stuffed DLE,
+// packets cut by the end of a fill and packets across the ring's end must
+// read as they were sent. The packets' lengths vary, so over many fills of
+// the ring these cuts fall at every place of every field.
+TEST(PacketReader, PacketsFromAPulledRingReadAsSent) {
   struct Fields {
     double d;
     float f;
@@ -128,7 +214,6 @@ TEST(PacketReader, FieldsFromAPulledRingReadAsByteByByte) {
   ASSERT_GT(input.size(), 20u * COM_Q_SIZE);
   const std::string path = testing::TempDir() + "/pulled.bin";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), static_cast<long>(input.size()));
-  host_big_endian = detect_host_big_endian();
   options.device_path = path;
   options.batch = true;
   std::string error;
@@ -137,8 +222,15 @@ TEST(PacketReader, FieldsFromAPulledRingReadAsByteByByte) {
   ASSERT_TRUE(com_pulling);
   for (uint32_t i = 0; i < sent.size(); ++i) {
     SCOPED_TRACE(i);
-    ASSERT_EQ(read_code(), PKT_START + 0x8F);
-    pkt_flags = 0;
+    const ReceivedPacket* p = com_next_packet();
+    for (int fills = 0; !p && fills < 2; ++fills) {
+      com_wait_for_activity();
+      p = com_next_packet();
+    }
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->id, 0x8F);
+    ASSERT_FALSE(p->broken);
+    begin_packet(*p);
     ASSERT_EQ(read_code(), i & 0xFF);
     ASSERT_EQ(read_double(), sent[i].d);
     ASSERT_EQ(read_single(), sent[i].f);
@@ -148,7 +240,9 @@ TEST(PacketReader, FieldsFromAPulledRingReadAsByteByByte) {
     ASSERT_EQ(check_packet_end(), 0u);
     ASSERT_EQ(pkt_flags, 0);
   }
-  read_code();  // the end of the input, not another code
-  EXPECT_TRUE(com_starved);
+  com_wait_for_activity();
+  EXPECT_EQ(com_next_packet(), nullptr);
+  EXPECT_TRUE(com_input_ended.load());
+  EXPECT_EQ(bad_packet_count, 0u);
   com_close();
 }

@@ -1,5 +1,5 @@
-// A capture replayed as serial input hands out every byte but a packet that
-// the end of the file cuts off.
+// A capture replayed as serial input hands out every byte as the file holds
+// it; a packet the end of the file cuts off is the framer's to drop.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,7 +31,7 @@ Bytes replay(const Bytes& file, bool paced) {
 
 }  // namespace
 
-TEST(ReplayDevice, APacketTheEndCutsOffIsWithheld) {
+TEST(ReplayDevice, EveryByteGoesAsTheFileHoldsIt) {
   const Bytes whole = concat({Bytes{0x44, 0x10, 0x03}, frame(0x8F, Payload().u8(0xAB).u8(0x10).u8(0x03).u16(7)),
                               frame(0x47, Payload().u8(0))});
   const struct {
@@ -44,7 +44,10 @@ TEST(ReplayDevice, APacketTheEndCutsOffIsWithheld) {
   };
   for (bool paced : {false, true}) {
     EXPECT_EQ(replay(whole, paced), whole) << "paced " << paced;
-    for (const auto& c : cuts) EXPECT_EQ(replay(concat({whole, c.tail}), paced), whole) << c.what << ", paced " << paced;
+    for (const auto& c : cuts) {
+      const Bytes file = concat({whole, c.tail});
+      EXPECT_EQ(replay(file, paced), file) << c.what << ", paced " << paced;
+    }
   }
 }
 

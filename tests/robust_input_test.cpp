@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string thunderbolt() { return capture_path("python-tsip-thunderbolt.bin"); }
-const std::string summary = "210 packets.  0 bad packets\n";  // the whole capture was read
+const std::string summary = "211 packets.  0 bad packets\n";  // the whole capture was read
 
 // A copy of a file in a folder another user can reach: the project itself may
 // lie in a folder only its owner can enter (a home folder, a fresh clone).

@@ -49,8 +49,8 @@ TEST(SatCapture, LassenTrackingAndSelectionReportsAreStored) {
 }
 
 TEST(SatCapture, ResolutionIdentityAndConfigurationReports) {
-  // The recording begins with the 0x45 report, which the start-up
-  // synchronisation discards; 0x1C-81, 0x1C-83, 0x8F-42, 0x8F-A5 and a
+  // The recording begins exactly on the DLE of the 0x45 report, which is
+  // read as the first packet; 0x1C-81, 0x1C-83, 0x8F-42, 0x8F-A5 and a
   // longer 0x8F-A9 than the Thunderbolt's follow.
   run_capture("gpsd-trimble-ressmt360-dr.bin");
   EXPECT_EQ(bad_packet_count, 0u);
@@ -58,7 +58,7 @@ TEST(SatCapture, ResolutionIdentityAndConfigurationReports) {
   EXPECT_EQ(sat_rows, 12);
   EXPECT_EQ(text_at(2, 38, 24), "Mfg: 13:00  11 Apr 2019 ");
   EXPECT_EQ(text_at(3, 38, 21), "Ser: 3023.1195000112 ");
-  EXPECT_EQ(text_at(0, 38, 4), "    ");
+  EXPECT_EQ(text_at(0, 38, 4), "App:");
   // Stored as read, though the report is longer than this layout.
   EXPECT_EQ(rcvr_status.survey_save, 1);
   EXPECT_EQ(rcvr_status.survey_length, 2000u);

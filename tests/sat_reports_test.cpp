@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/program_state.h"
 #include "display/video.h"
 #include "reports/satellites.h"
 #include "state/rcvr_status.h"
@@ -38,7 +39,7 @@ TEST(SignalLevels, PrnZeroAndFortyGoToTheHiddenRecord) {
   for (int row = 14; row <= 20; ++row) EXPECT_EQ(text_at(row, 0, 3), " ..") << row;
 }
 
-TEST(SignalLevels, CountBeyondThePacketStoresOnlyItsOwnPairsAndDrawsNothing) {
+TEST(SignalLevels, CountBeyondThePacketStoresNothingAndDrawsNothing) {
   prepare_program();
   feed({signal_levels({{1, 40.0f}, {2, 41.0f}})});
   Cell before[MAX_TEXT_ROWS][MAX_TEXT_COLS];
@@ -46,14 +47,46 @@ TEST(SignalLevels, CountBeyondThePacketStoresOnlyItsOwnPairsAndDrawsNothing) {
   Payload p;
   p.u8(200).u8(7).single(30.0f).u8(8).single(31.0f);  // two pairs, the count says 200
   feed({frame(0x47, p), report_8f(0xA1, Payload().u8(1)), report_8f(0xA2, Payload().u8(3))});
-  EXPECT_EQ(sat_info[7].listed, SAT_LISTED);
-  EXPECT_EQ(sat_info[8].listed, SAT_LISTED);
-  EXPECT_EQ(sat_info[3].listed, 0);       // the packet end is not a PRN
-  EXPECT_EQ(rcvr_status.osc_edge, 0);     // the packet behind it is lost, not read as pairs,
-  EXPECT_EQ(rcvr_status.timing_mode, 3);  // and the reader is back in step after it
+  EXPECT_EQ(sat_info[7].listed, 0);
+  EXPECT_EQ(sat_info[8].listed, 0);
+  EXPECT_EQ(sat_info[1].listed, SAT_LISTED);  // the last good list stands
+  EXPECT_EQ(rcvr_status.osc_edge, 1);     // the packet behind it is read as it came,
+  EXPECT_EQ(rcvr_status.timing_mode, 3);  // and so is the next
   EXPECT_EQ(std::memcmp(before, screen.cells[0], sizeof before), 0);
   EXPECT_EQ(bad_packet_count, 1u);
   EXPECT_EQ(used_sat_count, 0);
+}
+
+TEST(SatReports, ACorruptReportKeepsNothingOfItsFields) {
+  // Each report one byte short and one byte long: the table (which the
+  // panel, /status.json and /metrics show) stays as the good reports left it.
+  const Bytes reports[] = {
+      signal_levels({{3, 20.0f}}),
+      raw_measurement(1, 30.0f, 100.0f, 200.0f),
+      ephemeris_status(1, 9.0f),
+      tracking_status(1, 10.0f, 20.0f, 30.0f),
+      all_in_view({3}),
+      frame(0x49, Bytes(32, 7)),
+      frame(0x59, concat({Bytes{3}, Bytes(32, 1)})),
+  };
+  for (const Bytes& good : reports) {
+    SCOPED_TRACE(testing::PrintToString(good));
+    for (const bool longer : {false, true}) {
+      reset_program_state();
+      prepare_program();
+      feed({signal_levels({{1, 40.0f}}), all_in_view({1}), tracking_status(1, 90.0f, 45.0f, 40.0f)});
+      SatInfo table[MAX_PRN + 1];
+      std::memcpy(table, sat_info, sizeof table);
+      Bytes bad = good;
+      if (longer)
+        bad.insert(bad.end() - 2, 0x55);
+      else
+        bad.erase(bad.end() - 3);
+      feed({bad});
+      EXPECT_EQ(std::memcmp(table, sat_info, sizeof table), 0) << (longer ? "one byte long" : "one byte short");
+      EXPECT_EQ(bad_packet_count, longer ? 0u : 1u);  // a surplus is passed over uncounted
+    }
+  }
 }
 
 TEST(AllInView, NegativeEntriesAreListedButNotUsed) {
@@ -74,13 +107,13 @@ TEST(AllInView, EveryReportStartsFromAnEmptySelection) {
   for (int prn = 0; prn <= MAX_PRN; ++prn) EXPECT_EQ(sat_info[prn].fix_prn, 0) << prn;
 }
 
-TEST(AllInView, ShortListStoresNothingFromBeyondItsEnd) {
+TEST(AllInView, ShortListStoresNothing) {
   prepare_program();
   Bytes packet = all_in_view({9, 10, 11});
   packet.erase(packet.end() - 3);  // drop PRN 11, keep the count 3
   feed({packet});
-  EXPECT_EQ(sat_info[9].fix_prn, 9);
-  EXPECT_EQ(sat_info[10].fix_prn, 10);
+  EXPECT_EQ(sat_info[9].fix_prn, 0);
+  EXPECT_EQ(sat_info[10].fix_prn, 0);
   EXPECT_EQ(sat_info[3].fix_prn, 0);  // the packet end is not a PRN
   EXPECT_EQ(bad_packet_count, 1u);
 }
@@ -112,7 +145,8 @@ TEST(TrackingStatus, HugeAngleIsStoredAsInfinityAndShownAsZero) {
 
 TEST(EphemerisStatus, StoresFieldsAndAccuracyShowsAtTheNextDrawing) {
   prepare_program();
-  feed({signal_levels({{30, 40.0f}}), ephemeris_status(30, 12.5f)});
+  feed({signal_levels({{30, 40.0f}})});
+  feed({ephemeris_status(30, 12.5f)});
   EXPECT_EQ(sat_info[30].iode, 42);
   EXPECT_FLOAT_EQ(sat_info[30].toe, 7200.0f);
   EXPECT_FLOAT_EQ(sat_info[30].eph_time, 3600.0f);

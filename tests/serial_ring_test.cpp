@@ -10,6 +10,7 @@
 #include "serial/capture.h"
 #include "serial/com.h"
 #include "state/options.h"
+#include "support/harness.h"
 #include "support/pty_pair.h"
 
 using namespace vdoc;
@@ -18,8 +19,7 @@ using namespace vdoc::test;
 TEST(ComRing, AFullRingLosesNothingAndTheCaptureIsExact) {
   const std::string dir = testing::TempDir() + "/vdoc_ring_full";
   std::filesystem::create_directories(dir);
-  // 73 rings full, ending in a packet end: a replay withholds a packet
-  // that the end of the file cuts off.
+  // 73 rings full.
   const Bytes input = concat({pattern(300000), frame(0x99, Bytes{})});
   {
     std::ofstream f(dir + "/input.bin", std::ios::binary);
@@ -31,18 +31,20 @@ TEST(ComRing, AFullRingLosesNothingAndTheCaptureIsExact) {
   std::string error;
   ASSERT_NE(com_find(error), 0) << error;
   ASSERT_TRUE(capture_open(error)) << error;
+  com_set_tap(capture_write);
   com_open();
 
   Bytes got;
-  got.reserve(input.size());
   while (got.size() < input.size()) {
     // A slow consumer: the ring is full each time it comes back.
-    if (got.size() % 50000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    got.push_back(com_get_byte());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const Bytes more = take_received(std::min<size_t>(50000, input.size() - got.size()));
+    if (more.empty()) break;
+    got.insert(got.end(), more.begin(), more.end());
   }
-  com_get_byte();  // the end of the input, not another byte
-  EXPECT_TRUE(com_starved);
+  EXPECT_TRUE(take_received(1).empty());  // the end of the input, not another byte
   com_close();
+  capture_close();
 
   EXPECT_EQ(got, input);
   EXPECT_EQ(com_errors, 0u);

@@ -12,6 +12,7 @@
 #include "serial/com.h"
 #include "state/options.h"
 #include "support/child_process.h"
+#include "support/harness.h"
 #include "support/pty_pair.h"
 
 using namespace vdoc;
@@ -27,11 +28,7 @@ void open_port(const std::string& path) {
   com_open();
 }
 
-Bytes take_bytes(size_t n) {
-  Bytes got;
-  while (got.size() < n) got.push_back(com_get_byte());
-  return got;
-}
+Bytes take_bytes(size_t n) { return take_received(n); }
 
 }  // namespace
 

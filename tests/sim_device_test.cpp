@@ -11,6 +11,7 @@
 #include "platform/png_file.h"
 #include "platform/sim_device.h"
 #include "serial/com.h"
+#include "serial/packets.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
@@ -35,23 +36,18 @@ SimDevice* attach_sim(const std::string& settings, bool batch, uint32_t seconds)
   return raw;
 }
 
-// Reads the ring as the program does, one packet at a time (DLE id ... DLE ETX).
+// Reads the ring as the program does, one whole packet at a time.
 bool next_packet(Frame& f) {
-  Bytes raw;
   for (;;) {
-    const uint8_t b = com_get_byte();
-    if (com_starved) return false;
-    raw.push_back(b);
-    if (raw.size() >= 2 && raw[raw.size() - 2] == 0x10 && b == 0x03) {
-      size_t dles = 0;  // an odd run of DLEs before the ETX ends the packet
-      for (size_t i = raw.size() - 2; i < raw.size() && raw[i] == 0x10; --i) ++dles;
-      if (dles % 2 == 1) break;
+    const ReceivedPacket* p = com_next_packet();
+    if (p && !p->broken) {
+      f = Frame{p->id, Bytes(p->payload.begin(), p->payload.end())};
+      return true;
     }
+    if (p) continue;
+    if (com_input_ended.load() && com_q_empty()) return false;
+    com_wait_for_activity();
   }
-  const std::vector<Frame> frames = complete_packets(raw);
-  if (frames.empty()) return false;
-  f = frames.back();
-  return true;
 }
 
 // A console whose keys come when the program has seen a number of packets,

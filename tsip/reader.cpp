@@ -1,93 +1,51 @@
 #include "tsip/reader.h"
 
-#include <cstring>
-
-#include "serial/com.h"
-#include "state/options.h"
-
 namespace vdoc {
 
 uint8_t pkt_flags = 0;
 
-void reset_packet_reader() { pkt_flags = 0; }
-
-uint16_t read_code_after_dle() {
-  const uint8_t c = com_get_byte();
-  if (c == DLE) return DLE;
-  if (c == ETX) {
-    pkt_flags |= PKT_FLAG_END;
-    return PKT_END;
-  }
-  pkt_flags |= PKT_FLAG_START;
-  return static_cast<uint16_t>(PKT_START + c);
+namespace packet_detail {
+tsip::FieldReader fields{{}};
 }
 
 namespace {
+ReceivedPacket current;
 
-// Reads n codes into out in host byte order: the first code read is the
-// most significant byte of the value.
-void read_field(uint8_t* out, int n) {
-  // A field that lies whole in the ring without a DLE is its n bytes as
-  // they are: taken at once. Any DLE goes the way of read_code.
-  const uint8_t* run;
-  if (com_q_run(&run) >= n) {
-    const bool big = host_big_endian;
-    int i = 0;
-    for (; i < n && run[i] != DLE; ++i) out[big ? i : n - 1 - i] = run[i];
-    if (i == n) {
-      com_q_take(n);
-      return;
-    }
-  }
-  for (int i = 0; i < n; ++i) {
-    const uint8_t b = static_cast<uint8_t>(read_code());
-    out[host_big_endian ? i : n - 1 - i] = b;
-  }
+// A field that runs past the payload marks the packet as a read past the end
+// would: the decoder sees it in pkt_flags.
+template <typename T>
+T checked(T value) {
+  if (packet_detail::fields.short_read) pkt_flags |= PKT_FLAG_END;
+  return value;
 }
-
 }  // namespace
 
-uint16_t read_word() {
-  uint16_t v;
-  read_field(reinterpret_cast<uint8_t*>(&v), 2);
-  return v;
+void reset_packet_reader() {
+  pkt_flags = 0;
+  current = ReceivedPacket{};
+  packet_detail::fields = tsip::FieldReader{{}};
 }
 
-uint32_t read_long() {
-  uint32_t v;
-  read_field(reinterpret_cast<uint8_t*>(&v), 4);
-  return v;
+void begin_packet(const ReceivedPacket& p) {
+  current = p;
+  packet_detail::fields = tsip::FieldReader{p.payload};
+  pkt_flags = p.broken ? PKT_FLAG_BROKEN : 0;
 }
 
-double read_single() {
-  float v;
-  read_field(reinterpret_cast<uint8_t*>(&v), 4);
-  return v;
-}
+const ReceivedPacket& current_packet() { return current; }
 
-double read_double() {
-  double v;
-  read_field(reinterpret_cast<uint8_t*>(&v), 8);
-  return v;
-}
+uint16_t read_word() { return checked(packet_detail::fields.u16()); }
+uint32_t read_long() { return checked(packet_detail::fields.u32()); }
+double read_single() { return checked(packet_detail::fields.f32()); }
+double read_double() { return checked(packet_detail::fields.f64()); }
 
 unsigned check_packet_end() {
-  if (pkt_flags != 0) ++bad_packet_count;
-  const uint8_t saved = pkt_flags;
-  if (read_code() == PKT_END) {
-    pkt_flags = saved;
-    return 0;
-  }
-  // Codes skipped so far; the first one has been read already.
-  unsigned skipped = 1;
-  bool found = false;
-  while (skipped < 1024 && !found) {
-    if (read_code() == PKT_END)
-      found = true;
-    else
-      ++skipped;
-  }
-  pkt_flags |= PKT_FLAG_SKIP;
+  if (packet_detail::fields.short_read) pkt_flags |= PKT_FLAG_END;
+  if ((pkt_flags & PKT_FLAG_END) && !(pkt_flags & PKT_FLAG_BROKEN)) ++bad_packet_count;
+  tsip::FieldReader& f = packet_detail::fields;
+  const unsigned skipped = static_cast<unsigned>(f.left());
+  f.at = f.bytes.size();
+  if (skipped != 0) pkt_flags |= PKT_FLAG_SKIP;
   return skipped;
 }
 

@@ -1,9 +1,11 @@
-// TSIP packet reader: turns the receive ring into codes that tell data
-// bytes, packet starts and packet ends apart, and reads big-endian fields.
+// TSIP packet reader: the payload of the packet being decoded, read field by
+// field in the codes the decoders know (data bytes, and PKT_END once the
+// payload is used up), and the check that the packet ended where it should.
 #pragma once
 #include <cstdint>
 
-#include "serial/com.h"
+#include "codec/tsip_fields.h"
+#include "serial/packets.h"
 #include "state/counters.h"
 
 namespace vdoc {
@@ -14,29 +16,48 @@ constexpr int DLE = 0x10;
 constexpr int ETX = 0x03;
 
 // Fault flags of the packet being read.
-constexpr uint8_t PKT_FLAG_END = 0x01;    // a packet end where payload was expected
-constexpr uint8_t PKT_FLAG_START = 0x02;  // a packet start where payload was expected
-constexpr uint8_t PKT_FLAG_SKIP = 0x04;   // check_packet_end skipped codes
+constexpr uint8_t PKT_FLAG_END = 0x01;     // a field ran past the end of the payload
+constexpr uint8_t PKT_FLAG_START = 0x02;   // kept for the decoders' tests: no longer raised
+constexpr uint8_t PKT_FLAG_SKIP = 0x04;    // check_packet_end skipped payload left over
+constexpr uint8_t PKT_FLAG_BROKEN = 0x08;  // the packet was cut off before its end (already counted bad)
 
 extern uint8_t pkt_flags;
 
 void reset_packet_reader();
 
-// The code that a DLE begins: the byte after it decides.
-uint16_t read_code_after_dle();
+// Makes p the packet that the readers below read, from its first payload byte.
+void begin_packet(const ReceivedPacket& p);
+const ReceivedPacket& current_packet();
 
-// The next code: a data byte (0..0xFF), PKT_START + identifier or PKT_END.
-inline uint16_t read_code() {
-  const uint8_t b = com_get_byte();
-  return b != DLE ? b : read_code_after_dle();
+namespace packet_detail {
+extern tsip::FieldReader fields;
 }
+
+// The next payload byte, or PKT_END when the payload is used up.
+inline uint16_t read_code() {
+  tsip::FieldReader& f = packet_detail::fields;
+  if (f.at < f.bytes.size()) return f.bytes[f.at++];
+  pkt_flags |= PKT_FLAG_END;
+  return PKT_END;
+}
+// Big-endian fields; past the end of the payload they read as 0.
 uint16_t read_word();
 uint32_t read_long();
 double read_single();
 double read_double();
 
-// Reads up to the packet end; returns the number of codes skipped before it
-// (1024 when none came).
+// Passes over the payload left; returns how many bytes that was. A packet
+// whose fields ran past its end is counted bad here.
 unsigned check_packet_end();
+
+// The current packet's payload, positioned after what has been read: the
+// decoders read their fields from it.
+inline tsip::FieldReader& packet_fields() { return packet_detail::fields; }
+// The end-of-packet check as a verdict: every field was there and nothing
+// is left over, so the report may be kept.
+inline bool packet_end_clean() {
+  check_packet_end();
+  return pkt_flags == 0;
+}
 
 }  // namespace vdoc

@@ -1,65 +1,55 @@
 #include "tsip/writer.h"
 
+#include <bit>
 #include <cstddef>
-#include <cstring>
 
+#include "codec/tsip_framer.h"
 #include "serial/com.h"
-#include "state/options.h"
 
 namespace vdoc {
 
 namespace {
 
-constexpr uint8_t DLE_BYTE = 0x10;
-constexpr uint8_t ETX_BYTE = 0x03;
+// The command being written, before framing. The longest command
+// (set_pps_config) has 27 payload bytes; a longer one is cut at the
+// buffer's end, which no command reaches.
+uint8_t command_id = 0;
+uint8_t payload[64];
+size_t payload_len = 0;
 
-// The packet being written. The longest command (set_pps_config with every
-// payload byte doubled) takes 38 bytes, so a packet always goes out in one
-// write; should a longer one ever come, the buffer is flushed when full and
-// the bytes on the line are still the same.
-uint8_t packet[64];
-size_t packet_len = 0;
-
-void flush() {
-  if (packet_len != 0) com_send_bytes(packet, packet_len);
-  packet_len = 0;
+void put(uint8_t b) {
+  if (payload_len < sizeof payload) payload[payload_len++] = b;
 }
 
-void put_raw(uint8_t b) {
-  if (packet_len == sizeof packet) flush();
-  packet[packet_len++] = b;
-}
-
-// Sends the n bytes of a value in memory, most significant first.
-void send_field(const void* value, int n) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(value);
-  for (int i = 0; i < n; ++i) send_escaped_byte(bytes[host_big_endian ? i : n - 1 - i]);
+// Sends the n low bytes of v, most significant first.
+void put_field(uint64_t v, int n) {
+  for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) put(static_cast<uint8_t>(v >> shift));
 }
 
 }  // namespace
 
 void packet_begin(uint8_t id) {
-  packet_len = 0;
-  put_raw(DLE_BYTE);
-  send_escaped_byte(id);
+  command_id = id;
+  payload_len = 0;
 }
 
-void send_escaped_byte(uint8_t b) {
-  put_raw(b);
-  if (b == DLE_BYTE) put_raw(DLE_BYTE);
-}
+void send_escaped_byte(uint8_t b) { put(b); }
 
-void send_u16(uint16_t v) { send_field(&v, sizeof v); }
-void send_u32(uint32_t v) { send_field(&v, sizeof v); }
-void send_single(float v) { send_field(&v, sizeof v); }
-void send_double(double v) { send_field(&v, sizeof v); }
+void send_u16(uint16_t v) { put_field(v, 2); }
+void send_u32(uint32_t v) { put_field(v, 4); }
+void send_single(float v) { put_field(std::bit_cast<uint32_t>(v), 4); }
+void send_double(double v) { put_field(std::bit_cast<uint64_t>(v), 8); }
 
-void reset_packet_writer() { packet_len = 0; }
+void reset_packet_writer() { payload_len = 0; }
 
 void packet_finish() {
-  put_raw(DLE_BYTE);
-  put_raw(ETX_BYTE);
-  flush();
+  // Framed whole and sent with one write: every payload byte doubled at
+  // most, plus the identifier and the four framing bytes.
+  uint8_t line[2 * sizeof payload + 6];
+  size_t n = 0;
+  tsip::frame_each(command_id, {payload, payload_len}, [&](uint8_t b) { line[n++] = b; });
+  com_send_bytes(line, n);
+  payload_len = 0;
 }
 
 }  // namespace vdoc

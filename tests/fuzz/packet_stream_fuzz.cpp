@@ -38,7 +38,6 @@ void prepare() {
   compute_layout();
   fill_blank_line();
   init_queues();
-  host_big_endian = detect_host_big_endian();
   set_display_mode(screen_layout.graphics_mode);
 }
 

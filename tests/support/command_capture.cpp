@@ -8,7 +8,6 @@
 namespace vdoc::test {
 
 WriteRecordingDevice* capture_commands() {
-  host_big_endian = detect_host_big_endian();
   auto device = std::make_unique<WriteRecordingDevice>();
   WriteRecordingDevice* raw = device.get();
   com_attach(std::move(device));

@@ -1,5 +1,6 @@
 #include "support/harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -16,7 +17,6 @@ void prepare_program() {
   compute_layout();
   fill_blank_line();
   init_queues();
-  host_big_endian = detect_host_big_endian();
   set_display_mode(options.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
 }
 
@@ -28,6 +28,24 @@ MemoryDevice* attach_bytes(const Bytes& input, bool ends) {
   com_find(error);
   com_open();
   return raw;
+}
+
+Bytes take_received(size_t n) {
+  Bytes got;
+  got.reserve(n);
+  while (got.size() < n) {
+    const uint8_t* data;
+    const int run = com_q_run(&data);
+    if (run == 0) {
+      if (com_input_ended.load() && com_q_empty()) break;
+      com_wait_for_activity();
+      continue;
+    }
+    const size_t k = std::min(static_cast<size_t>(run), n - got.size());
+    got.insert(got.end(), data, data + k);
+    com_q_take(static_cast<int>(k));
+  }
+  return got;
 }
 
 Bytes run_main_loop(const Bytes& input) {

@@ -17,6 +17,10 @@ void prepare_program();
 // device, which records what the program sends.
 MemoryDevice* attach_bytes(const Bytes& input, bool ends = true);
 
+// Takes n received bytes from the ring as they come (fewer when the input
+// ends first).
+Bytes take_received(size_t n);
+
 // Runs main_loop on the bytes until they are used up (batch semantics),
 // then closes the port. Returns what the program sent.
 Bytes run_main_loop(const Bytes& input);

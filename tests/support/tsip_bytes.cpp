@@ -2,38 +2,25 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "codec/tsip_fields.h"
+#include "codec/tsip_framer.h"
+
 namespace vdoc::test {
 
-namespace {
-template <typename T>
-void put_big_endian(Bytes& out, T v) {
-  uint8_t b[sizeof(T)];
-  std::memcpy(b, &v, sizeof(T));
-  for (size_t i = 0; i < sizeof(T); ++i) out.push_back(b[sizeof(T) - 1 - i]);  // host is little-endian
-}
-}  // namespace
-
-Payload& Payload::u8(uint8_t v) { bytes.push_back(v); return *this; }
-Payload& Payload::u16(uint16_t v) { put_big_endian(bytes, v); return *this; }
-Payload& Payload::u32(uint32_t v) { put_big_endian(bytes, v); return *this; }
-Payload& Payload::single(float v) { put_big_endian(bytes, v); return *this; }
-Payload& Payload::dbl(double v) { put_big_endian(bytes, v); return *this; }
+Payload& Payload::u8(uint8_t v) { tsip::put_u8(bytes, v); return *this; }
+Payload& Payload::u16(uint16_t v) { tsip::put_u16(bytes, v); return *this; }
+Payload& Payload::u32(uint32_t v) { tsip::put_u32(bytes, v); return *this; }
+Payload& Payload::single(float v) { tsip::put_f32(bytes, v); return *this; }
+Payload& Payload::dbl(double v) { tsip::put_f64(bytes, v); return *this; }
 Payload& Payload::raw(std::initializer_list<uint8_t> v) { bytes.insert(bytes.end(), v); return *this; }
 
 Bytes frame(uint8_t id, const Bytes& payload) {
-  Bytes out{0x10, id};
-  if (id == 0x10) out.push_back(0x10);
-  for (uint8_t b : payload) {
-    out.push_back(b);
-    if (b == 0x10) out.push_back(0x10);
-  }
-  out.push_back(0x10);
-  out.push_back(0x03);
+  Bytes out;
+  tsip::frame_packet(id, payload, out);
   return out;
 }
 
