@@ -12,6 +12,7 @@
 #include "core/pictures.h"
 #include "log/log.h"
 #include "net/relay.h"
+#include "net/time_sample.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -115,6 +116,13 @@ char parse_option(const char* arg) {
       options.relay_target = has_value ? value : "";
       return 0;
     }
+    case 'k': {
+      TimeFeedTarget target;
+      std::string why;
+      if (!has_value || !parse_time_feed_target(value, target, why)) return c;
+      options.time_feeds.push_back(value);
+      return 0;
+    }
     case 'e':
       if (!has_value || *value == 0) return c;
       options.hook_program = value;
@@ -164,6 +172,7 @@ void print_usage(char rejected) {
   std::printf("   /w=#   - write every received byte to file # (a capture to replay)\n");
   std::printf("   /r[=#] - relay received bytes (to gpsd) on # = [ADDR:]PORT (default=127.0.0.1:%d), or pty:PATH\n",
               static_cast<int>(RELAY_DEFAULT_PORT));
+  std::printf("   /k=#   - feed the receiver's time to chrony or ntpd: # = sock:PATH or shm:UNIT [:delay=MS]\n");
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::printf("   /pic=# - at the end of second # of the run (a list: #,#,...) write vdoc-#s.png and vdoc-#s.txt\n");
   std::printf("   /e=#   - run program # on every receiver state change and alarm\n");

@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "net/relay.h"
 #include "net/status_server.h"
+#include "net/time_feed.h"
 #include "platform/console.h"
 #include "platform/events.h"
 #include "platform/hook_runner.h"
@@ -56,6 +57,7 @@ void reset_program_state() {
   reset_packet_writer();
   reset_com();
   relay_stop();
+  time_feed_stop();
   reset_console();
   reset_events();
   reset_screen_model();

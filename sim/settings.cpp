@@ -132,6 +132,11 @@ bool apply_setting(Settings& s, const std::string& name, const std::string& valu
     ok = read_u32(value, s.survey_length);
   } else if (name == "warmup") {
     ok = read_u32(value, s.warmup) && s.warmup <= 86400;
+  } else if (name == "ahead") {
+    char* end = nullptr;
+    const double d = std::strtod(value.c_str(), &end);
+    ok = !value.empty() && *end == 0 && std::isfinite(d) && std::fabs(d) <= 86400;
+    s.ahead = d;
   } else if (name == "faults") {
     return parse_faults(value, s.faults, error);
   } else {
@@ -140,6 +145,12 @@ bool apply_setting(Settings& s, const std::string& name, const std::string& valu
   }
   if (!ok) error = "bad value '" + value + "' for " + name;
   return ok;
+}
+
+FirstSecond first_second(const Settings& s, int64_t wall_us) {
+  const int64_t receiver_us = wall_us + static_cast<int64_t>(std::llround(s.ahead * 1e6));
+  const int64_t second = receiver_us / 1000000 + 1;  // the next whole second of the receiver's clock
+  return FirstSecond{s.start != 0 ? s.start : second, second * 1000000 - receiver_us};
 }
 
 bool apply_settings(Settings& s, const std::string& text, char separator, std::string& error) {
@@ -165,6 +176,8 @@ const char settings_help[] =
     "  speed=X       simulated seconds per real second (default 1; 0: as fast as read)\n"
     "  survey=N      fixes of the self-survey at power-up (default 2000; 0: none)\n"
     "  warmup=S      seconds the oscillator needs to warm up from cold (default 300)\n"
+    "  ahead=S       the receiver's clock runs S seconds ahead of the host's (default 0;\n"
+    "                negative: behind), as a time source fed from it sees it\n"
     "  faults=LIST   faults on request, comma-separated KIND[@AT][+LENGTH][/EVERY]:\n"
     "                at run second AT (default 60), lasting LENGTH s, again every EVERY s.\n"
     "                Kinds: corrupt, drop, garbage, unknown, truncate, overlong, nan,\n"

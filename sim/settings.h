@@ -39,7 +39,18 @@ struct Settings {
   uint32_t survey_length = 2000;  // fixes of the power-up self-survey
   uint32_t warmup = 300;        // s of oscillator warm-up from cold
   std::vector<Fault> faults;
+  double ahead = 0;             // s the receiver's clock runs ahead of the host's (live runs at speed 1)
 };
+
+// Where a live run at speed 1 begins: the first simulated second (UTC, s
+// since 1970) and how long after the host time wall_us (us since 1970) it
+// starts, so that each report names the second that has just begun on the
+// receiver's clock.
+struct FirstSecond {
+  int64_t start;    // s
+  int64_t wait_us;  // us
+};
+FirstSecond first_second(const Settings& s, int64_t wall_us);
 
 // Applies one NAME=VALUE setting; false (with error filled) when the name
 // is unknown or the value does not read.

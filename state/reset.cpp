@@ -10,8 +10,10 @@
 #include "state/picture_run.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
+#include "state/receiver_link.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
+#include "state/status_history.h"
 #include "state/status_snapshot.h"
 
 namespace vdoc {
@@ -22,6 +24,7 @@ void reset_shared_state() {
   rcvr_status = RcvrStatus{};
   rcvr_identity = RcvrIdentity{};
   reset_status_snapshot();
+  reset_status_history();
   screen_layout = ScreenLayout{};
   pending_key = 0;
   picture_run = PictureRun{};
@@ -30,6 +33,7 @@ void reset_shared_state() {
   reset_counters();
   log_failing = false;
   log_fail_reason[0] = 0;
+  receiver_link = LINK_UP;
 }
 
 }  // namespace vdoc
