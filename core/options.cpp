@@ -94,6 +94,7 @@ char parse_option(const char* arg) {
     case 't': options.text_mode = 2; return 0;
     case 'u': options.start_utc = true; options.start_gps = false; return 0;
     case 'v': options.screen_size = fold(arg[2]); return 0;
+    case 'a': options.stab_after_lock = true; return 0;
     case 'x':
       adev_from_file = true;
       if (has_value) adev_file_name = value;
@@ -131,6 +132,14 @@ char parse_option(const char* arg) {
       options.status_server = true;
       options.status_listen = has_value ? value : "";
       return 0;
+    case 'o': {
+      // The time error a holdover may build up before its budget is spent.
+      char* end = nullptr;
+      const double ns = has_value ? std::strtod(value, &end) : 0.0;
+      if (!has_value || end == value || *end != 0 || !std::isfinite(ns) || ns <= 0) return c;
+      options.holdover_budget_ns = ns;
+      return 0;
+    }
     case 'b': {
       options.batch = true;
       if (has_value) {
@@ -176,7 +185,9 @@ void print_usage(char rejected) {
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::printf("   /pic=# - at the end of second # of the run (a list: #,#,...) write vdoc-#s.png and vdoc-#s.txt\n");
   std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
+  std::printf("   /a     - start the live stability statistics once the phase is locked (key n restarts them)\n");
   std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
+  std::printf("   /o=#   - holdover time budget of # ns (default=1000)\n");
   std::fflush(stdout);
 }
 

@@ -9,7 +9,9 @@
 #include "adev/adev_blocks.h"
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
+#include "adev/osc_watch.h"
 #include "adev/adev_table.h"
+#include "adev/stab_live_run.h"
 #include "core/hook_events.h"
 #include "core/main_loop.h"
 #include "core/options.h"
@@ -80,6 +82,7 @@ void shutdown() {
   adev_log_table(osc_adev_table);
   adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, pps_adev_table);
   adev_log_table(pps_adev_table);
+  live_stability_log_tables();
 
   log_close();
   com_close();
@@ -119,6 +122,7 @@ void shutdown() {
                 com_device_name().c_str());
   else if (packet_count == 0 && com_live_receiver())
     std::printf("*** No packets from the receiver: a wrong port, a loose or wrong cable, or a line not at 9600 baud 8N1?\n");
+  print_osc_summary();
   std::fflush(stdout);
 }
 

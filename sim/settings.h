@@ -32,6 +32,13 @@ struct Fault {
   uint32_t length = 1;
 };
 
+// A step of the ambient temperature at run second `at`; the board follows
+// it with its thermal lag.
+struct TempStep {
+  uint32_t at = 0;
+  double degrees = 0;
+};
+
 struct Settings {
   uint64_t seed = 1;
   int64_t start = 0;            // UTC of the first second, s since 1970; 0: the host clock
@@ -40,6 +47,10 @@ struct Settings {
   uint32_t warmup = 300;        // s of oscillator warm-up from cold
   std::vector<Fault> faults;
   double ahead = 0;             // s the receiver's clock runs ahead of the host's (live runs at speed 1)
+  double aging = 0.02;      // ppb per day, the free oscillator's drift
+  double tempco = 0.05;     // ppb per degree C of the board
+  double tempswing = 0.8;   // degrees C, amplitude of the ambient's daily swing
+  std::vector<TempStep> temp_steps;
 };
 
 // Where a live run at speed 1 begins: the first simulated second (UTC, s
@@ -58,6 +69,9 @@ bool apply_setting(Settings& s, const std::string& name, const std::string& valu
 
 // Applies NAME=VALUE settings separated by `separator`.
 bool apply_settings(Settings& s, const std::string& text, char separator, std::string& error);
+
+// A comma-separated list of DEGREES@AT ambient temperature steps.
+bool parse_temp_steps(const std::string& list, std::vector<TempStep>& steps, std::string& error);
 
 // A comma-separated list of KIND[@AT][+LENGTH][/EVERY]; "all" stands for a
 // mix of every kind, spread over the run.

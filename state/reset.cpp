@@ -4,8 +4,10 @@
 
 #include "state/adev_mode.h"
 #include "state/counters.h"
+#include "state/disc_params.h"
 #include "state/log_health.h"
 #include "state/options.h"
+#include "state/osc_watch.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
 #include "state/rcvr_identity.h"
@@ -34,6 +36,9 @@ void reset_shared_state() {
   log_failing = false;
   log_fail_reason[0] = 0;
   receiver_link = LINK_UP;
+  disc_params = DiscParamsState{};
+  osc_form = OscForm{};
+  osc_watch = OscWatch{};
 }
 
 }  // namespace vdoc

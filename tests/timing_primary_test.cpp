@@ -287,17 +287,20 @@ TEST_F(PrimaryTiming, UtcOffsetChangeIsLoggedBetweenAcceptedReports) {
   run(concat({second(first), second(changed), second(dropped), second(last)}));
   const std::vector<std::string> lines = log_lines();
   // The first report writes no block: the offset was not known before it.
-  ASSERT_EQ(lines.size(), 14u);
+  ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[5], "#");
   EXPECT_EQ(lines[6], "#! New UTC offset: 17 seconds");
   EXPECT_EQ(lines[7], "#");
   EXPECT_EQ(lines[8].substr(0, 16), row_start(changed));
-  // The dropped report's 18 is not taken over, and its second has no row.
+  // The dropped report's 18 is not taken over, and its second has no row;
+  // its repeated time of week parts the stability record, at both ends.
+  EXPECT_EQ(lines[9], "#! stability gap: tow 302402 after tow 302402, new segment");
   // Back to 16: a block for the change from 17, then the row's gap.
-  EXPECT_EQ(lines[10], "#! New UTC offset: 16 seconds");
-  EXPECT_EQ(lines[12], "#! no rows since tow " + std::to_string(changed.tow) +
+  EXPECT_EQ(lines[11], "#! New UTC offset: 16 seconds");
+  EXPECT_EQ(lines[13], "#! no rows since tow " + std::to_string(changed.tow) +
                            ": implausible timing reports: at tow " + std::to_string(last.tow));
-  EXPECT_EQ(lines[13].substr(0, 16), row_start(last));
+  EXPECT_EQ(lines[14].substr(0, 16), row_start(last));
+  EXPECT_EQ(lines[15], "#! stability gap: tow 302404 after tow 302402, new segment");
   EXPECT_EQ(rcvr_status.utc_offset, 16);
   EXPECT_EQ(screen_text(5, 0, 11), "UTC ofs: 16");
 }
@@ -316,16 +319,16 @@ TEST_F(PrimaryTiming, UtcOffsetChangeWhileTheLogIsClosedIsNotWrittenLater) {
 
 TEST_F(PrimaryTiming, TimeReferenceChangeStartsANewHeader) {
   log_open();
-  const Primary utc = at(12, 0, 2, 0x01);  // 16 s behind GPS time
-  run(concat({second(at(12, 0, 1)), second(utc)}));
+  const Primary gps = at(12, 0, 1);
+  const Primary utc = at(11, 59, 46, 0x01);  // the next second, 16 s behind GPS time
+  ASSERT_EQ(utc.tow, gps.tow + 1);
+  run(concat({second(gps), second(utc)}));
   const std::vector<std::string> lines = log_lines();
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[1], "#  12:00:01 GPS   17 Jun 2015 - interval 1 seconds");
   EXPECT_EQ(lines[5], "#");
-  EXPECT_EQ(lines[6], "#  12:00:02 UTC   17 Jun 2015 - interval 1 seconds");
-  // 15 s of GPS time passed between the two reports.
-  EXPECT_EQ(lines[9].substr(0, 21), "#! no rows since tow ");
-  EXPECT_EQ(lines[10].substr(0, 8), "12:00:02");
+  EXPECT_EQ(lines[6], "#  11:59:46 UTC   17 Jun 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[9].substr(0, 8), "11:59:46");
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
 }
 
