@@ -183,6 +183,10 @@ int start_up(int argc, char** argv) {
     }
   }
   if (options.log_at_start) log_open();
+  if (log_held_elsewhere()) {
+    error_line("*** ERROR: %s: another vdoc is writing this log in this folder", log_file_name);
+    return 1;
+  }
 
   log_in_blocks = options.batch;  // set here: /l may come before /b
   // A batch run is off-screen: no pixel surface until a picture is asked for.
@@ -273,7 +277,7 @@ int start_up(int argc, char** argv) {
   service_ready();
   service_status_update(false);
   draw_axes();
-  if (!log_file) log_close();
+  if (!log_file) log_show_label();  // OFF, or ERROR while a wanted log cannot be opened
   return -1;
 }
 
@@ -283,10 +287,12 @@ int vdoc_main(int argc, char** argv) {
   main_loop();
   stop_status_server();
   shutdown();
-  // A picture asked for and not made fails the run. Ended in order by the
-  // loss of its terminal rather than by request, it has the status a shell
-  // gives a program that SIGHUP ended.
+  // A picture asked for and not made fails the run.
   if (!pictures_finish()) return 1;
+  // A batch run makes a log to be kept: one with lines missing is a failure.
+  if (options.batch && log_incomplete()) return EXIT_LOG_INCOMPLETE;
+  // Ended in order by the loss of its terminal rather than by request, it
+  // has the status a shell gives a program that SIGHUP ended.
   return break_signal() == SIGHUP ? 128 + SIGHUP : 0;
 }
 

@@ -4,6 +4,10 @@
 
 namespace vdoc {
 
+// Exit status of a batch run whose log lacks lines (write errors, a log
+// that could not be opened).
+constexpr int EXIT_LOG_INCOMPLETE = 2;
+
 // Runs the whole program; returns the exit status.
 int vdoc_main(int argc, char** argv);
 

@@ -199,6 +199,8 @@ void copy_run(StatusSnapshot& s) {
   s.relay_clients_dropped = relay_clients_dropped.load();
   s.relay_input_bytes = relay_input_bytes.load();
   s.log_open = log_file != nullptr;
+  s.log_failing = log_failing;
+  std::snprintf(s.log_fail_reason, sizeof s.log_fail_reason, "%s", log_fail_reason);
   s.log_interval = options.log_interval;
   s.no_receiver_data = no_receiver_data;
   s.receiver_link = receiver_link.load();

@@ -15,6 +15,6 @@ bool pps_on() { return options.pps_enable; }
 bool zero_ref_floating() { return float_zero_ref; }
 bool osc_on_rising_edge() { return rcvr_status.osc_edge == 0; }
 bool plot_interval_is_1s() { return options.plot_interval == 1.0f; }
-bool log_is_open() { return log_file != nullptr; }
+bool log_is_open() { return log_wanted(); }
 
 }  // namespace vdoc

@@ -2,6 +2,7 @@
 
 #include "adev/adev_q.h"
 #include "adev/stab_live_run.h"
+#include "keys/command_events.h"
 #include "keys/keys.h"
 #include "log/log.h"
 #include "reports/position.h"
@@ -87,7 +88,8 @@ const ConfirmCommand confirm_commands[] = {
     {'z',
      {"This will lock the dac and temp plot Zero reference", "This will float the dac and temp plot Zero reference",
       zero_ref_floating},
-     act_zero_ref},
+     act_zero_ref,
+     false},
     {'+', {"This will sync the PPS rising edge to the time signal"}, [] { sync_pps_edge(EDGE_RISING); }},
     {'-', {"This will sync the PPS falling edge to the time signal"}, [] { sync_pps_edge(EDGE_FALLING); }},
     {'^',
@@ -118,7 +120,7 @@ const IdleCommand idle_commands[] = {
        options.plot_interval = plot_interval_is_1s() ? 10.0f : 1.0f;
        reset_plot_q();  // entries of the old interval cannot be mixed with the new
      }},
-    {'l', [] { log_is_open() ? log_close() : log_open(); }},
+    {'l', switch_log_by_key},
     {'n', live_stability_restart},
     {'o',
      [] {

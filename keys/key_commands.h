@@ -14,6 +14,7 @@ struct ConfirmCommand {
   int key;
   ChoiceText prompt;  // first row of the prompt
   KeyAction act;      // null: the key only opens and closes its prompt
+  bool to_receiver = true;  // act sends a command to the receiver
 };
 
 // Null when the key is not a confirm key.

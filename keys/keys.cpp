@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "display/video.h"
+#include "keys/command_events.h"
 #include "keys/help.h"
 #include "keys/key_commands.h"
 #include "keys/osc_form.h"
@@ -120,6 +121,7 @@ int do_key() {
     } else if (filter) {
       *filter = *filter ? 0 : 1;
       send_filters();
+      note_filter_toggle(k, *filter != 0);
     } else if (const KeyAction act = find_idle_action(k)) {
       if (pending_key == 0) act();
     } else if (k != INERT_KEY) {
@@ -128,7 +130,11 @@ int do_key() {
       const ConfirmCommand* c = find_confirm_command(k);
       const int key = c ? k : HELP_KEY;
       if (confirm_key(key) != key) return 0;
-      if (c && c->act) c->act();
+      if (c && c->act) {
+        const char* prompt = c->prompt.pick();  // what it does, told before it changes the settings
+        c->act();
+        if (c->to_receiver) note_operator_command(k, command_text(prompt));
+      }
     }
   }
   if (pending_key != 0) close_prompt();

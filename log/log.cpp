@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -28,23 +27,39 @@ bool log_in_blocks = false;
 
 namespace {
 
-bool log_header_done = false;  // the header block follows the last open
-uint8_t log_hour = 99;        // hour of the last data row; 99 before the first
-uint32_t unflushed_lines = 0;  // written into the stream's buffer, not yet to the file
-long unflushed_bytes = 0;     // their length
-bool line_failed = false;      // a line since the last flush could not be written
-int line_errno = 0;            // why it could not
+bool wanted = false;           // logging asked for (/l, key l) and not switched off since
+bool asked_in_run = false;     // logging was asked for at some time in this run
+bool ever_opened = false;      // the file was opened at some time in this run
+bool held_elsewhere = false;   // the last open found the log locked by another program
 bool failed_opening = false;   // log_failing comes from a refused or failed open
-long whole_size = -1;          // bytes of the file up to the end of the last line flushed; -1 unknown
+uint32_t retry_elapsed = 0;    // accepted supplemental reports since the last failed open
+bool run_marked = false;       // the line that opens this run's part of the log is written
+bool log_header_done = false;  // the header block follows the last open
+uint8_t log_hour = 99;         // hour of the last data row; 99 before the first
 
-// A batch run re-reads a recording and can make its log again: its lines
-// are gathered here and go to the file a block at a time, and at the close.
+bool time_fresh = false;     // a primary timing report was taken since the last row
+bool time_refused = false;   // one was refused as implausible since the last row
+bool time_jumped = false;    // a time taken since the last row did not follow the one before
+uint8_t gap_causes = 0;      // GapCause bits: why rows are missing since the last row
+bool have_row = false;       // a row of this run was handed to the file
+uint32_t last_row_tow = 0;   // its time of week, s
+bool have_written_row = false;     // a row of this run is in the file
+uint32_t written_row_tow = 0;      // the last one's time of week, s
+uint32_t block_row_tow = 0;        // the last row among the gathered lines
+
+// Lines are gathered here and written to the file whole: each at once in a
+// live run, a block at a time in a batch run, which re-reads a recording
+// and can make its log again.
 constexpr std::size_t BLOCK_SIZE = 32 * 1024;
 char block[BLOCK_SIZE];
 std::size_t block_len = 0;
+uint32_t block_lines = 0;
+bool block_has_row = false;
+uint32_t unsynced_lines = 0;  // lines in the file, not yet pushed onto the disk
 
 constexpr int LABEL_ROW = 4, LABEL_COL = 38;
 constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a line
+constexpr uint32_t SECONDS_PER_WEEK = 604800;
 
 void draw_log_label() {
   if (log_failing)
@@ -91,46 +106,171 @@ void log_time_line(const char* lead_in) {
            time_ref(), r.day, month_name(r.month), r.year, static_cast<unsigned>(options.log_interval));
 }
 
-// Hands the gathered lines to the stream.
-void move_block() {
-  if (block_len == 0) return;
-  if (std::fwrite(block, 1, block_len, log_file) != block_len) {
-    line_failed = true;
-    line_errno = errno;
-    std::clearerr(log_file);
-  }
-  block_len = 0;
-}
-
-// How far the file holds whole lines: the end of its last line in the
-// length bytes from from, and how many lines end there; from itself when it
-// cannot be read. Reads no more than was written since from.
-long whole_lines_end(long from, long length, uint32_t& lines) {
-  lines = 0;
-  std::string why;
-  std::FILE* f = open_read_regular(log_file_name, why);
-  if (!f) return from;
-  long end = from;
-  if (std::fseek(f, from, SEEK_SET) == 0) {
-    char buf[4096];
-    long pos = from;
-    for (std::size_t n; pos - from < length && (n = std::fread(buf, 1, std::min<long>(sizeof buf, from + length - pos), f)) > 0;
-         pos += static_cast<long>(n))
-      for (std::size_t i = 0; i < n; ++i)
-        if (buf[i] == '\n') {
-          ++lines;
-          end = pos + static_cast<long>(i) + 1;
-        }
-  }
-  std::fclose(f);
-  return end;
-}
-
 void log_header() {
   log_line("#\n");
   log_time_line("#  ");
   log_line("#\n");
   log_line("# tow\t\t\tpps(sec) \tosc(ppb)\tdac(v)  \ttemp(C)\t\tsats\n");
+}
+
+uint32_t line_ends(const char* data, std::size_t n) {
+  uint32_t lines = 0;
+  for (std::size_t i = 0; i < n; ++i) lines += data[i] == '\n';
+  return lines;
+}
+
+// Writes the gathered lines to the file. When the file takes only part of
+// them (a full disk), the lines not whole in it are lost and counted, and
+// the start of a line left at the file's end is cut off, so that every line
+// of the file stays whole and the next line starts on a line of its own.
+void write_block() {
+  if (!log_file || block_len == 0) return;
+  int error = 0;
+  const long done = write_whole(log_file, block, static_cast<long>(block_len), error);
+  uint32_t lost = 0;
+  if (done != static_cast<long>(block_len)) {
+    lost = block_lines - line_ends(block, static_cast<std::size_t>(done));
+    cut_partial_line(log_file);
+  } else {
+    unsynced_lines += block_lines;
+  }
+  const bool rows_lost = block_has_row && lost != 0;
+  if (error == 0 && block_has_row) {
+    have_written_row = true;
+    written_row_tow = block_row_tow;
+  }
+  block_len = 0;
+  block_lines = 0;
+  block_has_row = false;
+  if (error != 0) {
+    log_write_errors += lost;
+    if (rows_lost) {
+      // The missing rows are counted from the last row in the file.
+      gap_causes |= GAP_LOG_ERROR;
+      have_row = have_written_row;
+      last_row_tow = written_row_tow;
+    }
+    log_fails("cannot write the log", std::strerror(error));
+  } else {
+    log_works("written again");
+  }
+}
+
+void add_text(const char* text, std::size_t n) {
+  if (block_len + n > sizeof block) write_block();
+  if (n > sizeof block) {
+    // Longer than a block: written on its own.
+    int error = 0;
+    if (write_whole(log_file, text, static_cast<long>(n), error) != static_cast<long>(n)) {
+      ++log_write_errors;
+      cut_partial_line(log_file);
+      log_fails("cannot write the log", std::strerror(error));
+    }
+    return;
+  }
+  std::memcpy(block + block_len, text, n);
+  block_len += n;
+  ++block_lines;
+  // A live log has each line in the file at once: nothing waits for a
+  // flush that a crash would skip.
+  if (!log_in_blocks) write_block();
+}
+
+// A live log's lines are pushed onto the disk once per report, to survive
+// a power cut; a batch run re-reads a recording and can make its log again.
+void sync_lines() {
+  if (!log_file || unsynced_lines == 0) return;
+  const uint32_t lines = unsynced_lines;
+  unsynced_lines = 0;
+  if (options.batch || file_sync(log_file)) return;
+  log_write_errors += lines;
+  gap_causes |= GAP_LOG_ERROR;
+  log_fails("cannot write the log", std::strerror(errno));
+}
+
+// Opens the file by its name. False, with the reason said once, when it
+// cannot be opened; it is tried again later.
+bool open_file() {
+  std::string why;
+  bool locked = false;
+  log_file = open_log(log_file_name, why, locked);
+  held_elsewhere = !log_file && locked;
+  retry_elapsed = 0;
+  log_header_done = false;
+  if (!log_file) {
+    ++log_write_errors;
+    failed_opening = true;
+    gap_causes |= GAP_LOG_ERROR;
+    log_fails(locked ? "cannot open the log" : "cannot open the log, trying again every log interval", why.c_str());
+    draw_log_label();
+    return false;
+  }
+  ever_opened = true;
+  if (failed_opening) log_works("opened");
+  if (!run_marked) {
+    // Readers skip it; it tells a run started again on the same log (after
+    // a killed batch run, say) from the hours of the same run.
+    run_marked = true;
+    log_line("# new run: vdoc %s\n", version_text);
+  }
+  draw_log_label();
+  return true;
+}
+
+void close_file() {
+  if (log_file) {
+    write_block();
+    sync_lines();
+    if (std::fclose(log_file) != 0) ++log_write_errors;
+  }
+  unsynced_lines = 0;
+  log_file = nullptr;
+  block_len = 0;
+  block_lines = 0;
+  block_has_row = false;
+  log_header_done = false;
+}
+
+// The log's name no longer names the file being written (moved away by
+// hand or by logrotate, or deleted): the rows go on in a new file of that
+// name.
+void follow_name() {
+  if (!log_file || same_open_file(log_file, log_file_name)) return;
+  close_file();
+  if (open_file()) event_line("%s: moved or deleted, opened anew", log_path().c_str());
+}
+
+// The "#!" line before a row when rows are missing since the last one.
+void log_gap() {
+  const RcvrStatus& r = rcvr_status;
+  if (time_jumped && have_row) {
+    log_line("#! time jumped from tow %lu: at tow %lu\n", static_cast<unsigned long>(last_row_tow),
+             static_cast<unsigned long>(r.tow));
+    gap_causes = 0;
+    return;
+  }
+  const uint32_t passed = have_row ? (r.tow + SECONDS_PER_WEEK - last_row_tow) % SECONDS_PER_WEEK : 0;
+  if (gap_causes == 0 && passed < 2u * options.log_interval) return;
+  // Rows missing with nothing noticed: the receiver sent nothing.
+  const uint8_t causes = gap_causes != 0 ? gap_causes : static_cast<uint8_t>(GAP_NO_DATA);
+  static constexpr struct {
+    uint8_t cause;
+    const char* text;
+  } cause_texts[] = {
+      {GAP_NO_DATA, "no data from the receiver"},
+      {GAP_IMPLAUSIBLE, "implausible timing reports"},
+      {GAP_LOG_ERROR, "log error"},
+      {GAP_OPERATOR, "log switched off by the operator"},
+  };
+  std::string text;
+  for (const auto& c : cause_texts)
+    if (causes & c.cause) text += (text.empty() ? "" : ", ") + std::string(c.text);
+  if (have_row)
+    log_line("#! no rows since tow %lu: %s: at tow %lu\n", static_cast<unsigned long>(last_row_tow), text.c_str(),
+             static_cast<unsigned long>(r.tow));
+  else
+    log_line("#! no rows before this one: %s: at tow %lu\n", text.c_str(), static_cast<unsigned long>(r.tow));
+  gap_causes = 0;
 }
 
 }  // namespace
@@ -143,151 +283,105 @@ void log_line(const char* format, ...) {
   va_list args, again;
   va_start(args, format);
   va_copy(again, args);
-  int n = format_text(line, sizeof line, format, args);
-  const bool whole = n >= 0 && static_cast<std::size_t>(n) < sizeof line;
-  if (whole && log_in_blocks) {
-    if (block_len + n > sizeof block) move_block();
-    std::memcpy(block + block_len, line, n);
-    block_len += n;
-  } else if (whole) {
-    n = std::fwrite(line, 1, n, log_file) == static_cast<std::size_t>(n) ? n : -1;
-  } else if (n >= 0) {
-    move_block();  // the lines before it go first
-    n = std::vfprintf(log_file, format, again);
+  const int n = format_text(line, sizeof line, format, args);
+  if (n < 0) {
+    ++log_write_errors;
+  } else if (static_cast<std::size_t>(n) < sizeof line) {
+    add_text(line, static_cast<std::size_t>(n));
+  } else {
+    std::string long_line(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(long_line.data(), long_line.size(), format, again);
+    add_text(long_line.data(), static_cast<std::size_t>(n));
   }
   va_end(again);
   va_end(args);
-  if (n < 0) {
-    ++log_write_errors;
-    line_failed = true;
-    line_errno = errno;
-    std::clearerr(log_file);
-  } else {
-    ++unflushed_lines;
-    unflushed_bytes += n;
-  }
 }
-
-namespace {
-
-// Pushes every line written so far to the file.
-void flush_lines() {
-  if (!log_file || (unflushed_lines == 0 && !line_failed)) return;
-  move_block();
-  const bool flushed = std::fflush(log_file) == 0;
-  const int flush_errno = errno;
-  if (!flushed || line_failed) {
-    // The stream drops its buffer after a failed write, but a write that a
-    // full disk cut short has left the start of a line in the file. Cutting
-    // the file back to its last whole line keeps every line complete, and
-    // lines written once there is room again start on a line of their own.
-    // The lines since the last flush that are not whole in the file are lost.
-    std::clearerr(log_file);
-    uint32_t kept = 0;
-    if (whole_size >= 0) {
-      whole_size = whole_lines_end(whole_size, unflushed_bytes, kept);
-      file_cut(log_file, whole_size);
-    }
-    log_write_errors += unflushed_lines > kept ? unflushed_lines - kept : 0;
-    log_fails("cannot write the log", std::strerror(flushed ? line_errno : flush_errno));
-  } else if (!options.batch && !file_sync(log_file)) {
-    // A batch run re-reads a recording and can make its log again; a live
-    // log is also pushed onto the disk, to survive a power cut.
-    log_write_errors += unflushed_lines;
-    log_fails("cannot write the log", std::strerror(errno));
-  } else {
-    // Counted rather than asked for: no system call per second.
-    if (whole_size >= 0) whole_size += unflushed_bytes;
-    if (unflushed_lines != 0) log_works("written again");
-  }
-  unflushed_lines = 0;
-  unflushed_bytes = 0;
-  line_failed = false;
-}
-
-}  // namespace
 
 void log_flush() {
-  if (log_in_blocks && block_len < BLOCK_SIZE / 2 && !line_failed) return;
-  flush_lines();
+  if (log_in_blocks && block_len < BLOCK_SIZE / 2) return;
+  write_block();
+  sync_lines();
 }
 
 void reset_log() {
   if (log_file) std::fclose(log_file);
   log_file = nullptr;
   log_elapsed = 0;
+  wanted = asked_in_run = ever_opened = held_elsewhere = failed_opening = false;
+  retry_elapsed = 0;
+  run_marked = false;
   log_header_done = false;
   log_hour = 99;
+  time_fresh = time_refused = time_jumped = false;
+  gap_causes = 0;
+  have_row = have_written_row = false;
+  last_row_tow = written_row_tow = block_row_tow = 0;
   logged_rcvr_mode = 7;
   logged_gps_status = logged_disc_mode = logged_disc_activity = 0;
-  unflushed_lines = 0;
-  unflushed_bytes = 0;
-  line_failed = false;
-  line_errno = 0;
-  failed_opening = false;
-  whole_size = -1;
   block_len = 0;
+  block_lines = 0;
+  block_has_row = false;
+  unsynced_lines = 0;
   log_in_blocks = false;
   reset_change_handlers();
 }
 
 void log_open() {
+  wanted = asked_in_run = true;
   if (log_file) return;
   // Only a regular file: a FIFO would hang the program, a device swallow
   // the rows.
-  std::string why;
-  log_file = open_append_regular(log_file_name, why);
-  if (!log_file) {
-    ++log_write_errors;
-    failed_opening = true;
-    log_fails("cannot open the log, logging is off", why.c_str());
-  } else if (failed_opening) {
-    log_works("opened");
-  }
-  whole_size = log_file && std::fseek(log_file, 0, SEEK_END) == 0 ? std::ftell(log_file) : -1;
-  unflushed_lines = 0;
-  unflushed_bytes = 0;
-  line_failed = false;
-  log_header_done = false;
-  draw_log_label();
+  open_file();
   log_elapsed = options.log_interval + 1u;
 }
 
-namespace {
+void log_close() {
+  wanted = false;
+  if (log_file) gap_causes |= GAP_OPERATOR;
+  close_file();
+  // Logging stops here, so a failure no longer stands.
+  log_failing = failed_opening = held_elsewhere = false;
+  log_fail_reason[0] = 0;
+  draw_log_label();
+}
 
-// ended: logging stops here, so a write failure no longer stands.
-void close_file(bool ended) {
-  if (log_file) {
-    flush_lines();
-    // Lines written straight to the stream since the last flush are lost
-    // when the close fails; count at least one.
-    if (std::fclose(log_file) != 0) log_write_errors += unflushed_lines ? unflushed_lines : 1;
-    if (ended) {
-      log_failing = failed_opening = false;
-      log_fail_reason[0] = 0;
-    }
-  }
-  log_file = nullptr;
-  block_len = 0;
-  unflushed_lines = 0;
-  line_failed = false;
+void log_reopen() {
+  if (!log_file) return;
+  write_block();
+  sync_lines();
+  follow_name();
   log_header_done = false;
   draw_log_label();
 }
 
-}  // namespace
+void log_retry_due() {
+  if (!wanted || log_file || ++retry_elapsed < options.log_interval) return;
+  if (open_file()) log_elapsed = options.log_interval + 1u;
+}
 
-void log_close() { close_file(true); }
+void log_show_label() { draw_log_label(); }
 
-void log_reopen() {
-  if (!log_file) return;
-  close_file(false);
-  log_open();
+bool log_wanted() { return wanted || log_file; }
+bool log_held_elsewhere() { return held_elsewhere; }
+bool log_incomplete() { return asked_in_run && (!ever_opened || log_write_errors != 0); }
+
+void log_time_taken() { time_fresh = true; }
+void log_time_refused() { time_refused = true; }
+void log_time_jumped() { time_jumped = true; }
+
+void log_row_spoiled() {
+  if (log_file) gap_causes |= GAP_NO_DATA;
 }
 
 void log_write_row() {
   RcvrStatus& r = rcvr_status;
   if (!log_file || r.tow == 0) return;  // no time yet: the row stays due
+  if (!time_fresh) {
+    // The time has not moved since the last row: a row now would repeat it.
+    gap_causes |= time_refused ? GAP_IMPLAUSIBLE : GAP_NO_DATA;
+    return;
+  }
+  if (!log_in_blocks) follow_name();  // once per row: a live log may be moved at any time
   if (log_hour != r.hours) log_reopen();  // every hour starts with a header
   log_hour = r.hours;
   if (!log_file) return;
@@ -295,14 +389,25 @@ void log_write_row() {
     log_header_done = true;
     log_header();
   }
+  log_gap();
   if (r.last_temperature != 0) {
     const float step = r.temperature - r.last_temperature;
     if (std::fabs(step) >= TEMPERATURE_STEP)
       log_line("#! temperature spike: %f at tow %lu\n", step, static_cast<unsigned long>(r.tow));
   }
+  block_has_row = true;  // set first: a live log writes the row at once
+  block_row_tow = r.tow;
   log_line("%02d:%02d:%02d  %6lu\t%g\t%f\t%f\t%f\t%d \n", r.hours, r.minutes, r.seconds,
            static_cast<unsigned long>(r.tow), static_cast<double>(r.pps_offset) / 1e9, r.osc_offset, r.dac_voltage,
            r.temperature, used_sat_count);
+  if (log_in_blocks) {  // the row waits in the block, taken as written until the block fails
+    have_row = true;
+    last_row_tow = r.tow;
+  } else {  // a live log has written it, or lost it, already
+    have_row = have_written_row;
+    last_row_tow = written_row_tow;
+  }
+  time_fresh = time_refused = time_jumped = false;
   log_elapsed = 0;
   log_flush();
 }

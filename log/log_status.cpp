@@ -84,6 +84,7 @@ void compare_alarms(const AlarmWord& w) {
 }  // namespace
 
 void log_status_changes() {
+  log_retry_due();
   for (const StatusField& f : status_fields) compare_field(f);
   for (const AlarmWord& w : alarm_words) compare_alarms(w);
   log_flush();

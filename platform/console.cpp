@@ -77,10 +77,13 @@ void install_break_handlers(std::atomic<bool>* flag, std::atomic<bool>* reopen) 
 void ignore_write_signals() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  // Its default would end the run at once, without the tables, the summary
+  // or a restored terminal; it has no use here.
+  signal(SIGUSR1, SIG_IGN);
 }
 
 void reset_console() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1}) signal(sig, SIG_DFL);
   break_request = nullptr;
   reopen_request = nullptr;
   ending_signal = 0;

@@ -42,6 +42,7 @@ int break_signal();
 // A reader that went away (a FIFO, a pipe on standard output) or a file
 // grown to the size limit makes the write fail (EPIPE, EFBIG), counted like
 // any write error, instead of killing the program with the terminal raw.
+// SIGUSR1 is ignored too: by default it would kill the run unsummarised.
 void ignore_write_signals();
 // Back to the start: the off-screen console with no wake-up left pending, no
 // break flag, and the default actions for the signals the two calls above

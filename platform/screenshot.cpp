@@ -1,10 +1,13 @@
 #include "platform/screenshot.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "display/video.h"
+#include "platform/file_open.h"
 
 namespace vdoc {
 
@@ -16,10 +19,37 @@ std::string save_screenshot(std::string& error) {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "vdoc-%Y%m%d-%H%M%S", &local);
-  std::string name = std::string(stamp) + ".png";
-  struct stat st {};
-  for (int n = 2; stat(name.c_str(), &st) == 0; ++n) name = std::string(stamp) + "-" + std::to_string(n) + ".png";
-  if (!save_png(name, snapshot_screen(), error)) return "";
+  const IndexedImage image = snapshot_screen();
+  std::string png;
+  if (!encode_png(image.width, image.height, image.pixels.data(), png)) {
+    error = std::string(stamp) + ".png: cannot make the PNG";
+    return "";
+  }
+  // The name is ours to choose: created new, never through a link or over
+  // a file that is there (a link planted in a shared folder would let
+  // anyone choose what the picture overwrites).
+  std::string name = std::string(stamp) + ".png", why;
+  int fd = -1;
+  for (int n = 2; (fd = create_new_file(name.c_str(), why)) < 0 && errno == EEXIST && n < 1000; ++n)
+    name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+  if (fd < 0) {
+    error = name + ": " + why;
+    return "";
+  }
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    error = name + ": " + std::strerror(errno);
+    ::close(fd);
+    return "";
+  }
+  int write_error = 0;
+  const bool written = write_whole(f, png.data(), static_cast<long>(png.size()), write_error) ==
+                       static_cast<long>(png.size());
+  if (std::fclose(f) != 0 && written) write_error = errno;
+  if (!written || write_error != 0) {
+    error = name + ": " + std::strerror(write_error);
+    return "";
+  }
   return name;
 }
 

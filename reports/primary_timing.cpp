@@ -10,8 +10,10 @@
 #include "reports/panels.h"
 #include "reports/decoders.h"
 #include "reports/report_fields.h"
+#include "reports/timing_check.h"
 #include "reports/week_rollover.h"
 #include "serial/com.h"
+#include "state/counters.h"
 #include "state/rcvr_status.h"
 #include "tsip/reader.h"
 
@@ -36,6 +38,8 @@ constexpr TimeStatus time_status[] = {
 
 uint8_t previous_flags = 0;     // GPS time until a report says otherwise
 uint8_t previous_seconds = 99;  // no report yet
+TimeTrack time_track;           // the last report whose time was taken
+uint32_t track_reconnects = 0;  // com_reconnects at that report
 
 struct PrimaryReport {
   uint32_t tow;
@@ -104,6 +108,8 @@ void show_time_panel() {
 void reset_primary_timing() {
   previous_flags = 0;
   previous_seconds = 99;
+  time_track = TimeTrack{};
+  track_reconnects = 0;
   flags_block = date_block = offset_block = DrawnBlock{};
 }
 
@@ -120,9 +126,28 @@ void decode_primary_timing() {
   p.month = read_byte();
   p.year = read_word();
   check_packet_end();
-  if (pkt_flags != 0 || !time_fields_plausible(p)) return;
-  correct_rollover(p);
-  if (p.year < 2008 || p.year > 2100) return;
+  if (pkt_flags != 0) return;
+  // A time that cannot be true (a byte spoiled on the line) is counted bad
+  // and not used: no row is written with it.
+  bool plausible = time_fields_plausible(p);
+  if (plausible) {
+    correct_rollover(p);
+    plausible = p.year >= 2008 && p.year <= 2100;
+  }
+  if (plausible) {
+    const ReportedTime t{p.tow, p.utc_offset, p.flags, p.hours, p.minutes, p.seconds, p.day, p.month, p.year};
+    const TimeVerdict verdict = check_reported_time(time_track, t, com_reconnects != track_reconnects);
+    time_track = next_time_track(time_track, t, verdict);
+    plausible = time_taken(verdict);
+    if (time_discontinuous(verdict)) log_time_jumped();
+  }
+  if (!plausible) {
+    ++bad_packet_count;
+    log_time_refused();
+    return;
+  }
+  track_reconnects = com_reconnects;
+  log_time_taken();
 
   RcvrStatus& r = rcvr_status;
   r.tow = p.tow;

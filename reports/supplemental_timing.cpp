@@ -93,8 +93,8 @@ void take_over(const SupplementalReport& s) {
 }
 
 // The ADEV sample and the log row are due by count, whether or not this
-// report was clean.
-void advance_counters() {
+// report was clean; a spoiled report's row is not written.
+void advance_counters(bool clean) {
   if (!adev_from_file) {
     ++adev_tick;
     if (adev_tick >= adev_period) {
@@ -104,7 +104,7 @@ void advance_counters() {
   }
   if (log_file) {
     ++log_elapsed;
-    if (log_elapsed >= options.log_interval) log_write_row();
+    if (log_elapsed >= options.log_interval) clean ? log_write_row() : log_row_spoiled();
   }
 }
 
@@ -120,7 +120,7 @@ void decode_supplemental_timing() {
   check_packet_end();
   const bool clean = pkt_flags == 0;
   if (clean) take_over(s);
-  advance_counters();
+  advance_counters(clean);
   if (!clean) return;
   live_stability_sample();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/file_open.h"
+#include "state/adev_mode.h"
 #include "state/options.h"
 
 namespace vdoc {
@@ -18,6 +19,10 @@ bool capture_open(std::string& error) {
   // over the log would empty it and mix raw bytes into its lines.
   if (!options.device_path.empty() && same_file(path, options.device_path)) {
     error = path + ": cannot capture into the file that is being replayed";
+    return false;
+  }
+  if (adev_from_file && same_file(path, adev_file_name)) {
+    error = path + ": cannot capture into the file of readings that /x reads";
     return false;
   }
   if (same_file(path, log_file_name)) {

@@ -42,6 +42,13 @@ const std::regex log_line_kinds[] = {
     std::regex(R"(#! holdover of \d+ s ended: predicted error -?\d+\.\d ns \+- \d+\.\d, measured -?\d+\.\d ns)"),
     std::regex(R"(#  (PPS|OSC) (ADEV|OADEV) over \d+ points - sample period=\d+ secs)"),
     std::regex(R"(# +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"),
+    std::regex(R"(# new run: vdoc .+)"),
+    std::regex(R"(#! no rows (since tow \d+|before this one): )"
+               R"((no data from the receiver|implausible timing reports|log error|log switched off by the operator))"
+               R"((, (no data from the receiver|implausible timing reports|log error|log switched off by the operator))*)"
+               R"(: at tow \d+)"),
+    std::regex(R"(#! time jumped from tow \d+: at tow \d+)"),
+    std::regex(R"(#! (operator command \(keys? [^)]+\)|log switched (on|off) by the operator \(key l\)).*: at tow \d+)"),
     std::regex(R"(#! stability gap: tow \d+ after tow \d+, new segment)"),
     std::regex(R"(#  (PPS|OSC) stability over \d+ readings in \d+ segments - tau0=1 secs \(.*\))"),
     std::regex(R"(# (adev|oadev|mdev|tdev|hdev|ohdev|mtie|tierms) +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"
@@ -211,4 +218,43 @@ TEST(FaultRuns, SignalsPipesAndReceiverFaultsTogetherLoseNothingFromTheLog) {
   for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(known_kind(got[i])) << got[i];
   for (size_t i = tables; i < got.size(); ++i) EXPECT_EQ(got[i][0], '#') << got[i];
   EXPECT_EQ(got.back().substr(0, 2), "# ");
+}
+
+TEST(FaultRuns, SpoiledReportsLeaveNoRowOfAnUntrueTime) {
+  // A byte flipped, dropped or added on the line: no row repeats a time,
+  // goes back, or has a time of week other than its clock's, and where rows
+  // are missing the line before the next one names why.
+  const std::string root = testing::TempDir() + "/vdoc_fault_run_times";
+  std::filesystem::remove_all(root);
+  for (const char* faults : {"corrupt@600+600/1200", "drop@600+600/1200", "truncate@600+600/1200",
+                             "overlong@600+600/1200", "all"}) {
+    SCOPED_TRACE(faults);
+    const std::string dir = root + "/" + faults;
+    const RunResult r = run_vdoc({"/y=sim:seed=4:start=1767225600:survey=60:faults=" + std::string(faults), "/g",
+                                  "/b=7200", "/l"},
+                                 {.dir = dir, .timeout_ms = 60000});
+    ASSERT_EQ(r.status, 0) << r.output;
+    unsigned long last = 0;
+    bool marked = false;  // a "#!" line names a gap since the last row
+    size_t rows = 0, gaps = 0;
+    for (const std::string& line : lines_of(dir + "/RIZED.LOG")) {
+      if (line.rfind("#! no rows ", 0) == 0 || line.rfind("#! time jumped ", 0) == 0) marked = true;
+      if (line.empty() || line[0] == '#') continue;
+      ++rows;
+      const unsigned long tow = std::stoul(line.substr(10, 6));
+      const unsigned long clock =
+          std::stoul(line.substr(0, 2)) * 3600 + std::stoul(line.substr(3, 2)) * 60 + std::stoul(line.substr(6, 2));
+      EXPECT_EQ(tow % 86400, clock) << line;
+      if (rows > 1 && tow != last + 1) {
+        ++gaps;
+        EXPECT_TRUE(marked) << "no mark before " << line;
+        EXPECT_TRUE(tow > last || marked) << "back in time: " << line;
+      }
+      last = tow;
+      marked = false;
+    }
+    // The faults last half of the run, and some spoil every report then.
+    EXPECT_GT(rows, 7200u * 4 / 10);
+    EXPECT_GT(gaps, 0u);  // the faults did cost rows
+  }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "display/colour.h"
+#include "core/program_state.h"
 #include "log/log.h"
 #include "state/options.h"
 #include "support/child_process.h"
@@ -33,7 +34,7 @@ Primary at(uint8_t hours, uint8_t minutes, uint8_t seconds) {
   p.hours = hours;
   p.minutes = minutes;
   p.seconds = seconds;
-  p.tow = 302400u + 3600u * hours + 60u * minutes + seconds;
+  p.tow = tow_of(p);
   return p;
 }
 
@@ -103,7 +104,7 @@ TEST_F(LogFile, NoRowWhileTheTimeOfWeekIsZero) {
   run(concat({second(zero), second(still_zero), second(at(12, 0, 2)), second(at(12, 0, 3))}));
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 5u);  // the row that was due, at the first non-zero time of week
-  EXPECT_EQ(lines[4].substr(0, 16), "12:00:02  345602");
+  EXPECT_EQ(lines[4].substr(0, 16), "12:00:02  302402");
 }
 
 TEST_F(LogFile, EveryHourStartsWithAHeader) {
@@ -112,7 +113,7 @@ TEST_F(LogFile, EveryHourStartsWithAHeader) {
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[4].substr(0, 8), "12:59:59");
-  EXPECT_EQ(lines[6], "#  13:00:00 GPS   20 Jun 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[6], "#  13:00:00 GPS   17 Jun 2015 - interval 1 seconds");
   EXPECT_EQ(lines[9].substr(0, 8), "13:00:00");
   EXPECT_EQ(lines[10].substr(0, 8), "13:00:01");
 }
@@ -123,14 +124,16 @@ TEST_F(LogFile, TemperatureStepsOfAtLeastTwoHundredthsAreLogged) {
     const char* line;  // null: none
   };
   const Case cases[] = {
-      {40.0f, 40.05f, "#! temperature spike: 0.049999 at tow 345602"},
-      {40.0f, 39.95f, "#! temperature spike: -0.049999 at tow 345602"},
+      {40.0f, 40.05f, "#! temperature spike: 0.049999 at tow 302402"},
+      {40.0f, 39.95f, "#! temperature spike: -0.049999 at tow 302402"},
       {40.0f, 39.99f, nullptr},
       {0.0f, 40.0f, nullptr},  // no step from a temperature of exactly 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
-    log_close();
+    // A run of its own for each case: the time starts again.
+    reset_program_state();
+    prepare_program();
     std::filesystem::remove("RIZED.LOG");
     run(second(at(12, 0, 1), c.before));
     log_open();
@@ -180,7 +183,9 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
     const FileSizeLimit nothing_fits(0);
     run(concat({second(at(12, 0, 1)), second(at(12, 0, 2)), second(at(12, 0, 3))}));
   }
-  EXPECT_EQ(log_write_errors, 4u + 3u);  // the header and three rows
+  // The header, three rows, and before the second and the third the line
+  // that says rows are missing.
+  EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
   EXPECT_NE(log_file, nullptr);          // logging goes on: the disk may get room again
   EXPECT_TRUE(log_failing);
   EXPECT_STREQ(log_fail_reason, "File too large");
@@ -192,8 +197,11 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   EXPECT_STREQ(log_fail_reason, "");
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
   EXPECT_EQ(screen_colour(4, 38), GREY);
-  EXPECT_EQ(log_write_errors, 4u + 3u);
-  EXPECT_EQ(log_lines().back().substr(0, 8), "12:00:04");
+  EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "#! no rows before this one: log error: at tow 302404");
+  EXPECT_EQ(lines[1].substr(0, 8), "12:00:04");
 }
 
 TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
@@ -206,7 +214,8 @@ TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
   EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
   EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
   run(second(at(12, 0, 1)));
-  EXPECT_EQ(log_write_errors, 1u);
+  EXPECT_EQ(log_write_errors, 2u);  // tried again at the report, and counted again
+  EXPECT_EQ(log_file, nullptr);
 
   // Once the name is free, opening the log again works and the label says so.
   std::filesystem::remove("RIZED.LOG");
@@ -240,11 +249,11 @@ TEST_F(LogFile, ExitSummaryCountsTheLinesLost) {
   // fits; standard error says why once.
   ASSERT_EQ(run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, {.dir = folder.path() + "/good"}).status, 0);
   std::filesystem::current_path(folder.path() + "/good");
-  const size_t lines = log_lines().size();
+  const size_t lines = log_lines().size() + 1;  // and the run's opening line
   const RunResult r =
       run_vdoc({"/y=" + thunderbolt(), "/b", "/l"}, {.dir = folder.path() + "/run", .file_size_limit = 0});
   EXPECT_EQ(r.signal, 0) << r.output;
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // a batch run whose log is incomplete fails
   EXPECT_NE(r.output.find("*** " + std::to_string(lines) + " LOG WRITE ERRORS!!!\n"), std::string::npos) << r.output;
   const std::string why = "vdoc: " + folder.path() + "/run/RIZED.LOG: cannot write the log: File too large\n";
   const size_t said = r.output.find(why);

@@ -26,11 +26,7 @@ std::vector<std::string> event_lines() {
   return events;
 }
 
-Bytes second(uint32_t tow, const Supplemental& s) {
-  Primary p;
-  p.tow = tow;
-  p.seconds = static_cast<uint8_t>(tow % 60);
-  return concat({primary(p), supplemental(s)});
+Bytes second(uint32_t tow, const Supplemental& s) { return concat({primary(primary_at_tow(tow)), supplemental(s)});
 }
 
 }  // namespace
@@ -121,7 +117,7 @@ TEST_F(LogStatus, FirstReportComparesWithTheStartValuesButNotItsAlarms) {
   EXPECT_EQ(events[2], "#! new discipline mode: Power-up: at tow 2000");
   EXPECT_EQ(events[3], "#! new discipline state: Frequency locking: at tow 2000");
   // The lines come after the row of their second.
-  EXPECT_EQ(log_lines()[4].substr(0, 8), "12:00:20");
+  EXPECT_EQ(log_lines()[4].substr(0, 8), "00:33:20");
 }
 
 TEST_F(LogStatus, LockedReceiverAtStartWritesNothing) {

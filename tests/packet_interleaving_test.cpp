@@ -88,6 +88,7 @@ Bytes one_second() {
   s.dac_voltage = 0.125f;  // a DLE in its bytes
   Primary p;
   p.seconds = 16;  // the DLE again
+  p.tow = tow_of(p);
   return concat({sync_end, primary(p), supplemental(s), frame(0x47, Payload().u8(1).u8(16).single(40.0f))});
 }
 
@@ -300,8 +301,7 @@ TEST(ArithmeticFaults, CountTheSameWhetherPanelsArePaintedAtOnceOrWhenLookedAt) 
     s.osc_offset = i % 2 ? -INFINITY : 3.0f;
     s.latitude = i % 2 ? NAN : 1e300;
     s.altitude = -1e300;
-    Primary p;
-    p.seconds = static_cast<uint8_t>(i % 60);
+    const Primary p = primary_at_tow(302400 + i);
     stream = concat({stream, primary(p), supplemental(s)});
   }
   // Painted at once: a run with keys, as on a screen someone watches.

@@ -138,9 +138,7 @@ TEST_F(Position, RealReceiverReportsItsIoOptions) {
 TEST_F(Position, VelocityAndXyzFixesAreReadToTheirEnd) {
   const Bytes velocity = frame(0x56, Payload().single(0.1f).single(-0.2f).single(0.0f).single(1e-9f).single(5.0f));
   const Bytes xyz = frame(0x83, Payload().dbl(-4.0e6).dbl(2.9e6).dbl(-3.9e6).dbl(1e-3).single(5.0f));
-  Primary p;
-  p.tow = 4242;
-  run(concat({velocity, xyz, primary(p)}));
+  run(concat({velocity, xyz, primary(primary_at_tow(4242))}));
   EXPECT_EQ(bad_packet_count, 0u);
   EXPECT_EQ(rcvr_status.tow, 4242u);
 }

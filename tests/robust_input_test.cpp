@@ -27,6 +27,7 @@
 #include "support/harness.h"
 #include "support/pty_pair.h"
 #include "support/timing_reports.h"
+#include "support/tmpfs_mount.h"
 
 using namespace vdoc;
 using namespace vdoc::test;
@@ -63,25 +64,6 @@ std::vector<std::string> batch_args(std::vector<std::string> extra) {
   extra.insert(extra.begin(), {"/y=" + thunderbolt(), "/b"});
   return extra;
 }
-
-// A tmpfs mounted on a folder for the test's lifetime; needs the right to
-// mount (root in a container that allows it), else ok() is false.
-class TmpfsMount {
- public:
-  TmpfsMount(const std::string& dir, unsigned long flags, const char* size) : dir_(dir) {
-    fs::create_directories(dir);
-    const std::string data = std::string("size=") + size + ",mode=0755";
-    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", flags, data.c_str()) == 0;
-  }
-  ~TmpfsMount() {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool ok() const { return mounted_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
 
 // Every line the log may hold: header, data row, event and ADEV lines. A
 // line of a fixed format is read back and written again with that format:
@@ -403,12 +385,17 @@ TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
     if (dir == "read-only" && !ro.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir + " ");
-    EXPECT_EQ(r.status, 0) << dir;
-    EXPECT_NE(r.output.find("vdoc: " + folder.path() + "/" + dir + "/RIZED.LOG: cannot open the log, logging is off: " +
-                            reason + "\n"),
-              std::string::npos)
-        << dir << r.output;
-    EXPECT_NE(r.output.find(write_errors(1) + summary), std::string::npos) << dir << r.output;  // the failed open
+    EXPECT_EQ(r.status, 2) << dir;  // a batch run without its log has failed
+    // Tried again every second of the run, said once, each try counted.
+    const std::string why = "vdoc: " + folder.path() + "/" + dir +
+                            "/RIZED.LOG: cannot open the log, trying again every log interval: " + reason + "\n";
+    const size_t said = r.output.find(why);
+    EXPECT_NE(said, std::string::npos) << dir << r.output;
+    EXPECT_EQ(r.output.find(why, said + 1), std::string::npos) << dir << r.output;
+    const size_t errors = r.output.find(" LOG WRITE ERRORS!!!\n");
+    const size_t count = r.output.rfind("*** ", errors);
+    ASSERT_NE(count, std::string::npos) << r.output;
+    EXPECT_GT(std::stoul(r.output.substr(count + 4)), 100u) << dir;  // the recording has 105 seconds
   }
   EXPECT_TRUE(fs::is_empty("taken/RIZED.LOG"));
 }
@@ -446,18 +433,22 @@ TEST(RobustLog, NoLinkIsFollowedInAFolderThatOthersMayWrite) {
   fs::copy_file(thunderbolt(), "replayed.bin");
   const std::string precious = "someone else's file\n";
   { std::ofstream("precious") << precious; }
-  for (const char* dir : {"sticky", "open"}) {
+  for (const char* dir : {"sticky", "open", "group"}) {
     fs::create_directory(dir);
-    fs::permissions(dir, std::strcmp(dir, "sticky") == 0 ? fs::perms::all | fs::perms::sticky_bit : fs::perms::all);
+    const fs::perms group_writable = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                     fs::perms::others_exec;
+    fs::permissions(dir, std::strcmp(dir, "sticky") == 0  ? fs::perms::all | fs::perms::sticky_bit
+                         : std::strcmp(dir, "group") == 0 ? group_writable
+                                                          : fs::perms::all);
     fs::create_symlink("../precious", std::string(dir) + "/RIZED.LOG");
     fs::create_symlink("../precious", std::string(dir) + "/capture.bin");
     const std::string link_refused = "a symbolic link in a folder that other users may write to";
 
     RunResult r = run_vdoc({"/y=../replayed.bin", "/b", "/l"}, {.dir = folder.path() + "/" + dir});
     expect_ended(r, dir);
-    EXPECT_EQ(r.status, 0) << dir;
-    EXPECT_NE(r.output.find("vdoc: " + folder.path() + "/" + dir + "/RIZED.LOG: cannot open the log, logging is off: " +
-                            link_refused),
+    EXPECT_EQ(r.status, 2) << dir;
+    EXPECT_NE(r.output.find("vdoc: " + folder.path() + "/" + dir +
+                            "/RIZED.LOG: cannot open the log, trying again every log interval: " + link_refused),
               std::string::npos)
         << dir << r.output;
 
@@ -491,7 +482,7 @@ TEST(RobustLog, AFullDiskKeepsEveryLineLoggedBeforeWholeAndCountsTheRest) {
   if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
   const RunResult r = run_vdoc(batch_args({"/l"}), {.dir = folder.path() + "/small"});
   expect_ended(r, "full disk ");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
 
   fs::current_path(folder.path() + "/small");
@@ -516,11 +507,9 @@ TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
 
   // A second of reports at a time, until one of them no longer fits.
   Primary p;
-  p.hours = 12;
   Supplemental s;
   auto one_second = [&] {
-    p.seconds = static_cast<uint8_t>((p.seconds + 1) % 60);
-    ++p.tow;
+    p = primary_at_tow(p.tow + 1);
     run_main_loop(concat({sync_end, primary(p), supplemental(s)}));
   };
   while (log_write_errors == 0 && p.tow < 302400 + 200) one_second();
@@ -542,10 +531,22 @@ TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
 
   const std::vector<std::string> lines = log_lines();
   for (const std::string& line : lines) EXPECT_TRUE(is_log_line(line)) << line;
-  const auto rows = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] != '#'; });
-  // Every row is either in the file or counted as lost (the header came before the disk filled).
-  EXPECT_EQ(static_cast<uint32_t>(rows) + log_write_errors, p.tow - 302400);
-  EXPECT_EQ(lines.back().substr(0, 8), "12:00:" + std::to_string(p.seconds / 10) + std::to_string(p.seconds % 10));
+  // A row for every second, but for one run of seconds that the line
+  // before the next row names.
+  unsigned long last = 0;
+  int gaps = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i][0] == '#') continue;
+    const unsigned long tow = std::stoul(lines[i].substr(10, 6));
+    if (last != 0 && tow != last + 1) {
+      ++gaps;
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(lines[i - 1], "#! no rows since tow " + std::to_string(last) + ": log error: at tow " + std::to_string(tow));
+    }
+    last = tow;
+  }
+  EXPECT_EQ(gaps, 1);
+  EXPECT_EQ(last, p.tow);
 }
 
 // ---------------------------------------------------------------- ADEV file

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/status_builder.h"
+#include "log/log.h"
 #include "net/status_json.h"
 #include "net/status_metrics.h"
 #include "serial/com.h"
@@ -259,4 +261,24 @@ TEST(StatusSnapshot, ReadersOnOtherThreadsSeeWholeSnapshots) {
   reader.join();
   EXPECT_GT(seen.load(), 100);
   EXPECT_EQ(torn.load(), 0);
+}
+
+TEST(StatusSnapshot, ALogThatCannotBeWrittenShowsWhileItFails) {
+  TempFolder folder;
+  std::filesystem::create_directory("RIZED.LOG");  // where the log would be
+  prepare_program();
+  log_open();
+  start_status_snapshots();
+  Published p = published();
+  EXPECT_EQ(p.doc["log_error"], "Is a directory");
+  EXPECT_EQ(p.metrics.value("vdoc_log_write_failing"), 1);
+  EXPECT_EQ(p.doc["log"]["open"], false);
+
+  std::filesystem::remove("RIZED.LOG");
+  log_open();  // as the next try does
+  status_when_idle();
+  p = published();
+  EXPECT_TRUE(p.doc["log_error"].is_null());
+  EXPECT_EQ(p.metrics.value("vdoc_log_write_failing"), 0);
+  EXPECT_EQ(p.doc["log"]["open"], true);
 }

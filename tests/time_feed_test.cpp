@@ -263,7 +263,9 @@ TEST(TimeFeed, MainLoopSendsOneSamplePerAcceptedReportWithItsReceiveTime) {
   Primary p;
   p.year = 2026;
   p.month = 12;
+  p.day = 20;
   p.utc_offset = 18;
+  p.tow = tow_of(p);  // a Sunday: 43200 s into the week
   add(p);
   Primary implausible = p;  // dropped by its decoder: the time stays at 12:00:00
   implausible.month = 13;

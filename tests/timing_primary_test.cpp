@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "core/program_state.h"
 #include "log/log.h"
 #include "reports/week_rollover.h"
 #include "state/rcvr_status.h"
@@ -39,13 +40,23 @@ void expect_panel(const std::vector<PanelLine>& lines) {
   }
 }
 
-Primary at(uint8_t hours, uint8_t minutes, uint8_t seconds, uint32_t tow) {
+// A report of the default day at the clock, with its time of week.
+Primary at(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t flags = 0x00) {
   Primary p;
   p.hours = hours;
   p.minutes = minutes;
   p.seconds = seconds;
-  p.tow = tow;
+  p.flags = flags;
+  p.tow = tow_of(p);
   return p;
+}
+
+// The first 16 characters of a row: clock and time of week.
+std::string row_start(const Primary& p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d  %6lu", p.hours, p.minutes, p.seconds,
+                static_cast<unsigned long>(p.tow));
+  return text;
 }
 
 Bytes second(const Primary& p) { return concat({primary(p), supplemental(Supplemental{})}); }
@@ -100,8 +111,11 @@ TEST_F(PrimaryTiming, TimeStatusFollowsTheFirstFlagThatIsSet) {
       {0x1D, "NO time avail", 12, "12:00:00 UTC"}, {0xE0, "GPS time OK  ", 2, "12:00:00 GPS"},
   };
   for (const Case& c : cases) {
+    reset_program_state();
+    prepare_program();
     Primary p;
     p.flags = c.flags;
+    p.tow = tow_of(p);  // in UTC the clock is the offset behind the time of week
     run(primary(p));
     SCOPED_TRACE(c.status);
     expect_panel({{0, c.status, c.colour}, {1, c.time, 7}});
@@ -109,23 +123,64 @@ TEST_F(PrimaryTiming, TimeStatusFollowsTheFirstFlagThatIsSet) {
 }
 
 TEST_F(PrimaryTiming, ImplausibleReportsAreDroppedWhole) {
+  // Each case changes a report of 12:16:40 and, unless it sets the time of
+  // week itself, gives it the time of week of its date and clock. A report
+  // that is taken is the first of its run; one that is dropped follows a
+  // good report, whose time stays.
   struct Case {
     const char* name;
     void (*change)(Primary&);
     bool accepted;
+    bool own_tow = false;
   };
   const Case cases[] = {
-      {"tow 604801", [](Primary& p) { p.tow = 604801; }, true},
-      {"tow 604802", [](Primary& p) { p.tow = 604802; }, false},
-      {"seconds 61", [](Primary& p) { p.seconds = 61; }, true},
-      {"seconds 62", [](Primary& p) { p.seconds = 62; }, false},
-      {"minutes 60", [](Primary& p) { p.minutes = 60; }, true},
-      {"minutes 61", [](Primary& p) { p.minutes = 61; }, false},
-      {"hours 24", [](Primary& p) { p.hours = 24; }, true},
-      {"hours 25", [](Primary& p) { p.hours = 25; }, false},
+      {"tow 604801, one second into the next week",
+       [](Primary& p) {
+         p.day = 21;
+         p.hours = p.minutes = 0;
+         p.seconds = 1;
+         p.tow = 604801;
+       },
+       true, true},
+      {"tow 604802", [](Primary& p) { p.tow = 604802; }, false, true},
+      {"tow a second off the clock", [](Primary& p) { p.tow = tow_of(p) + 1; }, false, true},
+      {"tow an hour off the clock", [](Primary& p) { p.tow = tow_of(p) - 3600; }, false, true},
+      {"seconds 60 at the end of a UTC day",
+       [](Primary& p) {
+         p.flags = 0x01;
+         p.hours = 23;
+         p.minutes = 59;
+         p.seconds = 60;
+       },
+       true},
+      {"seconds 60 in GPS time, which has no leap seconds", [](Primary& p) { p.seconds = 60; }, false},
+      {"seconds 61", [](Primary& p) { p.seconds = 61; }, false},
+      {"minutes 59", [](Primary& p) { p.minutes = 59; }, true},
+      {"minutes 60", [](Primary& p) { p.minutes = 60; }, false},
+      {"hours 23", [](Primary& p) { p.hours = 23; }, true},
+      {"hours 24", [](Primary& p) { p.hours = 24; }, false},
       {"day 0", [](Primary& p) { p.day = 0; }, false},
-      {"day 31", [](Primary& p) { p.day = 31; }, true},
-      {"day 32", [](Primary& p) { p.day = 32; }, false},
+      {"day 30 of June", [](Primary& p) { p.day = 30; }, true},
+      {"day 31 of June", [](Primary& p) { p.day = 31; }, false},
+      {"day 31 of July",
+       [](Primary& p) {
+         p.month = 7;
+         p.day = 31;
+       },
+       true},
+      {"29 February of a leap year",
+       [](Primary& p) {
+         p.year = 2016;
+         p.month = 2;
+         p.day = 29;
+       },
+       true},
+      {"29 February of another year",
+       [](Primary& p) {
+         p.month = 2;
+         p.day = 29;
+       },
+       false},
       {"month 0", [](Primary& p) { p.month = 0; }, false},
       {"month 12", [](Primary& p) { p.month = 12; }, true},
       {"month 13", [](Primary& p) { p.month = 13; }, false},
@@ -134,7 +189,7 @@ TEST_F(PrimaryTiming, ImplausibleReportsAreDroppedWhole) {
       {"year 2101", [](Primary& p) { p.year = 2101; }, false},
       {"year 1979, before GPS time began", [](Primary& p) { p.year = 1979; }, false},
       {"year 0", [](Primary& p) { p.year = 0; }, false},
-      {"week and UTC offset are not tested",
+      {"week and UTC offset in GPS time are not tested",
        [](Primary& p) {
          p.week = 0xFFFF;
          p.utc_offset = -300;
@@ -143,13 +198,16 @@ TEST_F(PrimaryTiming, ImplausibleReportsAreDroppedWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Primary good;
-    good.tow = 1000;
-    Primary candidate;
-    candidate.tow = 2000;
+    reset_program_state();
+    prepare_program();
+    Primary good;  // 12:00:00, time of week 302400
+    Primary candidate = good;
+    candidate.minutes = 16;
+    candidate.seconds = 40;
     c.change(candidate);
-    run(concat({primary(good), primary(candidate)}));
-    const uint32_t expected_tow = c.accepted ? candidate.tow : 1000;
+    if (!c.own_tow) candidate.tow = tow_of(candidate);
+    run(c.accepted ? primary(candidate) : concat({primary(good), primary(candidate)}));
+    const uint32_t expected_tow = c.accepted ? candidate.tow : good.tow;
     EXPECT_EQ(rcvr_status.tow, expected_tow);
     char tow_line[16];
     std::snprintf(tow_line, sizeof tow_line, "TOW:%7lu", static_cast<unsigned long>(expected_tow));
@@ -162,84 +220,97 @@ TEST_F(PrimaryTiming, ImplausibleReportsAreDroppedWhole) {
 
 TEST_F(PrimaryTiming, FramingFaultDropsTheReport) {
   Primary good;
-  good.tow = 1000;
-  Primary bad;
-  bad.tow = 2000;
+  Primary bad = at(12, 0, 1);
   run(concat({primary(good), frame(0x8F, primary_payload(bad).u8(0))}));
-  EXPECT_EQ(rcvr_status.tow, 1000u);
-  EXPECT_EQ(screen_text(4, 0, 11), "TOW:   1000");
+  EXPECT_EQ(rcvr_status.tow, 302400u);
+  EXPECT_EQ(screen_text(4, 0, 11), "TOW: 302400");
 }
 
 TEST_F(PrimaryTiming, LeapSecondWritesItsBlockBeforeTheRowOfThatSecond) {
   log_open();
-  Primary last = at(23, 59, 60, 172800);
-  last.month = 6;
-  last.day = 30;
-  last.flags = 0x00;
-  Primary before = last;
-  before.seconds = 59;
-  before.tow = 172799;
-  Primary after = at(0, 0, 0, 172801);
+  // The leap second of 30 June 2015, in UTC: the offset goes from 16 to 17.
+  Primary before = at(23, 59, 59, 0x01);
+  before.day = 30;
+  before.tow = tow_of(before);
+  Primary last = before;
+  last.seconds = 60;
+  last.tow = tow_of(last);
+  Primary after = at(0, 0, 0, 0x01);
   after.month = 7;
   after.day = 1;
+  after.utc_offset = 17;
+  after.tow = tow_of(after);
+  ASSERT_EQ(last.tow, before.tow + 1);
+  ASSERT_EQ(after.tow, last.tow + 1);
   run(concat({second(before), second(last), second(after)}));
   const std::vector<std::string> lines = log_lines();
-  ASSERT_EQ(lines.size(), 14u);
+  ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(lines[4].substr(0, 8), "23:59:59");
   EXPECT_EQ(lines[5], "#");
-  EXPECT_EQ(lines[6], "#! Leapsecond: 23:59:60 GPS   30 Jun 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[6], "#! Leapsecond: 23:59:60 UTC   30 Jun 2015 - interval 1 seconds");
   EXPECT_EQ(lines[7], "#");
   EXPECT_EQ(lines[8].substr(0, 8), "23:59:60");
-  EXPECT_EQ(screen_text(1, 0, 12), "00:00:00 GPS");
-  // A new hour: header again, then the row of 00:00:00; no second block.
-  EXPECT_EQ(lines[10], "#  00:00:00 GPS   01 Jul 2015 - interval 1 seconds");
-  EXPECT_EQ(lines[13].substr(0, 8), "00:00:00");
+  EXPECT_EQ(screen_text(1, 0, 12), "00:00:00 UTC");
+  // The new offset, then a new hour: header again, then the row of
+  // 00:00:00; no second block.
+  EXPECT_EQ(lines[10], "#! New UTC offset: 17 seconds");
+  EXPECT_EQ(lines[13], "#  00:00:00 UTC   01 Jul 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[16].substr(0, 8), "00:00:00");
 }
 
 TEST_F(PrimaryTiming, TwoReportsAtSecondZeroInARowAreALeapSecond) {
   log_open();
-  // The first report of the run at second 0 is not one: no second came before.
-  run(concat({second(at(12, 0, 0, 1000)), second(at(12, 0, 0, 1001)), second(at(12, 0, 1, 1002))}));
+  // A receiver that shows a leap second as 00:00:00 twice, taking the new
+  // UTC offset a second late. The first report of the run at second 0 is
+  // not one: no second came before.
+  Primary first = at(0, 0, 0, 0x01), again = first, next = at(0, 0, 1, 0x01);
+  again.tow = first.tow + 1;
+  next.tow = first.tow + 2;
+  run(concat({second(first), second(again), second(next)}));
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[4].substr(0, 16), "12:00:00    1000");
-  EXPECT_EQ(lines[6], "#! Leapsecond: 12:00:00 GPS   20 Jun 2015 - interval 1 seconds");
-  EXPECT_EQ(lines[8].substr(0, 16), "12:00:00    1001");
+  EXPECT_EQ(lines[4].substr(0, 16), row_start(first));
+  EXPECT_EQ(lines[6], "#! Leapsecond: 00:00:00 UTC   17 Jun 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[8].substr(0, 16), row_start(again));
+  EXPECT_EQ(lines[9].substr(0, 16), row_start(next));
 }
 
 TEST_F(PrimaryTiming, UtcOffsetChangeIsLoggedBetweenAcceptedReports) {
   log_open();
-  Primary first = at(12, 0, 1, 1001);
-  Primary changed = at(12, 0, 2, 1002);
+  Primary first = at(12, 0, 1);
+  Primary changed = at(12, 0, 2);
   changed.utc_offset = 17;
-  Primary dropped = at(12, 0, 3, 1003);
+  Primary dropped = at(12, 0, 3);
   dropped.utc_offset = 18;
   dropped.month = 13;
-  run(concat({second(first), second(changed), second(dropped), second(at(12, 0, 4, 1004))}));
+  const Primary last = at(12, 0, 4);
+  run(concat({second(first), second(changed), second(dropped), second(last)}));
   const std::vector<std::string> lines = log_lines();
   // The first report writes no block: the offset was not known before it.
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[5], "#");
   EXPECT_EQ(lines[6], "#! New UTC offset: 17 seconds");
   EXPECT_EQ(lines[7], "#");
-  EXPECT_EQ(lines[8].substr(0, 16), "12:00:02    1002");
-  // The dropped report's 18 is not taken over; its row repeats 12:00:02.
-  EXPECT_EQ(lines[9].substr(0, 16), "12:00:02    1002");
-  // A repeated time of week parts the stability record, at both ends.
-  EXPECT_EQ(lines[10], "#! stability gap: tow 1002 after tow 1002, new segment");
-  EXPECT_EQ(lines[15], "#! stability gap: tow 1004 after tow 1002, new segment");
-  // Back to 16: a block for the change from 17.
-  EXPECT_EQ(lines[12], "#! New UTC offset: 16 seconds");
+  EXPECT_EQ(lines[8].substr(0, 16), row_start(changed));
+  // The dropped report's 18 is not taken over, and its second has no row;
+  // its repeated time of week parts the stability record, at both ends.
+  EXPECT_EQ(lines[9], "#! stability gap: tow 302402 after tow 302402, new segment");
+  // Back to 16: a block for the change from 17, then the row's gap.
+  EXPECT_EQ(lines[11], "#! New UTC offset: 16 seconds");
+  EXPECT_EQ(lines[13], "#! no rows since tow " + std::to_string(changed.tow) +
+                           ": implausible timing reports: at tow " + std::to_string(last.tow));
+  EXPECT_EQ(lines[14].substr(0, 16), row_start(last));
+  EXPECT_EQ(lines[15], "#! stability gap: tow 302404 after tow 302402, new segment");
   EXPECT_EQ(rcvr_status.utc_offset, 16);
   EXPECT_EQ(screen_text(5, 0, 11), "UTC ofs: 16");
 }
 
 TEST_F(PrimaryTiming, UtcOffsetChangeWhileTheLogIsClosedIsNotWrittenLater) {
-  Primary changed = at(12, 0, 2, 1002);
+  Primary changed = at(12, 0, 2);
   changed.utc_offset = 17;
-  run(concat({second(at(12, 0, 1, 1001)), second(changed)}));
+  run(concat({second(at(12, 0, 1)), second(changed)}));
   log_open();
-  Primary same = at(12, 0, 3, 1003);
+  Primary same = at(12, 0, 3);
   same.utc_offset = 17;
   run(second(same));
   EXPECT_EQ(log_text().find("UTC offset"), std::string::npos);
@@ -248,15 +319,16 @@ TEST_F(PrimaryTiming, UtcOffsetChangeWhileTheLogIsClosedIsNotWrittenLater) {
 
 TEST_F(PrimaryTiming, TimeReferenceChangeStartsANewHeader) {
   log_open();
-  Primary utc = at(12, 0, 2, 1002);
-  utc.flags = 0x01;
-  run(concat({second(at(12, 0, 1, 1001)), second(utc)}));
+  const Primary gps = at(12, 0, 1);
+  const Primary utc = at(11, 59, 46, 0x01);  // the next second, 16 s behind GPS time
+  ASSERT_EQ(utc.tow, gps.tow + 1);
+  run(concat({second(gps), second(utc)}));
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[1], "#  12:00:01 GPS   20 Jun 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[1], "#  12:00:01 GPS   17 Jun 2015 - interval 1 seconds");
   EXPECT_EQ(lines[5], "#");
-  EXPECT_EQ(lines[6], "#  12:00:02 UTC   20 Jun 2015 - interval 1 seconds");
-  EXPECT_EQ(lines[9].substr(0, 8), "12:00:02");
+  EXPECT_EQ(lines[6], "#  11:59:46 UTC   17 Jun 2015 - interval 1 seconds");
+  EXPECT_EQ(lines[9].substr(0, 8), "11:59:46");
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
 }
 
@@ -309,6 +381,7 @@ TEST_F(PrimaryTiming, LiveDatesAreBroughtNearestTheHostClock) {
     p.month = static_cast<uint8_t>(static_cast<unsigned>(reported.month()));
     p.day = static_cast<uint8_t>(static_cast<unsigned>(reported.day()));
     p.week = static_cast<uint16_t>((today - sys_days{year{1980} / January / 6}).count() / 7 - 1024 * c.cycles_back);
+    p.tow = tow_of(p);  // 1024 weeks back is the same day of the week
     run_main_loop_live(concat({sync_end, primary(p)}));
     EXPECT_EQ(rcvr_status.year, static_cast<int>(now.year()));
     EXPECT_EQ(rcvr_status.month, static_cast<unsigned>(now.month()));

@@ -109,24 +109,27 @@ TEST_F(SupplementalTiming, FramingFaultKeepsTheValuesButTheCountersRun) {
   EXPECT_EQ(screen_text(7, 0, 20), "3D positioning      ");
 
   const std::vector<std::string> lines = log_lines();
-  ASSERT_EQ(lines.size(), 7u);  // header, mode line, two rows
+  ASSERT_EQ(lines.size(), 6u);  // header, a row, the mode line
   EXPECT_EQ(lines[4], "12:00:01  302401\t8.25e-09\t0.125000\t0.750000\t41.500000\t0 ");
   EXPECT_EQ(lines[5], "#! new reciever mode: 3D: at tow 302401");
-  // The faulty second repeats the last values; no temperature step.
-  EXPECT_EQ(lines[6], "12:00:02  302402\t8.25e-09\t0.125000\t0.750000\t41.500000\t0 ");
+  // The faulty second has no row: it would repeat the last values.
 }
 
-TEST_F(SupplementalTiming, FaultyReportStillCompletesADueRow) {
+TEST_F(SupplementalTiming, AFaultyReportLeavesTheDueRowToTheNextReport) {
   options.log_interval = 2;
   log_open();
-  // The row falls due at the first report, then every second one.
+  // The row falls due at the first report, then every second one; the one
+  // due at the faulty report comes with the next, after a line saying why
+  // the faulty second has none.
   run(concat({primary(at_second(1)), supplemental(Supplemental{}), primary(at_second(2)),
-              supplemental(Supplemental{}), primary(at_second(3)), supplemental_with_fault(Supplemental{})}));
+              supplemental(Supplemental{}), primary(at_second(3)), supplemental_with_fault(Supplemental{}),
+              primary(at_second(4)), supplemental(Supplemental{})}));
   const std::vector<std::string> lines = log_lines();
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[1], "#  12:00:01 GPS   20 Jun 2015 - interval 2 seconds");
+  ASSERT_GE(lines.size(), 7u);  // the stability record may note its own gap after
+  EXPECT_EQ(lines[1], "#  12:00:01 GPS   17 Jun 2015 - interval 2 seconds");
   EXPECT_EQ(lines[4].substr(0, 8), "12:00:01");
-  EXPECT_EQ(lines[5].substr(0, 8), "12:00:03");
+  EXPECT_EQ(lines[5], "#! no rows since tow 302401: no data from the receiver: at tow 302404");
+  EXPECT_EQ(lines[6].substr(0, 8), "12:00:04");
 }
 
 TEST_F(SupplementalTiming, AdevSamplesAreCountedOnlyFromLiveData) {

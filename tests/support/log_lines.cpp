@@ -85,6 +85,7 @@ LogLines read_log(const std::string& path) {
     else if (line.rfind("#!", 0) == 0) log.events.push_back(line);
     else if (is_adev_heading(line)) log.adev_heads.push_back(line);
     else if (is_adev_row(line)) log.adev_rows.push_back(line);
+    else if (line.rfind("# new run: vdoc ", 0) == 0) log.runs.push_back(line);
     else if (is_stability_heading(line)) log.stability_heads.push_back(line);
     else if (is_stability_row(line)) log.stability_rows.push_back(line);
     else if (line != "#" && line != "# tow\t\t\tpps(sec) \tosc(ppb)\tdac(v)  \ttemp(C)\t\tsats") log.unknown.push_back(line);

@@ -9,10 +9,26 @@
 #include "core/main_loop.h"
 #include "display/video.h"
 #include "platform/memory_device.h"
+#include "reports/timing_check.h"
 #include "serial/com.h"
 #include "state/options.h"
 
 namespace vdoc::test {
+
+Primary primary_at_tow(uint32_t tow) {
+  Primary p;
+  p.tow = tow;
+  p.day = static_cast<uint8_t>(14 + tow / 86400);
+  p.hours = static_cast<uint8_t>(tow % 86400 / 3600);
+  p.minutes = static_cast<uint8_t>(tow % 3600 / 60);
+  p.seconds = static_cast<uint8_t>(tow % 60);
+  return p;
+}
+
+uint32_t tow_of(const Primary& p) {
+  const ReportedTime t{0, p.utc_offset, p.flags, p.hours, p.minutes, p.seconds, p.day, p.month, p.year};
+  return static_cast<uint32_t>(reported_gps_seconds(t) % 604800);
+}
 
 Payload primary_payload(const Primary& p) {
   Payload out;
@@ -114,7 +130,7 @@ std::vector<std::string> log_lines() {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
+    if (text.compare(start, end - start, run_start_line) != 0) lines.push_back(text.substr(start, end - start));
   EXPECT_EQ(start, text.size()) << "the log ends inside a line";
   return lines;
 }

@@ -12,13 +12,15 @@ namespace vdoc::test {
 // What the start-up synchronisation eats before the first packet.
 inline const Bytes sync_end{0x10, 0x03};
 
-// 0x8F-AB fields; the defaults are a plausible report in GPS time.
+// 0x8F-AB fields; the defaults are a plausible report in GPS time: noon of
+// Wednesday 17 June 2015, whose time of week is 302400 s. A test that sets
+// the clock sets the time of week to match (tow_of).
 struct Primary {
   uint32_t tow = 302400;
   uint16_t week = 1849;
   int16_t utc_offset = 16;
   uint8_t flags = 0;
-  uint8_t seconds = 0, minutes = 0, hours = 12, day = 20, month = 6;
+  uint8_t seconds = 0, minutes = 0, hours = 12, day = 17, month = 6;
   uint16_t year = 2015;
 };
 
@@ -31,6 +33,14 @@ struct Supplemental {
   float pps_offset = 7.5f, osc_offset = 0.02f, dac_voltage = 0.889f, temperature = 42.75f;
   double latitude = -0.6594769622328258, longitude = 2.532915264420158, altitude = 157.54852713737637;
 };
+
+// A report in GPS time of the default week (from Sunday 14 June 2015) at
+// the time of week tow, with its date and clock to match.
+Primary primary_at_tow(uint32_t tow);
+
+// The time of week that agrees with p's date and clock (and, in UTC, its
+// UTC offset).
+uint32_t tow_of(const Primary& p);
 
 Payload primary_payload(const Primary& p);
 Payload supplemental_payload(const Supplemental& s);
@@ -68,8 +78,12 @@ class TempFolder {
   std::string path_, previous_;
 };
 
+// The line that opens each run's part of the log.
+inline const std::string run_start_line = "# new run: vdoc 0.05 - 27 Jan 2009";
+
 // RIZED.LOG of the current directory, whole, and split into lines (each
-// without its line feed; a missing final line feed fails the test).
+// without its line feed; a missing final line feed fails the test), less
+// the lines that open a run, as analysis tools read it.
 std::string log_text();
 std::vector<std::string> log_lines();
 
