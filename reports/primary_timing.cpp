@@ -10,6 +10,7 @@
 #include "reports/panels.h"
 #include "reports/decoders.h"
 #include "reports/report_fields.h"
+#include "reports/timing_reports.h"
 #include "reports/week_rollover.h"
 #include "serial/com.h"
 #include "state/rcvr_status.h"
@@ -36,14 +37,6 @@ constexpr TimeStatus time_status[] = {
 
 uint8_t previous_flags = 0;     // GPS time until a report says otherwise
 uint8_t previous_seconds = 99;  // no report yet
-
-struct PrimaryReport {
-  uint32_t tow;
-  uint16_t week;
-  int16_t utc_offset;
-  uint8_t flags, seconds, minutes, hours, day, month;
-  uint16_t year;
-};
 
 bool time_fields_plausible(const PrimaryReport& p) {
   return p.tow <= 604801 && p.seconds <= 61 && p.minutes <= 60 && p.hours <= 24 && p.day >= 1 && p.day <= 31 &&
@@ -107,23 +100,31 @@ void reset_primary_timing() {
   flags_block = date_block = offset_block = DrawnBlock{};
 }
 
-void decode_primary_timing() {
+PrimaryReport read_primary_timing(tsip::FieldReader& f) {
   PrimaryReport p;
-  p.tow = read_long();
-  p.week = read_word();
-  p.utc_offset = static_cast<int16_t>(read_word());
-  p.flags = read_byte();
-  p.seconds = read_byte();
-  p.minutes = read_byte();
-  p.hours = read_byte();
-  p.day = read_byte();
-  p.month = read_byte();
-  p.year = read_word();
-  check_packet_end();
-  if (pkt_flags != 0 || !time_fields_plausible(p)) return;
-  correct_rollover(p);
-  if (p.year < 2008 || p.year > 2100) return;
+  p.tow = f.u32();
+  p.week = f.u16();
+  p.utc_offset = f.i16();
+  p.flags = f.u8();
+  p.seconds = f.u8();
+  p.minutes = f.u8();
+  p.hours = f.u8();
+  p.day = f.u8();
+  p.month = f.u8();
+  p.year = f.u16();
+  return p;
+}
 
+namespace {
+
+// What taking a report over changed, for the log's time comments.
+struct PrimaryChanges {
+  bool reference;  // between GPS and UTC time
+  bool leap_second;
+  bool utc_offset;  // a known offset changed
+};
+
+PrimaryChanges apply_primary(const PrimaryReport& p) {
   RcvrStatus& r = rcvr_status;
   r.tow = p.tow;
   r.week = p.week;
@@ -134,17 +135,28 @@ void decode_primary_timing() {
   r.month = p.month;
   r.year = p.year;
   r.timing_flags = p.flags;
-
-  // A new time reference starts a new header in the log.
-  if ((p.flags ^ previous_flags) & FLAG_UTC) log_reopen();
+  PrimaryChanges c;
+  c.reference = ((p.flags ^ previous_flags) & FLAG_UTC) != 0;
   previous_flags = p.flags;
-
-  if (p.seconds > 59 || (p.seconds == 0 && previous_seconds == 0)) log_leap_second();
+  c.leap_second = p.seconds > 59 || (p.seconds == 0 && previous_seconds == 0);
   previous_seconds = p.seconds;
-
-  if (r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset && log_file) log_utc_offset(p.utc_offset);
+  c.utc_offset = r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset;
   r.utc_offset = p.utc_offset;
+  return c;
+}
 
+}  // namespace
+
+void decode_primary_timing() {
+  PrimaryReport p = read_primary_timing(packet_fields());
+  if (!packet_end_clean() || !time_fields_plausible(p)) return;
+  correct_rollover(p);
+  if (p.year < 2008 || p.year > 2100) return;
+  const PrimaryChanges c = apply_primary(p);
+  // A new time reference starts a new header in the log.
+  if (c.reference) log_reopen();
+  if (c.leap_second) log_leap_second();
+  if (c.utc_offset && log_file) log_utc_offset(p.utc_offset);
   mark_panel(show_time_panel);
 }
 
