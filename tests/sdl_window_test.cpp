@@ -242,7 +242,9 @@ TEST_F(SdlWindowTest, F12SavesThePictureInTheCurrentFolder) {
   draw_text(5, 5, LIGHT_MAGENTA, "picture");
   xwin("key " + id + " F12");
   std::filesystem::path saved;
-  const auto end = Clock::now() + std::chrono::seconds(5);
+  // As long as shown() waits: on a loaded machine the key and the window
+  // take their turns with the X server.
+  const auto end = Clock::now() + std::chrono::seconds(20);
   while (saved.empty() && Clock::now() < end) {
     console().wait(50);
     for (const auto& entry : std::filesystem::directory_iterator(dir)) saved = entry.path();

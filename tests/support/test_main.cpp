@@ -4,13 +4,15 @@
 // test and to every program it starts). The folder is removed when the test
 // ends. Runs of the suite at the same time, and tests run side by side,
 // never share a file. Every test also starts from the program's start state
-// (reset_program_state), so the tests of one process do not depend on each
-// other or on their order.
+// (reset_program_state) and from the environment the suite was started
+// with (a test that sets DISPLAY for its X server leaves it to no other), so
+// the tests of one process do not depend on each other or on their order.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +28,15 @@ class OwnFolderPerTest : public testing::EmptyTestEventListener {
     const char* tmp = std::getenv("TMPDIR");
     root_ = tmp && *tmp ? tmp : "/tmp";
     home_ = fs::current_path().string();
+    for (char** e = environ; *e; ++e) environment_.emplace_back(*e);
   }
 
   void OnTestStart(const testing::TestInfo&) override {
+    clearenv();
+    for (const std::string& e : environment_) {
+      const size_t eq = e.find('=');
+      if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+    }
     std::string pattern = root_ + "/vdoc-test-XXXXXX";
     if (!mkdtemp(pattern.data())) {
       ADD_FAILURE() << "cannot make a folder under " << root_;
@@ -55,6 +63,7 @@ class OwnFolderPerTest : public testing::EmptyTestEventListener {
   std::string root_;    // where the folders are made: TMPDIR as the suite was started, else /tmp
   std::string home_;    // the working folder the suite was started in
   std::string folder_;  // the running test's folder
+  std::vector<std::string> environment_;  // "NAME=value" as the suite started
 };
 
 class FreshState : public testing::EmptyTestEventListener {
