@@ -133,9 +133,17 @@ per_request() {
   awk -v a="$c0" -v b="$c1" -v t0="$t0" -v t1="$t1" -v r="$idle_rate" -v n="$2" 'BEGIN {
     printf "%.3f", ((b - a) - r * (t1 - t0)) * 1000 / n }'
 }
-for path in /metrics /status.json /screen.png; do
+for path in /metrics /status.json /history.json /screen.png; do
   echo "$path: $(per_request "$path" 200 0) ms of CPU per request (200 one after the other)"
 done
+# One open page: its event stream for a while (what the page loads once
+# besides is a few kB); vdoc's CPU beyond its idle cost, and the bytes.
+c0=$(cpu_seconds "$pid"); t0=$(date +%s.%N)
+bytes=$(timeout "$((idle_seconds / 2))" curl -sN "http://127.0.0.1:$port/events" | wc -c || true)
+c1=$(cpu_seconds "$pid"); t1=$(date +%s.%N)
+awk -v a="$c0" -v b="$c1" -v t0="$t0" -v t1="$t1" -v r="$idle_rate" -v n="$bytes" 'BEGIN {
+  printf "one open page (/events): %.3f%% of one core beyond idle, %.0f bytes per second\n",
+         100 * ((b - a) - r * (t1 - t0)) / (t1 - t0), n / (t1 - t0) }'
 # A picture is served again for half a second; spaced wider, each request
 # has the screen rendered on the program thread and encoded as PNG.
 echo "/screen.png: $(per_request /screen.png 20 0.6) ms of CPU per request (20, each a new picture)"

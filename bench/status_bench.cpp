@@ -12,11 +12,15 @@
 #include "core/status_builder.h"
 #include "display/picture.h"
 #include "display/video.h"
+#include "core/status_builder_history.h"
+#include "net/status_events.h"
+#include "net/status_history_json.h"
 #include "net/status_json.h"
 #include "net/status_metrics.h"
 #include "platform/png_file.h"
 #include "screen/layout.h"
 #include "serial/com.h"
+#include "state/status_history.h"
 #include "state/status_snapshot.h"
 
 using namespace vdoc;
@@ -69,7 +73,7 @@ void BM_MetricsText(benchmark::State& state) {
   const auto s = latest_status();
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = status_metrics_text(s.get(), status_labels(), status_last_packet_ns(), monotonic_ns());
+    const std::string text = status_metrics_text(s.get(), status_labels(), {status_last_packet_ns(), status_start_ns(), status_start_unix(), monotonic_ns()});
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -89,6 +93,48 @@ void BM_StatusJson(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_StatusJson)->Unit(benchmark::kMicrosecond);
+
+// A full day of history: its copy for the readers (each new point, on the
+// program thread) and /history.json made from a new copy (once per point
+// however many ask).
+void fill_history() {
+  run_hour();
+  for (int i = 0; status_history.count < HISTORY_POINTS; ++i)
+    add_history_report(3.8f + i % 7, 0.0158f, 0.2786f, 23.76f, 8, 1798534383 + i);
+}
+
+void BM_HistoryPoint(benchmark::State& state) {
+  fill_history();
+  for (auto _ : state)
+    for (int i = 0; i < HISTORY_POINT_REPORTS; ++i) add_history_report(3.8f, 0.0158f, 0.2786f, 23.76f, 8, 1798534383);
+}
+BENCHMARK(BM_HistoryPoint)->Unit(benchmark::kMicrosecond);
+
+void BM_HistoryJson(benchmark::State& state) {
+  fill_history();
+  const auto h = latest_history();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    publish_history(std::make_shared<HistorySnapshot>(*h));  // a new copy: the cache is not used
+    bytes = history_json_text()->size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_HistoryJson)->Unit(benchmark::kMillisecond);
+
+// One event of the stream: the document and what changed since the last.
+void BM_EventPatch(benchmark::State& state) {
+  run_hour();
+  const auto s = latest_status();
+  const json before = status_json_document(s.get(), status_last_packet_ns(), monotonic_ns());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const json now = status_json_document(s.get(), status_last_packet_ns(), monotonic_ns());
+    bytes = changed_fields(before, now).dump().size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EventPatch)->Unit(benchmark::kMicrosecond);
 
 // The program thread's copy of the 1024 x 768 screen, and the server's PNG.
 void BM_ScreenPictureRender(benchmark::State& state) {

@@ -24,6 +24,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # name the user's adapter, the alerts belong to the user's Prometheus.
 install(FILES ${PROJECT_SOURCE_DIR}/contrib/udev/60-vdoc-thunderbolt.rules
               ${PROJECT_SOURCE_DIR}/contrib/prometheus/vdoc-rules.yml
+              ${PROJECT_SOURCE_DIR}/contrib/prometheus/alertmanager-inhibit.yml
+              ${PROJECT_SOURCE_DIR}/contrib/grafana/vdoc-dashboard.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The systemd unit names the program by its installed path, which is known

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "core/no_data.h"
 #include "core/options.h"
 #include "core/pictures.h"
+#include "core/status_builder_history.h"
 #include "display/code_text_tables.h"
 #include "log/log.h"
 #include "platform/console.h"
+#include "platform/hook_runner.h"
 #include "reports/decoders.h"
 #include "reports/panels.h"
 #include "reports/satellites.h"
@@ -162,6 +165,11 @@ void copy_run(StatusSnapshot& s) {
   s.serial_reconnects = com_reconnects.load();
   s.com_errors = com_errors.load();
   s.math_errors = math_errors.load();
+  s.hook_failures = hook_failures();
+  s.capture_write_errors = capture_write_errors.load();
+  s.bad_offsets = rcvr_status.bad_offsets;
+  s.relay_clients_dropped = relay_clients_dropped.load();
+  s.relay_input_bytes = relay_input_bytes.load();
   s.log_open = log_file != nullptr;
   s.log_interval = options.log_interval;
   s.no_receiver_data = no_receiver_data;
@@ -235,6 +243,7 @@ void start_status_snapshots() {
                      minor_labels});
   set_screen_picture_waker([] { console().wake(); });
   want_status_snapshots();
+  note_status_start(monotonic_ns(), static_cast<int64_t>(std::time(nullptr)));
   publish(When::ALWAYS);
 }
 
@@ -253,6 +262,10 @@ void decode_supplemental_and_note() {
   if (pkt_flags != 0) return;
   status_seen = true;
   pictures_after_second();
+  if (!status_snapshots_wanted()) return;
+  const RcvrStatus& r = rcvr_status;
+  add_history_report(r.pps_offset, r.osc_offset, r.dac_voltage, r.temperature, sats_seen ? last_built.sats_used : -1,
+                     static_cast<int64_t>(std::time(nullptr)));
 }
 
 void decode_signal_levels_and_note() {

@@ -1,17 +1,22 @@
 #include "net/status_metrics.h"
 
-#include "net/status_texts.h"
-
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
+
+#include "net/status_names.h"
+#include "net/status_texts.h"
+#include "state/options.h"
 
 namespace vdoc {
 
 namespace {
 
 using Labels = std::vector<std::pair<std::string, std::string>>;
+
+constexpr double UNKNOWN = std::numeric_limits<double>::quiet_NaN();
 
 struct Series {
   Labels labels;
@@ -40,22 +45,22 @@ struct Families {
     add(name, help, COUNTER).metric.push_back({{}, value});
   }
 
-  // One series per known state, 1 for the current one; a current code the
-  // panel has no text for gets its own series with the panel's text.
-  void state_set(const char* name, const char* help, std::span<const CodeLabel> states, uint8_t code,
-                 const ShownText& shown) {
+  // One series per named state, 1 for the current one; a current code
+  // without a name gets a series of its own. All NaN while not known.
+  void state_set(const char* name, const char* help, std::span<const CodeLabel> states, uint8_t code, bool known) {
     MetricFamily& f = add(name, help, GAUGE);
-    bool known = false;
-    for (const CodeLabel& l : states) {
-      f.metric.push_back({{{"state", l.text}}, l.code == code ? 1.0 : 0.0});
-      known = known || l.code == code;
+    bool named = false;
+    for (const CodeLabel& n : states) {
+      f.metric.push_back({{{"state", n.name}}, known ? (n.code == code ? 1.0 : 0.0) : UNKNOWN});
+      named = named || n.code == code;
     }
-    if (!known) f.metric.push_back({{{"state", shown.text}}, 1});
+    if (known && !named) f.metric.push_back({{{"state", code_name(states, code)}}, 1});
   }
 
-  void alarms(const char* name, const char* help, std::span<const AlarmLabel> bits, uint16_t word) {
+  void alarms(const char* name, const char* help, std::span<const AlarmLabel> bits, uint16_t word, bool known) {
     MetricFamily& f = add(name, help, GAUGE);
-    for (const AlarmLabel& a : bits) f.metric.push_back({{{"alarm", a.text}}, (word & a.bit) ? 1.0 : 0.0});
+    for (const AlarmLabel& a : bits)
+      f.metric.push_back({{{"alarm", a.name}}, known ? ((word & a.bit) ? 1.0 : 0.0) : UNKNOWN});
   }
 };
 
@@ -123,61 +128,88 @@ void add_deviations(MetricFamily& f, const SnapshotAdevTable& t) {
                         shortest(t.row[i].value)});
 }
 
-void add_status(Families& m, const StatusSnapshot& s, const StatusLabels& labels) {
-  m.gauge("vdoc_pps_offset_seconds", "PPS offset the receiver reports", shortest(s.pps_offset) * 1e-9);
-  m.gauge("vdoc_oscillator_offset_ratio", "Oscillator frequency offset the receiver reports", shortest(s.osc_offset) * 1e-9);
-  m.gauge("vdoc_dac_volts", "Oscillator control (DAC) voltage", shortest(s.dac_voltage));
-  m.gauge("vdoc_temperature_celsius", "Receiver temperature", shortest(s.temperature));
-  m.gauge("vdoc_holdover_seconds", "Time spent in holdover", s.holdover_secs);
-  m.gauge("vdoc_survey_progress_ratio", "Self-survey progress", s.survey_progress / 100.0);
-  m.state_set("vdoc_receiver_mode", "Receiver mode", labels.rcvr_modes, s.rcvr_mode, s.rcvr_mode_text);
-  m.state_set("vdoc_gps_status", "GPS decoding status", labels.gps_status, s.gps_status, s.gps_status_text);
-  m.state_set("vdoc_discipline_mode", "Discipline mode", labels.disc_modes, s.disc_mode, s.disc_mode_text);
-  m.state_set("vdoc_discipline_activity", "Discipline activity", labels.disc_activity, s.disc_activity,
-              s.disc_activity_text);
+// A reading of the receiver's, or NaN while it is not known.
+double reading(bool known, double v) { return known ? v : UNKNOWN; }
+
+void add_status(Families& m, const StatusSnapshot& s, const StatusLabels& labels, bool fresh) {
+  const bool known = fresh && s.have_status;
+  m.gauge("vdoc_pps_offset_seconds", "PPS offset the receiver reports", reading(known, shortest(s.pps_offset) * 1e-9));
+  m.gauge("vdoc_oscillator_offset_ratio", "Oscillator frequency offset the receiver reports",
+          reading(known, shortest(s.osc_offset) * 1e-9));
+  m.gauge("vdoc_dac_volts", "Oscillator control (DAC) voltage", reading(known, shortest(s.dac_voltage)));
+  m.gauge("vdoc_temperature_celsius", "Receiver temperature", reading(known, shortest(s.temperature)));
+  m.gauge("vdoc_holdover_seconds", "Time spent in holdover", reading(known, s.holdover_secs));
+  m.gauge("vdoc_survey_progress_ratio", "Self-survey progress", reading(known, s.survey_progress / 100.0));
+  m.gauge("vdoc_locked", "1 while the oscillator is phase locked in normal discipline",
+          reading(known, s.disc_activity == 0 && s.disc_mode == 0 ? 1 : 0));
+  m.gauge("vdoc_holdover", "1 while the oscillator is in holdover (auto or manual)",
+          reading(known, s.disc_mode == 2 || s.disc_mode == 3 ? 1 : 0));
+  m.state_set("vdoc_receiver_mode", "Receiver mode", labels.rcvr_modes, s.rcvr_mode, known);
+  m.state_set("vdoc_gps_status", "GPS decoding status", labels.gps_status, s.gps_status, known);
+  m.state_set("vdoc_discipline_mode", "Discipline mode", labels.disc_modes, s.disc_mode, known);
+  m.state_set("vdoc_discipline_activity", "Discipline activity", labels.disc_activity, s.disc_activity, known);
   m.alarms("vdoc_critical_alarm", "Critical alarm bits the receiver reports", labels.critical_alarms,
-           s.critical_alarms);
-  m.alarms("vdoc_minor_alarm", "Minor alarm bits the receiver reports", labels.minor_alarms, s.minor_alarms);
+           s.critical_alarms, known);
+  m.alarms("vdoc_minor_alarm", "Minor alarm bits the receiver reports", labels.minor_alarms, s.minor_alarms, known);
+  const bool sats = fresh && s.have_sats;
+  m.gauge("vdoc_satellites_used", "Satellites used in the fix", reading(sats, s.sats_used));
+  m.gauge("vdoc_satellites_tracked", "Satellites the receiver tracks", reading(sats, s.sats_tracked));
+}
+
+void add_counts(Families& m, const StatusSnapshot& s) {
+  m.counter("vdoc_packets_total", "Packets received", s.packets);
+  m.counter("vdoc_bad_packets_total", "Packets received damaged", s.bad_packets);
+  m.counter("vdoc_log_write_errors_total", "Failed writes to the log file", s.log_write_errors);
+  m.counter("vdoc_serial_reconnects_total", "Reopenings of the serial device", s.serial_reconnects);
+  m.counter("vdoc_com_errors_total", "Bytes lost on the serial line (overruns)", s.com_errors);
+  m.counter("vdoc_math_errors_total", "Arithmetic faults", s.math_errors);
+  m.counter("vdoc_bad_offsets_total", "NaN or infinite offsets from the receiver", s.bad_offsets);
+  m.counter("vdoc_capture_write_errors_total", "Failed writes to the capture file", s.capture_write_errors);
+  m.counter("vdoc_hook_failures_total", "Runs of the event hook that failed", s.hook_failures);
+  m.counter("vdoc_relay_clients_dropped_total", "Relay clients disconnected for not keeping up",
+            s.relay_clients_dropped);
+  m.counter("vdoc_relay_input_bytes_total", "Bytes from relay clients, discarded",
+            static_cast<double>(s.relay_input_bytes));
+}
+
+// The info metric keeps one label set for the whole run: "unknown" until
+// the receiver reports a value.
+void add_identity(Families& m, const StatusSnapshot& s) {
+  const std::string unknown = "unknown";
+  Labels info = {{"serial", s.have_serial ? serial_text(s) : unknown},
+                 {"app_version", s.have_versions ? firmware_version_text(s.app) : unknown},
+                 {"app_date", s.have_versions ? date_text(s.app) : unknown},
+                 {"gps_version", s.have_versions ? firmware_version_text(s.gps) : unknown},
+                 {"gps_date", s.have_versions ? date_text(s.gps) : unknown}};
+  m.add("vdoc_receiver_info", "The receiver's serial number and firmware versions", GAUGE)
+      .metric.push_back({std::move(info), 1});
 }
 
 }  // namespace
 
-std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& labels, int64_t last_packet_ns,
-                                int64_t now_ns) {
+std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& labels, const MetricsClock& clock) {
+  static const StatusSnapshot none;
+  const StatusSnapshot& snap = s ? *s : none;
+  // Data flow while a packet came in the last 5 s.
+  const bool up = s && clock.last_packet_ns != 0 && !snap.no_receiver_data;
   Families m;
-  if (last_packet_ns != 0)
-    m.gauge("vdoc_last_report_age_seconds", "Time since the last packet from the receiver began",
-            static_cast<double>(now_ns - last_packet_ns) * 1e-9);
-  if (s) {
-    if (s->have_status) add_status(m, *s, labels);
-    if (s->have_sats) {
-      m.gauge("vdoc_satellites_used", "Satellites used in the fix", s->sats_used);
-      m.gauge("vdoc_satellites_tracked", "Satellites the receiver tracks", s->sats_tracked);
-    }
-    m.counter("vdoc_packets_total", "Packets received", s->packets);
-    m.counter("vdoc_bad_packets_total", "Packets received damaged", s->bad_packets);
-    m.counter("vdoc_log_write_errors_total", "Failed writes to the log file", s->log_write_errors);
-    m.counter("vdoc_serial_reconnects_total", "Reopenings of the serial device", s->serial_reconnects);
-    m.gauge("vdoc_no_data", "1 while the receiver has sent nothing for 5 seconds", s->no_receiver_data ? 1 : 0);
-    m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", s->log_failing ? 1 : 0);
-    if (s->pps_adev.rows > 0 || s->osc_adev.rows > 0) {
-      MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", GAUGE);
-      add_deviations(f, s->pps_adev);
-      add_deviations(f, s->osc_adev);
-    }
-    if (s->have_versions || s->have_serial) {
-      Labels info;
-      if (s->have_serial)
-        info.push_back({"serial", serial_text(*s)});
-      if (s->have_versions) {
-        info.push_back({"app_version", version_text(s->app)});
-        info.push_back({"app_date", date_text(s->app)});
-        info.push_back({"gps_version", version_text(s->gps)});
-        info.push_back({"gps_date", date_text(s->gps)});
-      }
-      m.add("vdoc_receiver_info", "The receiver's serial number and firmware versions", GAUGE)
-          .metric.push_back({std::move(info), 1});
-    }
+  const std::string version(version_text);  // "0.05 - 27 Jan 2009": the number alone
+  m.add("vdoc_build_info", "vdoc's version", GAUGE).metric.push_back({{{"version", version.substr(0, version.find(' '))}}, 1});
+  m.gauge("process_start_time_seconds", "When vdoc started, Unix time", static_cast<double>(clock.start_unix));
+  m.gauge("vdoc_receiver_up", "1 while the receiver's packets arrive (one in the last 5 s)", up ? 1 : 0);
+  m.gauge("vdoc_no_data", "1 while no packet came from the receiver for 5 s, or none ever", up ? 0 : 1);
+  const int64_t since = clock.last_packet_ns != 0 ? clock.last_packet_ns : clock.start_ns;
+  m.gauge("vdoc_last_report_age_seconds", "Time since the last packet from the receiver began (since start: none yet)",
+          since != 0 ? static_cast<double>(clock.now_ns - since) * 1e-9 : UNKNOWN);
+  add_status(m, snap, labels, up);
+  add_counts(m, snap);
+  m.gauge("vdoc_log_open", "1 while vdoc writes its log file", snap.log_open ? 1 : 0);
+  m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", snap.log_failing ? 1 : 0);
+  add_identity(m, snap);
+  if (snap.pps_adev.rows > 0 || snap.osc_adev.rows > 0) {
+    MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", GAUGE);
+    add_deviations(f, snap.pps_adev);
+    add_deviations(f, snap.osc_adev);
   }
   return exposition_text(m.list);
 }

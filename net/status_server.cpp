@@ -1,18 +1,22 @@
 #include "net/status_server.h"
 
 #include <arpa/inet.h>
-#include <microhttpd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "net/status_connections.h"
+#include "net/status_events.h"
+#include "net/status_history_json.h"
+#include "net/status_http.h"
 #include "net/status_json.h"
 #include "net/status_metrics.h"
 #include "net/status_page.h"
 #include "platform/png_file.h"
-#include "platform/shared_library.h"
 #include "state/screen_picture.h"
+#include "state/status_history.h"
 #include "state/status_snapshot.h"
 
 namespace vdoc {
@@ -21,73 +25,76 @@ namespace {
 
 MHD_Daemon* server = nullptr;
 
-// libmicrohttpd is loaded when the server starts, not linked: a run without
-// the server maps neither it nor the TLS libraries it brings along. The
-// header still gives the types and constants; its soname is the one found
-// when building.
-struct HttpLibrary {
-  decltype(&MHD_start_daemon) start_daemon = nullptr;
-  decltype(&MHD_stop_daemon) stop_daemon = nullptr;
-  decltype(&MHD_create_response_from_buffer) create_response_from_buffer = nullptr;
-  decltype(&MHD_destroy_response) destroy_response = nullptr;
-  decltype(&MHD_queue_response) queue_response = nullptr;
-  decltype(&MHD_add_response_header) add_response_header = nullptr;
-};
-// Filled once by the program thread before the first server thread starts,
-// never changed after.
-HttpLibrary http;
-
-// Stays loaded for the rest of the run once it is: a server started again
-// finds it there.
-bool load_http_library(std::string& error) {
-  if (http.start_daemon) return true;
-  void* library = open_library(VDOC_MICROHTTPD_SONAME, error);
-  if (!library) return false;
-  HttpLibrary found;
-  if (!find_function(library, "MHD_start_daemon", found.start_daemon, error) ||
-      !find_function(library, "MHD_stop_daemon", found.stop_daemon, error) ||
-      !find_function(library, "MHD_create_response_from_buffer", found.create_response_from_buffer, error) ||
-      !find_function(library, "MHD_destroy_response", found.destroy_response, error) ||
-      !find_function(library, "MHD_queue_response", found.queue_response, error) ||
-      !find_function(library, "MHD_add_response_header", found.add_response_header, error)) {
-    close_library(library);
-    return false;
-  }
-  http = found;
-  return true;
-}
-
 // Event-driven threads: a client that stalls holds a connection, not a
 // thread, so a few threads serve however many clients there are.
 constexpr unsigned THREADS = 4;
-constexpr unsigned MAX_CLIENTS = 256;
-// A client that sends or reads nothing is dropped after this long.
+constexpr unsigned MAX_CLIENTS = 512;
+// One address may hold this many at once: a host that opens connections
+// and stalls them leaves room for everyone else.
+constexpr unsigned MAX_CLIENTS_PER_ADDRESS = 32;
+// A connection that sends or reads nothing is dropped after this long.
 constexpr unsigned IDLE_TIMEOUT_S = 5;
-// Room for a connection's request line and headers; a larger request is
-// refused (414 or 431).
+// A request's line and headers together may take this much; a larger one
+// is answered 414 (the line) or 431 (the headers).
 constexpr size_t REQUEST_ROOM = 8192;
+// The library's memory for a connection: room for a request of the limit
+// above and more, so that such a request is read whole and answered, and
+// for the response's headers.
+constexpr size_t CONNECTION_MEMORY = 32768;
 
 // A picture younger than this is served again instead of asking the
 // program thread for a new one, so many viewers cost it one render.
 constexpr int PICTURE_MAX_AGE_MS = 500;
 constexpr int PICTURE_TIMEOUT_MS = 2000;
 
-// The PNG of the newest picture, made once however many viewers ask.
+// The PNG of the newest picture, made once however many viewers ask, and
+// its entity tag (a hash of its bytes) for conditional requests.
+struct Png {
+  std::string bytes;
+  std::string tag;
+};
 std::mutex png_guard;
 std::shared_ptr<const ScreenPicture> png_of;
-std::shared_ptr<const std::string> png_cached;
+std::shared_ptr<const Png> png_cached;
 
-std::shared_ptr<const std::string> screen_png() {
+std::string content_tag(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  char text[24];
+  std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(h));
+  return text;
+}
+
+std::shared_ptr<const Png> screen_png() {
   const std::shared_ptr<const ScreenPicture> p = request_screen_picture(PICTURE_MAX_AGE_MS, PICTURE_TIMEOUT_MS);
   if (!p) return nullptr;
   std::lock_guard<std::mutex> lock(png_guard);
   if (p != png_of) {
-    auto png = std::make_shared<std::string>();
-    if (!encode_png(p->width, p->height, p->pixels.data(), *png)) return nullptr;
+    auto png = std::make_shared<Png>();
+    if (!encode_png(p->width, p->height, p->pixels.data(), png->bytes)) return nullptr;
+    png->tag = content_tag(png->bytes);
     png_of = p;
     png_cached = std::move(png);
   }
   return png_cached;
+}
+
+WatchedConnection* watched(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = http.get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<WatchedConnection*>(info->socket_context) : nullptr;
+}
+
+MHD_Result queue(MHD_Connection* c, unsigned status, MHD_Response* r) {
+  request_answered(watched(c));
+  const MHD_Result queued = http.queue_response(c, status, r);
+  http.destroy_response(r);
+  return queued;
+}
+
+void common_headers(MHD_Response* r, const char* type) {
+  http.add_response_header(r, "Content-Type", type);
+  http.add_response_header(r, "Cache-Control", "no-store");
+  http.add_response_header(r, "X-Content-Type-Options", "nosniff");
 }
 
 // Queues the reply; the library leaves the body out for HEAD.
@@ -96,47 +103,104 @@ MHD_Result send(MHD_Connection* c, unsigned status, const char* type, const std:
   MHD_Response* r =
       http.create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (!r) return MHD_NO;
-  http.add_response_header(r, "Content-Type", type);
-  http.add_response_header(r, "Cache-Control", "no-store");
-  http.add_response_header(r, "X-Content-Type-Options", "nosniff");
+  common_headers(r, type);
   if (extra_name) http.add_response_header(r, extra_name, extra_value);
-  const MHD_Result queued = http.queue_response(c, status, r);
-  http.destroy_response(r);
-  return queued;
+  return queue(c, status, r);
+}
+
+MHD_Result send_text(MHD_Connection* c, unsigned status, const char* text) {
+  return send(c, status, "text/plain; charset=utf-8", text);
 }
 
 // The page's script and style are inline; it may load nothing from elsewhere.
 constexpr const char* PAGE_POLICY =
-    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src 'self'; connect-src 'self'";
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src 'self' blob: data:; "
+    "connect-src 'self'";
 
-// Answers at the first call, before any request body is read: nothing
-// served takes one.
-MHD_Result handle(void*, MHD_Connection* c, const char* url, const char* method, const char*, const char*,
-                  size_t*, void**) {
-  const std::string path = url ? url : "";
-  if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
-    return send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "text/plain; charset=utf-8", "Only GET and HEAD are served.\n",
-                "Allow", "GET, HEAD");
+MHD_Result send_picture(MHD_Connection* c) {
+  const std::shared_ptr<const Png> png = screen_png();
+  if (!png) return send_text(c, MHD_HTTP_SERVICE_UNAVAILABLE, "The screen picture is not available now.\n");
+  const char* asked = http.lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match");
+  if (asked && png->tag == asked) {
+    MHD_Response* r = http.create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+    if (!r) return MHD_NO;
+    http.add_response_header(r, "ETag", png->tag.c_str());
+    http.add_response_header(r, "Cache-Control", "no-cache");
+    return queue(c, MHD_HTTP_NOT_MODIFIED, r);
+  }
+  MHD_Response* r =
+      http.create_response_from_buffer(png->bytes.size(), const_cast<char*>(png->bytes.data()), MHD_RESPMEM_MUST_COPY);
+  if (!r) return MHD_NO;
+  http.add_response_header(r, "Content-Type", "image/png");
+  // Kept, but asked again each time: unchanged, it costs a 304.
+  http.add_response_header(r, "Cache-Control", "no-cache");
+  http.add_response_header(r, "ETag", png->tag.c_str());
+  return queue(c, MHD_HTTP_OK, r);
+}
+
+MHD_Result send_events(MHD_Connection* c) {
+  MHD_Response* r = event_stream_response(c);
+  if (!r) return send_text(c, MHD_HTTP_SERVICE_UNAVAILABLE, "No event stream now.\n");
+  common_headers(r, "text/event-stream");
+  return queue(c, MHD_HTTP_OK, r);
+}
+
+MHD_Result route(MHD_Connection* c, const std::string& path) {
   if (path == "/metrics" || path == "/status.json") {
     const std::shared_ptr<const StatusSnapshot> s = latest_status();
     const int64_t last = status_last_packet_ns();
     const int64_t now = monotonic_ns();
     if (path == "/metrics")
       return send(c, MHD_HTTP_OK, "text/plain; version=0.0.4; charset=utf-8",
-                  status_metrics_text(s.get(), status_labels(), last, now));
+                  status_metrics_text(s.get(), status_labels(), {last, status_start_ns(), status_start_unix(), now}));
     return send(c, MHD_HTTP_OK, "application/json", status_json_text(s.get(), last, now));
   }
+  if (path == "/history.json") return send(c, MHD_HTTP_OK, "application/json", *history_json_text());
+  if (path == "/events") return send_events(c);
   if (path == "/")
     return send(c, MHD_HTTP_OK, "text/html; charset=utf-8", status_page_html(), "Content-Security-Policy",
                 PAGE_POLICY);
-  if (path == "/screen.png") {
-    const std::shared_ptr<const std::string> png = screen_png();
-    if (!png)
-      return send(c, MHD_HTTP_SERVICE_UNAVAILABLE, "text/plain; charset=utf-8",
-                  "The screen picture is not available now.\n");
-    return send(c, MHD_HTTP_OK, "image/png", *png);
+  if (path == "/screen.png") return send_picture(c);
+  return send_text(c, MHD_HTTP_NOT_FOUND, "Not found.\n");
+}
+
+// Marks a request whose headers have been read; the answer waits for the
+// end of the request, so that the connection can be kept for the next one.
+const char request_seen = 0;
+
+MHD_Result handle(void*, MHD_Connection* c, const char* url, const char* method, const char*, const char*,
+                  size_t* upload_size, void** request) {
+  if (!*request) {
+    *request = const_cast<char*>(&request_seen);
+    // Refusals go out at once; the library then closes the connection
+    // instead of reading a body nobody wants.
+    if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
+      return send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "text/plain; charset=utf-8", "Only GET and HEAD are served.\n",
+                  "Allow", "GET, HEAD");
+    const size_t line = std::strlen(method) + std::strlen(url ? url : "") + sizeof " HTTP/1.1\r\n";
+    const MHD_ConnectionInfo* info = http.get_connection_info(c, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    const size_t whole = info ? info->header_size : line;
+    if (line > REQUEST_ROOM) return send_text(c, MHD_HTTP_URI_TOO_LONG, "The request line is too long.\n");
+    if (whole > REQUEST_ROOM)
+      return send_text(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "The request's headers are too large.\n");
+    return MHD_YES;
   }
-  return send(c, MHD_HTTP_NOT_FOUND, "text/plain; charset=utf-8", "Not found.\n");
+  if (*upload_size != 0) {  // a body nothing served reads: dropped
+    *upload_size = 0;
+    return MHD_YES;
+  }
+  return route(c, url ? url : "");
+}
+
+void notify_connection(void*, MHD_Connection* c, void** context, MHD_ConnectionNotificationCode what) {
+  if (what == MHD_CONNECTION_NOTIFY_STARTED)
+    *context = connection_opened(c);
+  else
+    connection_closed(static_cast<WatchedConnection*>(*context));
+}
+
+void notify_completed(void*, MHD_Connection* c, void**, MHD_RequestTerminationCode) {
+  request_completed(watched(c));
 }
 
 }  // namespace
@@ -163,11 +227,15 @@ bool start_status_server(const NetAddress& where, std::string& error) {
     error = "cannot listen on " + error;
     return false;
   }
-  server = http.start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO, 0, nullptr, nullptr, handle, nullptr,
-                             MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE, THREADS,
-                             MHD_OPTION_CONNECTION_LIMIT, MAX_CLIENTS, MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_S,
-                             MHD_OPTION_CONNECTION_MEMORY_LIMIT, REQUEST_ROOM, MHD_OPTION_END);
+  start_connection_watch(event_news);
+  server = http.start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, handle, nullptr,
+      MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE, THREADS, MHD_OPTION_CONNECTION_LIMIT, MAX_CLIENTS,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, MAX_CLIENTS_PER_ADDRESS, MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_S,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY, MHD_OPTION_NOTIFY_CONNECTION, notify_connection, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, notify_completed, nullptr, MHD_OPTION_END);
   if (!server) {
+    stop_connection_watch();
     error = "cannot listen on " + net_address_text(where) + ": the HTTP server did not start";
     return false;
   }
@@ -176,6 +244,7 @@ bool start_status_server(const NetAddress& where, std::string& error) {
 
 void stop_status_server() {
   if (!server) return;
+  stop_connection_watch();  // every stream woken to end, before the library stops
   http.stop_daemon(server);
   server = nullptr;
   std::lock_guard<std::mutex> lock(png_guard);

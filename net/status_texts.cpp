@@ -12,7 +12,7 @@ std::string serial_text(const StatusSnapshot& s) {
   return text;
 }
 
-std::string version_text(const SnapshotFirmware& f) {
+std::string firmware_version_text(const SnapshotFirmware& f) {
   char text[16];
   std::snprintf(text, sizeof text, "%u.%u", f.major, f.minor);
   return text;

@@ -9,7 +9,7 @@ namespace vdoc {
 // "12.3456", as the identity panel shows the serial number.
 std::string serial_text(const StatusSnapshot& s);
 // "1.2" and "2009-01-27" of a firmware.
-std::string version_text(const SnapshotFirmware& f);
+std::string firmware_version_text(const SnapshotFirmware& f);
 std::string date_text(const SnapshotFirmware& f);
 // A single-precision reading as its shortest decimal (0.1, not
 // 0.10000000149011612), so what is sent shows what the receiver sent.

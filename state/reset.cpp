@@ -12,6 +12,7 @@
 #include "state/rcvr_status.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
+#include "state/status_history.h"
 #include "state/status_snapshot.h"
 
 namespace vdoc {
@@ -22,6 +23,7 @@ void reset_shared_state() {
   rcvr_status = RcvrStatus{};
   rcvr_identity = RcvrIdentity{};
   reset_status_snapshot();
+  reset_status_history();
   screen_layout = ScreenLayout{};
   pending_key = 0;
   picture_run = PictureRun{};

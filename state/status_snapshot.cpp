@@ -16,6 +16,7 @@ std::mutex newest_guard;
 std::shared_ptr<const StatusSnapshot> newest;
 std::atomic<bool> wanted{false};
 std::atomic<int64_t> last_packet{0};
+std::atomic<int64_t> start_ns{0}, start_unix{0};
 StatusLabels labels;
 
 }  // namespace
@@ -41,6 +42,13 @@ int64_t monotonic_ns() {
       .count();
 }
 
+void note_status_start(int64_t monotonic, int64_t unix_s) {
+  start_ns.store(monotonic);
+  start_unix.store(unix_s);
+}
+int64_t status_start_ns() { return start_ns.load(); }
+int64_t status_start_unix() { return start_unix.load(); }
+
 void set_status_labels(const StatusLabels& l) { labels = l; }
 const StatusLabels& status_labels() { return labels; }
 
@@ -48,6 +56,8 @@ void reset_status_snapshot() {
   publish_status(nullptr);
   wanted.store(false);
   last_packet.store(0);
+  start_ns.store(0);
+  start_unix.store(0);
   labels = StatusLabels{};
 }
 

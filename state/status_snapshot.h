@@ -119,6 +119,9 @@ struct StatusSnapshot {
   uint32_t packets = 0, bad_packets = 0;
   uint32_t log_write_errors = 0, serial_reconnects = 0;
   uint32_t com_errors = 0, math_errors = 0;
+  uint32_t hook_failures = 0, capture_write_errors = 0, bad_offsets = 0;
+  uint32_t relay_clients_dropped = 0;
+  uint64_t relay_input_bytes = 0;
 
   // The log.
   bool log_open = false;
@@ -147,6 +150,12 @@ bool status_snapshots_wanted();
 void note_packet_time(int64_t ns);
 int64_t status_last_packet_ns();
 int64_t monotonic_ns();
+
+// When the snapshots began (monotonic ns and Unix s): the age of a line
+// that never spoke counts from here, and it stands for the process start.
+void note_status_start(int64_t monotonic, int64_t unix_s);
+int64_t status_start_ns();
+int64_t status_start_unix();
 
 // Every code or alarm bit a panel can show, with its text and its stable
 // snake_case name: the states a remote viewer may list. Set once before any

@@ -27,6 +27,8 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
   for (const char* path : {"./usr/bin/vdoc", "./usr/bin/tbsim", "./usr/share/man/man1/vdoc.1.gz",
                            "./usr/share/doc/vdoc/README.md", "./usr/share/doc/vdoc/examples/60-vdoc-thunderbolt.rules",
                            "./usr/share/doc/vdoc/examples/vdoc-rules.yml",
+                           "./usr/share/doc/vdoc/examples/alertmanager-inhibit.yml",
+                           "./usr/share/doc/vdoc/examples/vdoc-dashboard.json",
                            "./usr/lib/systemd/system/vdoc@.service"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path << "\n" << files;
   const std::string fields = run_program({"dpkg-deb", "-f", package, "Package", "Version", "Depends"}).output;

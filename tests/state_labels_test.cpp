@@ -8,7 +8,11 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+// GCC 12 warns falsely about std::function inside std::regex at -O2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <sstream>
 
@@ -86,7 +90,7 @@ TEST_P(StateLabels, TheHookJsonMetricsAndServiceStatusNameACodeAlike) {
   const auto snapshot = latest_status();
   ASSERT_TRUE(snapshot);
   const json status = json::parse(status_json_text(snapshot.get(), 0, 0))["status"];
-  const Metrics metrics = parse_metrics(status_metrics_text(snapshot.get(), status_labels(), 0, 0));
+  const Metrics metrics = parse_metrics(status_metrics_text(snapshot.get(), status_labels(), {1, 1, 0, 1}));
   const std::pair<const char*, const char*> fields[] = {{"VDOC_RECEIVER_MODE", "receiver_mode"},
                                                         {"VDOC_GPS_STATUS", "gps_status"},
                                                         {"VDOC_DISCIPLINE_MODE", "discipline_mode"},
@@ -94,7 +98,8 @@ TEST_P(StateLabels, TheHookJsonMetricsAndServiceStatusNameACodeAlike) {
   for (const auto& [var, field] : fields) {
     const std::string text = status[field]["text"];
     EXPECT_EQ(hook_vars.count(var) ? hook_vars.at(var) : "(unset)", text) << var;
-    EXPECT_EQ(metrics.value(std::string("vdoc_") + field, {{"state", text}}), 1.0) << field;
+    const std::string name = status[field]["name"];
+    EXPECT_EQ(metrics.value(std::string("vdoc_") + field, {{"state", name}}), 1.0) << field;
   }
   const std::string activity = status["discipline_activity"]["text"], mode = status["discipline_mode"]["text"],
                     gps = status["gps_status"]["text"];

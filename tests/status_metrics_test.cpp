@@ -22,14 +22,15 @@ TEST(StatusMetrics, EveryFamilyPassesPromtoolAndAwkwardValuesAreSpelledAsTheForm
   s.dac_voltage = -std::numeric_limits<float>::infinity();
   s.temperature = 0.1f;
   s.holdover_secs = 4294967295u;
-  s.rcvr_mode = 250;  // no text of its own: the panel's text is the label
-  std::snprintf(s.rcvr_mode_text.text, sizeof s.rcvr_mode_text.text, "a \"b\" \\ c\nd");
+  s.rcvr_mode = 250;  // no name of its own: the code is the label
+  s.have_versions = false;  // the info metric keeps its labels
+  s.have_serial = true;
   s.packets = 4000000000u;
   s.pps_adev.pps = true;
   s.pps_adev.rows = 1;
   s.pps_adev.row[0] = {10, 1.25e-11f, 8};
   s.serial_number = 12345;
-  const std::string text = status_metrics_text(&s, status_labels(), 1, 1 + 2500000000);
+  const std::string text = status_metrics_text(&s, status_labels(), {1, 1, 1700000000, 1 + 2500000000});
 
   const RunResult check = run_program({"promtool", "check", "metrics"}, {.input = text});
   EXPECT_EQ(check.status, 0) << check.output << text;
@@ -43,7 +44,10 @@ TEST(StatusMetrics, EveryFamilyPassesPromtoolAndAwkwardValuesAreSpelledAsTheForm
            "vdoc_temperature_celsius 0.1\n",
            "vdoc_holdover_seconds 4294967295\n",
            "vdoc_last_report_age_seconds 2.5\n",
-           "vdoc_receiver_mode{state=\"a \\\"b\\\" \\\\ c\\nd\"} 1\n",
+           "vdoc_receiver_mode{state=\"code_fa\"} 1\n",
+           "vdoc_receiver_info{serial=\"0.12345\",app_version=\"unknown\",app_date=\"unknown\",gps_version=\"unknown\","
+           "gps_date=\"unknown\"} 1\n",
+           "process_start_time_seconds 1700000000\n",
            "# TYPE vdoc_packets_total counter\nvdoc_packets_total 4000000000\n",
            "vdoc_deviation{signal=\"pps\",kind=\"adev\",tau_seconds=\"10\"} 1.25e-11\n",
        })

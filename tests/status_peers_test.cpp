@@ -2,14 +2,21 @@
 // Prometheus server scraping it with the alert rules loaded, promtool on the
 // rules, and the page in headless Chromium.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/headless_browser.h"
@@ -104,9 +111,34 @@ TEST(E2ePrometheus, APrometheusServerScrapesVdocAndLoadsTheRules) {
         if (!rules.is_object() || rules["status"] != "success" || rules["data"]["groups"].empty()) return false;
         size_t ok = 0;
         for (const json& rule : rules["data"]["groups"][0]["rules"]) ok += rule["health"] == "ok";
-        return ok == 7;
+        return ok == 14;
       },
       15000));
+
+  // Every query of the Grafana dashboard parses and finds series, with its
+  // variables as Grafana fills them (every instance of the job).
+  std::ifstream file(std::string(VDOC_SOURCE_DIR) + "/contrib/grafana/vdoc-dashboard.json");
+  const json dashboard = json::parse(file, nullptr, false);
+  ASSERT_TRUE(dashboard.is_object());
+  std::vector<std::string> queries;
+  for (const json& panel : dashboard["panels"])
+    for (const json& target : panel["targets"]) {
+      std::string expr = target["expr"];
+      for (const auto& [name, value] : {std::pair<std::string, std::string>{"$job", "vdoc"}, {"$instance", ".+"}})
+        for (size_t at; (at = expr.find(name)) != std::string::npos;) expr.replace(at, name.size(), value);
+      queries.push_back(expr);
+    }
+  ASSERT_GE(queries.size(), 8u);
+  std::string missing;
+  EXPECT_TRUE(eventually(
+      [&] {
+        missing.clear();
+        for (const std::string& q : queries)
+          if (result_count(query(port, q)) == 0) missing += q + "\n";
+        return missing.empty();
+      },
+      60000))
+      << missing;
   prometheus.stop(SIGTERM);
 }
 
@@ -161,6 +193,169 @@ TEST(E2eBrowser, ThePageShowsTheLockStateAndTheNextSecondASecondLater) {
   // The satellites on the sky plot, once the receiver lists them.
   EXPECT_TRUE(eventually([&] { return browser.evaluate("document.querySelectorAll('#sky_sats g').length > 0") == "true"; },
                          20000));
+  // The picture, once its box is opened.
+  browser.evaluate("document.getElementById('screen_box').open = true");
   EXPECT_TRUE(eventually([&] { return browser.evaluate("document.getElementById('screen').naturalWidth") == "1024"; },
                          10000));
+}
+
+namespace {
+
+// A TCP relay between the browser and vdoc that counts the bytes both ways:
+// what one open tab costs on the network.
+struct CountingProxy {
+  int port = free_tcp_port();
+  int target;
+  std::atomic<uint64_t> bytes{0};
+  std::atomic<bool> stop{false};
+  std::thread worker;
+
+  explicit CountingProxy(int to) : target(to) {
+    const int listener = listen_local(port);
+    worker = std::thread([this, listener] {
+      std::vector<std::pair<int, int>> pairs;
+      while (!stop.load()) {
+        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        for (auto [a, b] : pairs) {
+          fds.push_back({a, POLLIN, 0});
+          fds.push_back({b, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+        // The pairs polled; one that ends (either side closes) is closed whole.
+        std::vector<std::pair<int, int>> kept;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+          bool done = false;
+          for (int side = 0; side < 2 && !done; ++side) {
+            if (!(fds[1 + 2 * i + side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const int from = side ? pairs[i].second : pairs[i].first, to = side ? pairs[i].first : pairs[i].second;
+            char buffer[16384];
+            const ssize_t n = read(from, buffer, sizeof buffer);
+            if (n <= 0) {
+              done = true;
+              break;
+            }
+            bytes += static_cast<uint64_t>(n);
+            for (ssize_t sent = 0; sent < n;) {
+              const ssize_t w = send(to, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+              if (w <= 0) break;
+              sent += w;
+            }
+          }
+          if (done) {
+            close(pairs[i].first);
+            close(pairs[i].second);
+          } else {
+            kept.push_back(pairs[i]);
+          }
+        }
+        pairs = std::move(kept);
+        if (fds[0].revents & POLLIN) {
+          const int a = accept(listener, nullptr, nullptr);
+          const int b = a >= 0 ? connect_local(target, 2000) : -1;
+          if (b >= 0)
+            pairs.push_back({a, b});
+          else if (a >= 0)
+            close(a);
+        }
+      }
+      for (auto [a, b] : pairs) {
+        close(a);
+        close(b);
+      }
+      close(listener);
+    });
+  }
+  ~CountingProxy() {
+    stop.store(true);
+    worker.join();
+  }
+};
+
+std::string page_value(HeadlessBrowser& browser, const std::string& expression) {
+  const json v = json::parse(browser.evaluate(expression), nullptr, false);
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+}  // namespace
+
+// The headline names the worst condition in its colour, and the title and
+// the icon follow it: a critical alarm and a silent line from the
+// simulator, holdover from a document as vdoc sends it; the history drawn;
+// when vdoc stops answering, the values are greyed under a banner.
+TEST(E2eBrowser, TheHeadlineShowsTheWorstConditionAndTheChartsAreDrawn) {
+  const int port = free_tcp_port();
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim:warmup=5:survey=5:faults=critical@12+10,silence@40+15",
+                                       "/n=" + std::to_string(port)}),
+                         {.dir = testing::TempDir(), .timeout_ms = 120000}));
+  ASSERT_TRUE(wait_for_server(port, 10000)) << vdoc.output();
+  HeadlessBrowser browser;
+  std::string why;
+  ASSERT_TRUE(browser.open("http://127.0.0.1:" + std::to_string(port) + "/", fresh_dir("vdoc_chromium_headline"), 1024,
+                           900, why))
+      << why;
+  const auto headline = [&] {
+    return page_value(browser, "document.getElementById('headline').className + ' ' + "
+                               "document.getElementById('headline').textContent");
+  };
+  ASSERT_TRUE(eventually([&] { return headline() == "red Critical: OSC: BAD"; }, 30000)) << headline();
+  EXPECT_EQ(page_value(browser, "document.title"), "\u2716 Critical: OSC: BAD \u2014 vdoc");
+  EXPECT_NE(page_value(browser, "document.getElementById('favicon').href").find("%23e33"), std::string::npos);
+
+  // Holdover: the document the stream built, changed as vdoc sends it then.
+  EXPECT_EQ(page_value(browser,
+                       "(() => { const d = structuredClone(doc); d.receiver_up = true; d.status.alarms = [];"
+                       " d.status.holdover = true; d.status.holdover_s = 120;"
+                       " d.status.discipline_mode = {code: 2, name: 'auto_holdover', text: 'Auto holdover', colour: 'lightred'};"
+                       " render(d); const h = document.getElementById('headline');"
+                       " const out = h.className + ' ' + h.textContent; render(doc); return out; })()"),
+            "yellow Holdover (Auto holdover, 120 s)");
+
+  ASSERT_TRUE(eventually([&] { return headline() == "red No data from the receiver"; }, 40000)) << headline();
+  EXPECT_EQ(page_value(browser, "document.getElementById('banner').hidden"), "false");
+  // A point of history every ten seconds: drawn on every chart.
+  EXPECT_TRUE(eventually(
+      [&] {
+        return page_value(browser, "[...document.querySelectorAll('canvas')].every((c) => c.dataset.points > 0)") ==
+               "true";
+      },
+      20000));
+  ASSERT_TRUE(eventually([&] { return page_value(browser, "document.title").find("No data") != std::string::npos; },
+                         5000));
+
+  // vdoc ends cleanly with the page's stream open.
+  EXPECT_EQ(vdoc.stop(SIGTERM).status, 0) << vdoc.output();
+  EXPECT_TRUE(eventually([&] { return page_value(browser, "document.body.className") == "stale"; }, 10000));
+  EXPECT_EQ(headline(), "red vdoc does not answer");
+  EXPECT_NE(page_value(browser, "document.getElementById('banner').textContent").find("does not answer"),
+            std::string::npos);
+  EXPECT_EQ(page_value(browser, "getComputedStyle(document.getElementById('pps')).color"), "rgb(85, 85, 85)");
+}
+
+// One open tab for a minute: its updates are pushed, the picture is not
+// fetched while its box is closed, and the whole costs under 2 KB/s.
+TEST(E2eBrowser, OneOpenTabCostsUnderTwoKilobytesASecond) {
+  const int port = free_tcp_port();
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim:warmup=5:survey=5", "/n=" + std::to_string(port)}),
+                         {.dir = testing::TempDir(), .timeout_ms = 150000}));
+  ASSERT_TRUE(wait_for_server(port, 10000)) << vdoc.output();
+  CountingProxy proxy(port);
+  HeadlessBrowser browser;
+  std::string why;
+  ASSERT_TRUE(browser.open("http://127.0.0.1:" + std::to_string(proxy.port) + "/", fresh_dir("vdoc_chromium_traffic"),
+                           1024, 900, why))
+      << why;
+  ASSERT_TRUE(eventually([&] { return page_value(browser, "String(last_event > 0)") == "true"; }, 20000));
+  const uint64_t start = proxy.bytes.load();
+  const std::string seen = page_value(browser, "document.getElementById('time').textContent");
+  std::this_thread::sleep_for(std::chrono::seconds(60));
+  const uint64_t minute = proxy.bytes.load() - start;
+  EXPECT_LT(minute, 60u * 2048) << minute << " bytes in a minute";
+  EXPECT_GT(minute, 60u * 50) << "no updates came";
+  EXPECT_NE(page_value(browser, "document.getElementById('time').textContent"), seen);
+  EXPECT_EQ(page_value(browser, "String(performance.getEntriesByType('resource').some((e) => e.name.includes('screen.png')))"),
+            "false");
+  RecordProperty("bytes_per_minute", std::to_string(minute));
+  std::printf("one tab: %llu bytes in a minute\n", static_cast<unsigned long long>(minute));
 }

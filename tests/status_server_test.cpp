@@ -3,12 +3,14 @@
 // start-up errors, and clients that misbehave.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -77,8 +79,42 @@ long lit_pixels(const std::string& png, const std::string& name) {
   return std::count_if(image.pixels.begin(), image.pixels.end(), [](uint8_t p) { return p != 0; });
 }
 
+// A connection to the server from a loopback address of its own (127.0.0.N):
+// the server counts connections per address. -1 when none came.
+int connect_from(int n, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(0x7f000000u | static_cast<uint32_t>(n));
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the server sent on fd until it closed it, or wait_ms passed.
+std::string read_reply(int fd, int wait_ms) {
+  std::string out;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
 bool antenna_open(const json& doc) {
-  return doc.is_object() && doc["status"].is_object() && doc["status"]["minor_alarms"]["rows"][1]["text"] == "Antenna open";
+  return doc.is_object() && doc["status"].is_object() && doc["status"]["minor_alarms"]["antenna_open"] == true;
 }
 
 }  // namespace
@@ -87,16 +123,22 @@ TEST(E2eStatusServer, AlarmsAndSilenceShowInTheJsonAndTheMetricsAndClearAfterwar
   Served s("vdoc_status_faults", {sim + ":faults=alarms@8+6,silence@22+9"});
   // The antenna alarm comes, shows in both, and goes.
   ASSERT_TRUE(eventually([&] { return antenna_open(status_json(s.port)); }, 15000)) << s.vdoc.output();
-  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), 1);
+  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "antenna_open"}}), 1);
   ASSERT_TRUE(eventually([&] { return !antenna_open(status_json(s.port)); }, 12000));
-  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), 0);
+  EXPECT_EQ(metrics(s.port).value("vdoc_minor_alarm", {{"alarm", "antenna_open"}}), 0);
   // The receiver falls silent: the age of the last report grows, then drops.
   // After 5 s of it, both say that no data comes; the next report clears it.
   ASSERT_TRUE(eventually([&] { return status_json(s.port).value("last_report_age_s", 0.0) > 3; }, 20000));
   EXPECT_GT(metrics(s.port).value("vdoc_last_report_age_seconds"), 3);
   EXPECT_EQ(status_json(s.port).value("no_data", true), false);
   ASSERT_TRUE(eventually([&] { return status_json(s.port).value("no_data", false); }, 6000));
-  EXPECT_EQ(metrics(s.port).value("vdoc_no_data"), 1);
+  const Metrics silent = metrics(s.port);
+  EXPECT_EQ(silent.value("vdoc_no_data"), 1);
+  EXPECT_EQ(silent.value("vdoc_receiver_up"), 0);
+  // What the line said last is not repeated as fresh: not known, not 0.
+  for (const char* name : {"vdoc_pps_offset_seconds", "vdoc_locked", "vdoc_satellites_used"})
+    EXPECT_TRUE(std::isnan(silent.value(name))) << name;
+  EXPECT_TRUE(std::isnan(silent.value("vdoc_discipline_activity", {{"state", "phase_locked"}})));
   ASSERT_TRUE(eventually([&] { return status_json(s.port).value("last_report_age_s", 99.0) < 1.5; }, 12000));
   EXPECT_LT(metrics(s.port).value("vdoc_last_report_age_seconds"), 1.5);
   EXPECT_EQ(status_json(s.port).value("no_data", true), false);
@@ -115,7 +157,7 @@ TEST(E2eStatusServer, TheMetricsPassPromtoolAndAgreeWithTheJson) {
 
   const json doc = status_json(s.port);
   const Metrics m = metrics(s.port);
-  EXPECT_EQ(m.value("vdoc_discipline_mode", {{"state", doc["status"]["discipline_mode"]["text"]}}), 1);
+  EXPECT_EQ(m.value("vdoc_discipline_mode", {{"state", doc["status"]["discipline_mode"]["name"]}}), 1);
   EXPECT_EQ(m.value("vdoc_receiver_info", {{"serial", doc["receiver"]["serial"]}}), 1);
   EXPECT_EQ(m.value("vdoc_temperature_celsius"), doc["status"]["temperature_celsius"].get<double>());
 }
@@ -151,12 +193,30 @@ TEST(E2eStatusServer, OnlyGetAndHeadOfItsOwnPathsAreServed) {
     }
   }
   EXPECT_EQ(http_get(s.port, "/screen.png").body.substr(1, 3), "PNG");
-  // A header or a request line of 20 kB is refused, and the server goes on serving.
-  const HttpReply big = http_request(base + "/metrics", "GET", {"-H", "X-Big: " + std::string(20000, 'x')});
-  EXPECT_GE(big.status, 400);
-  const HttpReply long_line = http_request(base + "/" + std::string(20000, 'x'));
-  EXPECT_EQ(long_line.status, 414);
+  // Requests about the limit of 8 KiB and far beyond it (curl adds some 90
+  // bytes of its own): each one answered, 414 for the line, 431 for the
+  // headers; the server goes on serving.
+  const struct {
+    size_t header, path;  // bytes of a header's value, of the path
+    int status;
+  } sizes[] = {{7800, 0, 200},  {8050, 0, 200},   {8250, 0, 431}, {9000, 0, 431},
+               {30000, 0, 431}, {100000, 0, 431}, {0, 7800, 404}, {0, 8200, 414},
+               {0, 20000, 414}, {0, 40000, 414}};
+  for (const auto& c : sizes) {
+    const HttpReply r =
+        http_request(base + "/" + std::string(c.path, 'x'), "GET",
+                     c.header ? std::vector<std::string>{"-H", "X-Big: " + std::string(c.header, 'x')}
+                              : std::vector<std::string>{});
+    EXPECT_EQ(r.status, c.status) << c.header << " " << c.path;
+  }
   EXPECT_EQ(http_get(s.port, "/metrics").status, 200);
+  // The picture again, unchanged: a 304 on its tag.
+  const HttpReply png = http_request(base + "/screen.png");
+  const size_t at = png.headers.find("etag: ");
+  ASSERT_NE(at, std::string::npos) << png.headers;
+  const std::string tag = png.headers.substr(at + 6, png.headers.find('\r', at) - at - 6);
+  EXPECT_EQ(http_request(base + "/screen.png", "GET", {"-H", "If-None-Match: " + tag}).status, 304);
+  EXPECT_EQ(http_request(base + "/screen.png", "GET", {"-H", "If-None-Match: \"0\""}).status, 200);
 }
 
 TEST(E2eStatusServer, TheScreenPictureInTextModeShowsTheTextPage) {
@@ -285,19 +345,16 @@ TEST(E2eStatusServer, AHundredStalledClientsOneThatNeverReadsAndMalformedOnesLea
   Served s("vdoc_status_load", {sim, "/l"});
   ASSERT_TRUE(eventually([&] { return !read_log(s.dir + "/RIZED.LOG").rows.empty(); }, 15000));
   std::vector<int> clients;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(s.port));
-  // A hundred connections that send half a request and then a byte of a
+  // From addresses of their own, 25 to each (the server limits connections
+  // per address): a hundred connections that send half a request and then a byte of a
   // header now and then, never ending it; one that asks for the picture
   // again and again and never reads; and a few malformed requests.
   const std::string malformed[] = {std::string("\0\x01\xff\r\n\r\n", 7), "GARBAGE\r\n\r\n",
                                    "GET / HTTP/9.9\r\n\r\n", "GET /metrics HTTP/1.1\r\nNo colon\r\n\r\n",
                                    "GET /metrics HTTP/1.1\r\nContent-Length: -5\r\n\r\n"};
   for (int i = 0; i < 101 + 5; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int fd = connect_from(2 + i / 25, s.port);
+    ASSERT_GE(fd, 0);
     const int small = 1024;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     std::string request = i < 100 ? "GET /metrics HTTP/1.1\r\nX-Slow: " : i > 100 ? malformed[i - 101] : "";
@@ -319,4 +376,66 @@ TEST(E2eStatusServer, AHundredStalledClientsOneThatNeverReadsAndMalformedOnesLea
   EXPECT_LE(after - before, 8u);
   for (int fd : clients) close(fd);
   EXPECT_TRUE(wait_for_server(s.port, 15000));
+}
+
+// 300 clients that send a header line every 3 s and never end their
+// request, and one that sends its body as slowly: those beyond the limit of
+// one address are refused, the others answered 408 once their time is up;
+// meanwhile every request of a client from another address is answered, on
+// one connection kept open.
+TEST(E2eStatusServer, ThreeHundredSlowClientsLeaveANormalClientServed) {
+  Served s("vdoc_status_slow", {sim});
+  std::vector<int> slow;
+  // 30 from each of eight addresses (under the limit of one address), 60
+  // from a ninth (beyond it).
+  for (int i = 0; i < 300; ++i) {
+    const int fd = connect_from(i < 240 ? 2 + i / 30 : 10, s.port);
+    ASSERT_GE(fd, 0) << i;
+    const std::string start = "GET /metrics HTTP/1.1\r\nHost: a\r\n";
+    send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  // And one whose headers are whole but whose body comes a byte at a time.
+  const int body = connect_from(11, s.port);
+  ASSERT_GE(body, 0);
+  const std::string with_body = "GET /metrics HTTP/1.1\r\nHost: a\r\nContent-Length: 1000\r\n\r\n";
+  send(body, with_body.data(), with_body.size(), MSG_NOSIGNAL);
+  const auto began = std::chrono::steady_clock::now();
+  int served = 0, asked = 0;
+  for (int round = 0; round < 6; ++round) {  // 18 s: past the deadline
+    for (int fd : slow) send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+    send(body, "x", 1, MSG_NOSIGNAL);
+    // Three requests from 127.0.0.1 on one connection, kept open between
+    // them: curl prints each one's status and the connections it opened.
+    const std::string base = "http://127.0.0.1:" + std::to_string(s.port);
+    const RunResult r = run_program({"curl", "-s", "--max-time", "5", "-o", "/dev/null", "-o", "/dev/null", "-o",
+                                     "/dev/null", "-w", "%{http_code} %{num_connects}\n", base + "/metrics",
+                                     base + "/status.json", base + "/history.json"});
+    asked += 3;
+    served += r.output == "200 1\n200 0\n200 0\n" ? 3 : 0;
+    EXPECT_EQ(r.output, "200 1\n200 0\n200 0\n") << round;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+  }
+  EXPECT_EQ(served, asked);
+  // Every slow client was answered and closed: refused (nothing) beyond the
+  // limit, 408 otherwise.
+  int timed_out = 0, refused = 0, open = 0;
+  for (int fd : slow) {
+    const std::string reply = read_reply(fd, 2000);
+    pollfd p{fd, POLLIN, 0};
+    const bool closed = poll(&p, 1, 0) == 1 && recv(fd, nullptr, 0, MSG_DONTWAIT) <= 0;
+    if (reply.rfind("HTTP/1.1 408", 0) == 0)
+      ++timed_out;
+    else if (reply.empty() && closed)
+      ++refused;
+    else
+      ++open;
+    close(fd);
+  }
+  EXPECT_EQ(read_reply(body, 2000).rfind("HTTP/1.1 408", 0), 0u);
+  close(body);
+  EXPECT_EQ(timed_out, 240 + 32);
+  EXPECT_EQ(refused, 60 - 32);
+  EXPECT_EQ(open, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(40));
 }

@@ -68,7 +68,8 @@ Published published() {
   p.snapshot = latest_status();
   const int64_t now = monotonic_ns();
   p.doc = json::parse(status_json_text(p.snapshot.get(), status_last_packet_ns(), now));
-  p.metrics = parse_metrics(status_metrics_text(p.snapshot.get(), status_labels(), status_last_packet_ns(), now));
+  p.metrics = parse_metrics(
+      status_metrics_text(p.snapshot.get(), status_labels(), {status_last_packet_ns(), status_start_ns(), status_start_unix(), now}));
   return p;
 }
 
@@ -106,20 +107,17 @@ TEST(StatusSnapshot, SnapshotJsonAndMetricsShowWhatThePanelsShow) {
   EXPECT_EQ(st["discipline_mode"]["text"], panel_text(8, 40, 16));
   EXPECT_EQ(st["gps_status"]["text"], panel_text(10, 40, 16));
   EXPECT_EQ(st["receiver_mode"]["text"], panel_text(7, 0, 20));
-  EXPECT_EQ(p.metrics.value("vdoc_discipline_activity", {{"state", panel_text(0, 15, 14)}}), 1);
-  EXPECT_EQ(p.metrics.value("vdoc_receiver_mode", {{"state", panel_text(7, 0, 20)}}), 1);
+  EXPECT_EQ(p.metrics.value("vdoc_discipline_activity", {{"state", st["discipline_activity"]["name"]}}), 1);
+  EXPECT_EQ(p.metrics.value("vdoc_receiver_mode", {{"state", st["receiver_mode"]["name"]}}), 1);
   EXPECT_EQ(p.metrics.count("vdoc_receiver_mode", 1), 1u);
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(st["minor_alarms"]["rows"][i]["text"], panel_text(6 + i, 66, 14)) << i;
-    EXPECT_EQ(s.minor_rows[i].colour, screen_colour(6 + i, 66)) << i;
-  }
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(st["critical_alarms"]["rows"][i]["text"], panel_text(i, 66, 9)) << i;
+  EXPECT_EQ(p.metrics.value("vdoc_locked"), st["locked"] ? 1 : 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(s.minor_rows[i].colour, screen_colour(6 + i, 66)) << i;
 
   // Time and date.
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", s.hours, s.minutes, s.seconds);
   EXPECT_EQ(clock, screen_text(1, 0, 8));
-  EXPECT_EQ(p.doc["time"]["seconds"], s.seconds);
+  EXPECT_EQ(p.doc["receiver_time"]["seconds"], s.seconds);
 
   // Satellites: the panel's rows, in order, used ones green.
   const json& sats = p.doc["satellites"]["list"];
@@ -145,34 +143,45 @@ TEST(StatusSnapshot, SnapshotJsonAndMetricsShowWhatThePanelsShow) {
                   s.pps_adev.row[0].value);
 }
 
-TEST(StatusSnapshot, BeforeAnyReportOnlyTheCountsAreSent) {
+// A line that never spoke: every series is there from the start, the
+// receiver's values not known (NaN), the line down, and its silence counted
+// from vdoc's start, so that alerts on it fire.
+TEST(StatusSnapshot, BeforeAnyReportEverySeriesIsThereAndTheLineIsDown) {
   prepare_program();
   start_status_snapshots();
   const Published p = published();
   EXPECT_TRUE(p.doc["status"].is_null());
-  EXPECT_TRUE(p.doc["time"].is_null());
+  EXPECT_TRUE(p.doc["receiver_time"].is_null());
   EXPECT_TRUE(p.doc["last_report_age_s"].is_null());
-  EXPECT_FALSE(p.metrics.has("vdoc_pps_offset_seconds"));
-  EXPECT_FALSE(p.metrics.has("vdoc_receiver_mode"));
-  EXPECT_FALSE(p.metrics.has("vdoc_last_report_age_seconds"));
-  EXPECT_FALSE(p.metrics.has("vdoc_receiver_info"));
-  EXPECT_TRUE(p.metrics.has("vdoc_packets_total"));
-  EXPECT_FALSE(p.metrics.has("vdoc_satellites_tracked"));
   EXPECT_TRUE(p.doc["satellites"].is_null());
+  EXPECT_EQ(p.doc["receiver_up"], false);
+  EXPECT_EQ(p.doc["version"], 2);
+  for (const char* name : {"vdoc_pps_offset_seconds", "vdoc_oscillator_offset_ratio", "vdoc_dac_volts",
+                           "vdoc_temperature_celsius", "vdoc_locked", "vdoc_holdover", "vdoc_satellites_used",
+                           "vdoc_satellites_tracked", "vdoc_holdover_seconds"})
+    EXPECT_TRUE(p.metrics.has(name) && std::isnan(p.metrics.value(name))) << name;
+  EXPECT_TRUE(std::isnan(p.metrics.value("vdoc_discipline_activity", {{"state", "phase_locked"}})));
+  EXPECT_TRUE(std::isnan(p.metrics.value("vdoc_critical_alarm", {{"alarm", "osc"}})));
+  EXPECT_EQ(p.metrics.value("vdoc_receiver_up"), 0);
+  EXPECT_EQ(p.metrics.value("vdoc_no_data"), 1);
+  EXPECT_GE(p.metrics.value("vdoc_last_report_age_seconds"), 0);
+  EXPECT_EQ(p.metrics.value("vdoc_receiver_info", {{"serial", "unknown"}, {"app_version", "unknown"}}), 1);
+  EXPECT_GT(p.metrics.value("process_start_time_seconds"), 1.6e9);
+  EXPECT_EQ(p.metrics.value("vdoc_packets_total"), 0);
 }
 
 // The status report comes every second, the list of satellites later: until
-// it comes, no count of satellites is sent, rather than a count of 0.
+// it comes, the counts of satellites are not known (NaN), rather than 0.
 TEST(StatusSnapshot, TheSatelliteCountsWaitForTheListOfSatellites) {
   prepare_program();
   start_status_snapshots();
   run_main_loop(concat({sync_end, supplemental(Supplemental{})}));
   Published p = published();
   EXPECT_TRUE(p.doc["status"].is_object());
-  EXPECT_TRUE(p.metrics.has("vdoc_pps_offset_seconds"));
+  EXPECT_FALSE(std::isnan(p.metrics.value("vdoc_pps_offset_seconds")));
   EXPECT_TRUE(p.doc["satellites"].is_null());
-  EXPECT_FALSE(p.metrics.has("vdoc_satellites_tracked"));
-  EXPECT_FALSE(p.metrics.has("vdoc_satellites_used"));
+  EXPECT_TRUE(std::isnan(p.metrics.value("vdoc_satellites_tracked")));
+  EXPECT_TRUE(std::isnan(p.metrics.value("vdoc_satellites_used")));
 
   // A list of none is a count: 0.
   run_main_loop(concat({sync_end, frame(0x47, Payload().u8(0))}));
@@ -195,10 +204,19 @@ TEST_P(StatusFaults, AlarmsShowWhileTheFaultLasts) {
   run_sim(GetParam().seconds, "alarms@100+60,critical@100+60");
   const Published p = published();
   const double set = GetParam().during ? 1 : 0;
-  EXPECT_EQ(p.metrics.value("vdoc_minor_alarm", {{"alarm", "Antenna open"}}), set);
-  EXPECT_EQ(p.metrics.value("vdoc_critical_alarm", {{"alarm", "OSC: BAD"}}), set);
-  EXPECT_EQ(p.doc["status"]["minor_alarms"]["rows"][1]["text"], GetParam().during ? "Antenna open" : "Antenna OK");
-  EXPECT_EQ(p.doc["status"]["critical_alarms"]["rows"][4]["colour"], GetParam().during ? "lightred" : "green");
+  EXPECT_EQ(p.metrics.value("vdoc_minor_alarm", {{"alarm", "antenna_open"}}), set);
+  EXPECT_EQ(p.metrics.value("vdoc_critical_alarm", {{"alarm", "osc"}}), set);
+  EXPECT_EQ(p.doc["status"]["minor_alarms"]["antenna_open"], GetParam().during);
+  EXPECT_EQ(p.doc["status"]["critical_alarms"]["osc"], GetParam().during);
+  // The list of those set: critical first, with the panel's texts.
+  const json& alarms = p.doc["status"]["alarms"];
+  if (GetParam().during) {
+    ASSERT_GE(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0], json({{"name", "osc"}, {"text", "OSC: BAD"}, {"severity", "critical"}, {"attention", true}}));
+    EXPECT_EQ(alarms[1]["name"], "antenna_open");
+  } else {
+    EXPECT_TRUE(alarms.empty()) << alarms;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, StatusFaults, testing::Values(FaultCase{140, true}, FaultCase{220, false}),
