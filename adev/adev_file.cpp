@@ -79,8 +79,9 @@ struct Joint {
   double last = 0; // distance of the last accepted reading
 };
 
-// Takes one reading of the second pass, printing its trace line.
-void take_reading(double v, const Window& win, Joint& j) {
+// Takes one reading of the second pass, printing its trace line; true when
+// it was accepted.
+bool take_reading(double v, const Window& win, Joint& j) {
   std::printf("%lg -> ", v);
   const double w = std::fabs(win.ref - v);
   std::printf("%lg -> ", w);
@@ -88,12 +89,12 @@ void take_reading(double v, const Window& win, Joint& j) {
     if (j.state == 0) j.add += j.last - j.sub;
     j.state = 1;
     std::printf(" skip1  add=%lg  sub=%lg\n", j.add, j.sub);
-    return;
+    return false;
   }
   if (w < win.lo) {
     if (j.state != 0) j.state = 2;
     std::printf(" skip%d:  add=%lg  sub=%lg\n", j.state, j.add, j.sub);
-    return;
+    return false;
   }
   if (j.state == 2) {
     j.sub = w;
@@ -102,7 +103,7 @@ void take_reading(double v, const Window& win, Joint& j) {
   }
   if (j.state == 1) {
     std::printf("skip3\n");
-    return;
+    return false;
   }
   j.last = w;
   const double c = w + j.add - j.sub;
@@ -110,6 +111,17 @@ void take_reading(double v, const Window& win, Joint& j) {
   rcvr_status.pps_offset = static_cast<float>(c * 1e9);          // ns
   rcvr_status.osc_offset = static_cast<float>(c * 1e9 / 100.0);  // scaled back by 100 in the computation
   adev_add_sample();
+  return true;
+}
+
+// What the tables will rest on, which the trace alone does not say: the
+// window, how many readings passed it, the 22000 limit, and the program
+// that has neither.
+void print_limits(const Window& win, long accepted, long readings) {
+  if (readings > 0)
+    std::printf(" accepted %ld of %ld readings: %lg <= |%lg - reading| < %lg; the tables use the newest %d\n",
+                accepted, readings, win.lo, win.ref, win.hi, ADEV_Q_MAX_COUNT);
+  std::printf(" every reading, any kind of deviation, with bounds: vdoc-stab FILE (man vdoc-stab)\n");
 }
 
 // The operator reads the trace before the screen takes over; a run without
@@ -159,9 +171,11 @@ void adev_read_file(const std::string& name) {
   Joint joint;
   std::rewind(f);
   std::printf("opened adev file\n");
-  long again = 0;
-  while (next_reading(f, v, again)) take_reading(v, win, joint);
+  long again = 0, readings = 0, accepted = 0;
+  for (; next_reading(f, v, again); ++readings)
+    if (take_reading(v, win, joint)) ++accepted;
   std::fclose(f);
+  print_limits(win, accepted, readings);
 
   adev_period = file_period;
   adev_pps_refresh = ADEV_REFRESH_REPORTS;

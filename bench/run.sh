@@ -209,5 +209,8 @@ for program in "${programs[@]}"; do
 done
 
 echo
+SECONDS_MEASURED="$idle_seconds" bench/time_feed.sh "$vdoc"
+
+echo
 echo "== Parts (Google Benchmark)"
 TMPDIR="$work" "$build/bench/vdoc_bench" --benchmark_filter="${BENCH_FILTER:-.}" 2>/dev/null

@@ -16,9 +16,17 @@ add_custom_command(
   COMMENT "Building the manual page vdoc.1"
   VERBATIM)
 add_custom_target(vdoc_man ALL DEPENDS ${PROJECT_BINARY_DIR}/vdoc.1.gz)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/vdoc-stab.1.gz
+  COMMAND sh -c "'${VDOC_SCDOC}' < '${PROJECT_SOURCE_DIR}/doc/vdoc-stab.1.scd' > vdoc-stab.1 && gzip -9nf vdoc-stab.1"
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/vdoc-stab.1.scd
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Building the manual page vdoc-stab.1"
+  VERBATIM)
+add_custom_target(vdoc_stab_man ALL DEPENDS ${PROJECT_BINARY_DIR}/vdoc-stab.1.gz)
 
-install(TARGETS vdoc tbsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/vdoc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS vdoc tbsim vdoc-stab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/vdoc.1.gz ${PROJECT_BINARY_DIR}/vdoc-stab.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Examples to adapt, not rules that act on their own: the udev rule must
 # name the user's adapter, the alerts belong to the user's Prometheus.

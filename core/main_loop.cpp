@@ -16,6 +16,8 @@
 #include "reports/panels.h"
 #include "serial/com.h"
 #include "serial/math_faults.h"
+#include "net/time_feed.h"
+#include "state/rcvr_status.h"
 #include "serial/packets.h"
 #include "tsip/query_cycle.h"
 #include "tsip/reader.h"
@@ -49,6 +51,7 @@ constexpr Route report_routes[] = {
 
 void decode_primary_timing_and_query() {
   decode_primary_timing();
+  time_feed_report(rcvr_status, current_packet().received_ns);
   query_cycle_step();  // whether or not the report was accepted
 }
 
@@ -104,7 +107,10 @@ void dispatch_packet(const ReceivedPacket& p) {
   decoder();
   // A line at the wrong speed makes packet starts out of noise too; only
   // a known report that ended cleanly shows that the receiver is there.
-  if (pkt_flags == 0 && decoder != skip_packet) no_data_report_seen();
+  if (pkt_flags == 0 && decoder != skip_packet) {
+    no_data_report_seen();
+    com_receiver_answered();
+  }
 }
 
 namespace {

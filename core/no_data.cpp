@@ -7,6 +7,7 @@
 #include "display/video.h"
 #include "platform/events.h"
 #include "reports/identity.h"
+#include "state/receiver_link.h"
 
 namespace vdoc {
 
@@ -21,6 +22,15 @@ constexpr uint8_t NOTICE_COLOUR = LIGHT_RED;
 constexpr uint8_t HINT_COLOUR = LIGHT_BLUE;
 
 Clock::time_point last_report;
+uint8_t shown_link = LINK_UP;  // the link state the notice shows
+
+// The notice, of one width: a server that answers while its receiver does
+// not is told apart from silence.
+void draw_notice() {
+  shown_link = receiver_link.load();
+  draw_text(NOTICE_ROW, IDENTITY_COL, NOTICE_COLOUR,
+            shown_link == LINK_NO_DATA ? "Connected, no rcvr data  " : "No data from the receiver");
+}
 // A report came since the last check: the clock is read at the checks only,
 // not once per report.
 bool report_since_check = false;
@@ -31,6 +41,7 @@ void reset_no_data() {
   last_report = Clock::time_point{};
   report_since_check = false;
   no_receiver_data = false;
+  shown_link = LINK_UP;
 }
 
 void no_data_start() {
@@ -56,11 +67,14 @@ int no_data_check() {
     last_report = now;
     report_since_check = false;
   }
-  if (no_receiver_data) return -1;
+  if (no_receiver_data) {
+    if (receiver_link.load() != shown_link) draw_notice();
+    return -1;
+  }
   const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_report).count();
   if (quiet < NO_DATA_MS) return static_cast<int>(NO_DATA_MS - quiet);
   no_receiver_data = true;
-  draw_text(NOTICE_ROW, IDENTITY_COL, NOTICE_COLOUR, "No data from the receiver");
+  draw_notice();
   event_line("no data from the receiver for %d s", NO_DATA_MS / 1000);
   hook_events_tell(false, "no data from the receiver for 5 s");
   service_status_update(false);

@@ -12,6 +12,7 @@
 #include "core/pictures.h"
 #include "log/log.h"
 #include "net/relay.h"
+#include "net/time_sample.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -93,6 +94,7 @@ char parse_option(const char* arg) {
     case 't': options.text_mode = 2; return 0;
     case 'u': options.start_utc = true; options.start_gps = false; return 0;
     case 'v': options.screen_size = fold(arg[2]); return 0;
+    case 'a': options.stab_after_lock = true; return 0;
     case 'x':
       adev_from_file = true;
       if (has_value) adev_file_name = value;
@@ -115,6 +117,13 @@ char parse_option(const char* arg) {
       options.relay_target = has_value ? value : "";
       return 0;
     }
+    case 'k': {
+      TimeFeedTarget target;
+      std::string why;
+      if (!has_value || !parse_time_feed_target(value, target, why)) return c;
+      options.time_feeds.push_back(value);
+      return 0;
+    }
     case 'e':
       if (!has_value || *value == 0) return c;
       options.hook_program = value;
@@ -123,6 +132,14 @@ char parse_option(const char* arg) {
       options.status_server = true;
       options.status_listen = has_value ? value : "";
       return 0;
+    case 'o': {
+      // The time error a holdover may build up before its budget is spent.
+      char* end = nullptr;
+      const double ns = has_value ? std::strtod(value, &end) : 0.0;
+      if (!has_value || end == value || *end != 0 || !std::isfinite(ns) || ns <= 0) return c;
+      options.holdover_budget_ns = ns;
+      return 0;
+    }
     case 'b': {
       options.batch = true;
       if (has_value) {
@@ -164,10 +181,13 @@ void print_usage(char rejected) {
   std::printf("   /w=#   - write every received byte to file # (a capture to replay)\n");
   std::printf("   /r[=#] - relay received bytes (to gpsd) on # = [ADDR:]PORT (default=127.0.0.1:%d), or pty:PATH\n",
               static_cast<int>(RELAY_DEFAULT_PORT));
+  std::printf("   /k=#   - feed the receiver's time to chrony or ntpd: # = sock:PATH or shm:UNIT [:delay=MS]\n");
   std::printf("   /b[=#] - batch run: unpaced, off-screen, no keys (# simulated seconds, default=86400)\n");
   std::printf("   /pic=# - at the end of second # of the run (a list: #,#,...) write vdoc-#s.png and vdoc-#s.txt\n");
   std::printf("   /e=#   - run program # on every receiver state change and alarm\n");
+  std::printf("   /a     - start the live stability statistics once the phase is locked (key n restarts them)\n");
   std::printf("   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
+  std::printf("   /o=#   - holdover time budget of # ns (default=1000)\n");
   std::fflush(stdout);
 }
 

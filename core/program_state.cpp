@@ -1,6 +1,7 @@
 #include "core/program_state.h"
 
 #include "adev/adev_q.h"
+#include "adev/stab_live_run.h"
 #include "core/no_data.h"
 #include "core/service_status.h"
 #include "core/status_builder.h"
@@ -9,6 +10,7 @@
 #include "log/log.h"
 #include "net/relay.h"
 #include "net/status_server.h"
+#include "net/time_feed.h"
 #include "platform/console.h"
 #include "platform/events.h"
 #include "platform/hook_runner.h"
@@ -48,6 +50,7 @@ void reset_program_state() {
   reset_position_panel();
   reset_sat_panel();
   reset_adev();
+  reset_live_stability();
   reset_log();
   reset_graph();
   reset_plot_state();
@@ -56,6 +59,7 @@ void reset_program_state() {
   reset_packet_writer();
   reset_com();
   relay_stop();
+  time_feed_stop();
   reset_console();
   reset_events();
   reset_screen_model();

@@ -9,7 +9,9 @@
 #include "adev/adev_blocks.h"
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
+#include "adev/osc_watch.h"
 #include "adev/adev_table.h"
+#include "adev/stab_live_run.h"
 #include "core/hook_events.h"
 #include "core/main_loop.h"
 #include "core/options.h"
@@ -21,6 +23,7 @@
 #include "net/relay.h"
 #include "net/tcp_device.h"
 #include "net/status_server.h"
+#include "net/time_feed.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
 #include "platform/hook_runner.h"
@@ -79,11 +82,13 @@ void shutdown() {
   adev_log_table(osc_adev_table);
   adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, pps_adev_table);
   adev_log_table(pps_adev_table);
+  live_stability_log_tables();
 
   log_close();
   com_close();
   capture_close();
   relay_stop();  // after the reader has stopped feeding it
+  time_feed_stop();
   leave_video();
   hook_stop(std::chrono::milliseconds(HOOK_GRACE_MS));
 
@@ -103,13 +108,21 @@ void shutdown() {
   if (relay_clients_dropped != 0)
     std::printf("*** %lu relay clients disconnected for not keeping up\n",
                 static_cast<unsigned long>(relay_clients_dropped.load()));
+  if (relay_clients_refused != 0)
+    std::printf("*** %lu relay clients refused (%d already connected)\n",
+                static_cast<unsigned long>(relay_clients_refused.load()), RELAY_MAX_CLIENTS);
   if (relay_input_bytes != 0)
     std::printf("*** %llu bytes from relay clients discarded\n",
                 static_cast<unsigned long long>(relay_input_bytes.load()));
   std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
               static_cast<unsigned long>(bad_packet_count));
-  if (packet_count == 0 && com_live_receiver())
+  if (packet_count == 0 && com_over_network())
+    std::printf("*** No packets from the receiver through %s: does the server there reach the receiver (its serial "
+                "port, at 9600 baud 8N1)?\n",
+                com_device_name().c_str());
+  else if (packet_count == 0 && com_live_receiver())
     std::printf("*** No packets from the receiver: a wrong port, a loose or wrong cable, or a line not at 9600 baud 8N1?\n");
+  print_osc_summary();
   std::fflush(stdout);
 }
 
@@ -210,6 +223,18 @@ int start_up(int argc, char** argv) {
     std::fflush(stdout);  // clients may wait for this line
   }
 
+  if (!options.time_feeds.empty()) {
+    // A recording's or a batch run's times are not the time now.
+    if (options.batch || !com_live_receiver()) {
+      std::fprintf(stderr, "vdoc: /k ignored: the receiver's time is not the time now in a replay or a batch run\n");
+    } else if (!time_feed_start(options.time_feeds, why)) {
+      std::printf("*** ERROR: Cannot feed the time: %s\n", why.c_str());
+      relay_stop();
+      com_close();
+      log_close();
+      return 1;
+    }
+  }
   if (options.status_server && !start_status_service(why)) {
     std::printf("*** ERROR: %s\n", why.c_str());
     relay_stop();

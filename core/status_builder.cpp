@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "adev/adev_q.h"
+#include "adev/stab_live_run.h"
 #include "core/main_loop.h"
 #include "core/no_data.h"
+#include "state/receiver_link.h"
 #include "core/options.h"
 #include "core/pictures.h"
 #include "core/status_builder_history.h"
@@ -145,6 +147,32 @@ void copy_adev(SnapshotAdevTable& out, const AdevTable& t, bool pps) {
     out.row[i] = i < rows ? SnapshotAdevRow{t.row[i].tau, t.row[i].value, t.row[i].terms} : SnapshotAdevRow{};
 }
 
+// A source's live stability tables, every kind kept live, in order.
+void copy_stability(SnapshotStability& out, int source) {
+  out = SnapshotStability{};
+  out.started = live_run.started;
+  out.readings = live_run.readings;
+  for (int k = 0; k < stab_kind_count && out.kinds < SNAPSHOT_STAB_KINDS; ++k) {
+    const StabKind kind = static_cast<StabKind>(k);
+    if (kind == StabKind::totdev) continue;  // needs the whole record: vdoc-stab --log
+    SnapshotStabTable& t = out.table[out.kinds++];
+    std::snprintf(t.kind, sizeof t.kind, "%s", std::string(stab_kind_name(kind)).c_str());
+    for (const StabPoint& p : live_stability_table(source, kind)) {
+      if (t.rows == SNAPSHOT_STAB_TAUS) break;
+      SnapshotStabRow& r = t.row[t.rows++];
+      r.tau = static_cast<int32_t>(p.tau);
+      r.terms = static_cast<int32_t>(p.n);
+      r.deviation = p.sigma;
+      r.bounded = p.alpha && p.min && p.max;
+      if (r.bounded) {
+        r.alpha = static_cast<int8_t>(*p.alpha);
+        r.min = *p.min;
+        r.max = *p.max;
+      }
+    }
+  }
+}
+
 void copy_identity(StatusSnapshot& s) {
   const RcvrIdentity& id = rcvr_identity;
   s.have_versions = id.have_versions;
@@ -173,6 +201,12 @@ void copy_run(StatusSnapshot& s) {
   s.log_open = log_file != nullptr;
   s.log_interval = options.log_interval;
   s.no_receiver_data = no_receiver_data;
+  s.receiver_link = receiver_link.load();
+  // The cut-offs first: a client counted as cut off has left the clients.
+  s.relay_cutoffs = relay_clients_dropped.load();
+  s.relay_clients = relay_clients_now.load();
+  s.relay_refused = relay_clients_refused.load();
+  s.relay_discarded_bytes = relay_input_bytes.load();
 }
 
 void build(StatusSnapshot& s) {
@@ -183,7 +217,10 @@ void build(StatusSnapshot& s) {
   copy_adev(s.pps_adev, pps_adev_table, true);
   copy_adev(s.osc_adev, osc_adev_table, false);
   s.adev_samples = adev_q_count;
+  copy_stability(s.pps_stability, 0);
+  copy_stability(s.osc_stability, 1);
   copy_run(s);
+  copy_osc_status(s.osc);
 }
 
 // The packet counters change with every packet; a packet that changes

@@ -1,6 +1,7 @@
 #include "keys/key_commands.h"
 
 #include "adev/adev_q.h"
+#include "adev/stab_live_run.h"
 #include "keys/keys.h"
 #include "log/log.h"
 #include "reports/position.h"
@@ -118,6 +119,7 @@ const IdleCommand idle_commands[] = {
        reset_plot_q();  // entries of the old interval cannot be mixed with the new
      }},
     {'l', [] { log_is_open() ? log_close() : log_open(); }},
+    {'n', live_stability_restart},
     {'o',
      [] {
        toggle(show_osc_graph);

@@ -5,6 +5,7 @@
 #include "display/video.h"
 #include "keys/help.h"
 #include "keys/key_commands.h"
+#include "keys/osc_form.h"
 #include "platform/console.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
@@ -26,13 +27,6 @@ constexpr int INERT_KEY = '1';  // has no command, and does not call up the help
 constexpr int SCROLL_STEP = 60;  // plot entries per LEFT or RIGHT
 
 bool text_mode() { return options.text_mode != 0; }
-
-// Takes the prompt, menu or help screen away and gives the plot area back.
-void close_prompt() {
-  pending_key = 0;
-  if (text_mode()) set_display_page(0);
-  redraw_plot();
-}
 
 void draw_prompt(int k) {
   int row = 0, col = 0;
@@ -77,6 +71,12 @@ void scroll(int k) {
 
 }  // namespace
 
+void close_prompt() {
+  pending_key = 0;
+  if (text_mode()) set_display_page(0);
+  redraw_plot();
+}
+
 int get_key() {
   const int k = console().read_key();
   // A keyboard that sends an extended key as 0 and then its scan code.
@@ -106,6 +106,7 @@ int confirm_key(int k) {
 
 int do_key() {
   int k = get_key();
+  if (osc_page_key(k)) return 0;
   if (k >= 256) {
     scroll(k);
   } else {

@@ -17,5 +17,7 @@ int get_key();
 // Returns 1 when the operator asked to leave the program.
 int do_key();
 int confirm_key(int k);
+// Takes the prompt, menu, help screen or page away and gives the plot area back.
+void close_prompt();
 
 }  // namespace vdoc

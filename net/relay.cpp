@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,11 +15,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <thread>
 #include <vector>
 
 #include "net/net_address.h"
 #include "net/relay_pty.h"
+#include "net/tcp_window.h"
 #include "state/counters.h"
 
 namespace vdoc {
@@ -37,6 +40,17 @@ std::atomic<uint64_t> stage_lost{0};  // bytes that found the ring full
 constexpr int SOCKET_BUFFER = 16 * 1024;  // the kernel's share of a client's backlog
 constexpr int FINAL_FLUSH_MS = 1000;      // longest wait for slow clients at the end
 constexpr int PEER_LOOK_MS = 250;         // how often an unopened pseudo-terminal is looked at
+// What a client may send in all (gpsd's probes at its start are some
+// hundred bytes); past it the relay stops reading it and TCP slows the
+// sender, which then costs vdoc nothing.
+constexpr size_t CLIENT_INPUT_BUDGET = 4096;
+// A client whose oldest unread byte is older than this is cut off. What a
+// client has not read shows once its own socket's buffer is full (its
+// receive window shrinks, then the bytes wait on this side); lags of less
+// than LAG_FLOOR bytes are never cut (the window a client advertises lags
+// behind its reading by up to a burst).
+constexpr auto LAG_LIMIT = std::chrono::seconds(5);
+constexpr uint64_t LAG_FLOOR = 2048;
 
 std::atomic<bool> relay_on{false};
 std::atomic<bool> stopping{false};
@@ -49,6 +63,8 @@ struct Sink {
   std::string name;              // for messages: the client's address
   std::vector<uint8_t> pending;  // bytes its socket has not taken yet, from head on
   size_t head = 0;
+  size_t input_left = CLIENT_INPUT_BUDGET;  // bytes it may still send before it is no longer read
+  uint32_t widest_window = 0;  // the largest receive window it advertised, bytes
   size_t held() const { return pending.size() - head; }
 };
 
@@ -59,6 +75,39 @@ PtyLink& pty = relay_pty.pty;
 Sink pty_sink;
 std::vector<Sink> clients;
 uint64_t lost_seen = 0;  // stage_lost when the clients were last dropped for it
+bool refusal_said = false;
+
+// How many bytes were offered to the clients by when: enough to tell how
+// many came within the last LAG_LIMIT.
+using Clock = std::chrono::steady_clock;
+uint64_t offered = 0;
+std::deque<std::pair<Clock::time_point, uint64_t>> offered_by;
+
+void note_offered(uint64_t n, Clock::time_point now) {
+  offered += n;
+  offered_by.emplace_back(now, offered);
+  while (offered_by.size() > 1 && now - offered_by[1].first > LAG_LIMIT) offered_by.pop_front();
+}
+
+uint64_t offered_within_limit(Clock::time_point now) {
+  if (offered_by.empty() || now - offered_by.front().first <= LAG_LIMIT) return offered;
+  return offered - offered_by.front().second;
+}
+
+// Bytes of the stream the client has not read yet: what waits here, what
+// waits in this side's socket, and what its own socket holds unread (its
+// receive window shrinks by that much from the widest it showed).
+uint64_t unread_bytes(Sink& c) {
+  int queued = 0;
+  if (ioctl(c.fd, TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  uint32_t window = 0;
+  uint64_t at_peer = 0;
+  if (tcp_peer_window(c.fd, window)) {
+    c.widest_window = std::max(c.widest_window, window);
+    at_peer = c.widest_window - window;
+  }
+  return c.held() + static_cast<uint64_t>(queued) + at_peer;
+}
 
 // Whether a program reads the pseudo-terminal now; one that has just opened
 // it starts with the next byte, not with what waited for an earlier reader.
@@ -122,6 +171,23 @@ void drop_client(size_t i, const char* why) {
   if (why) std::fprintf(stderr, "vdoc: relay client %s disconnected: %s\n", clients[i].name.c_str(), why);
   ::close(clients[i].fd);
   clients.erase(clients.begin() + static_cast<long>(i));
+  relay_clients_now.store(static_cast<uint32_t>(clients.size()));
+}
+
+// Drops a client for falling behind; counted after it has gone, so that a
+// reader of the counts who sees the cut-off sees the client gone too.
+void cut_off(size_t i, const char* why) {
+  drop_client(i, why);
+  relay_clients_dropped.fetch_add(1);
+}
+
+// Cuts off the clients more than LAG_LIMIT behind the stream.
+void drop_late_clients(Clock::time_point now) {
+  const uint64_t recent = std::max(offered_within_limit(now), LAG_FLOOR);
+  for (size_t i = clients.size(); i-- > 0;) {
+    if (unread_bytes(clients[i]) <= recent) continue;
+    cut_off(i, "more than 5 s behind the receiver (not reading?)");
+  }
 }
 
 // Gives every sink the bytes that arrived since the last call.
@@ -131,8 +197,7 @@ void distribute() {
     // A gap in the stream: no client may go on as if nothing were missing.
     lost_seen = lost;
     while (!clients.empty()) {
-      relay_clients_dropped.fetch_add(1);
-      drop_client(clients.size() - 1, "the relay fell behind the receiver");
+      cut_off(clients.size() - 1, "the relay fell behind the receiver");
     }
   }
   uint8_t chunk[4096];
@@ -144,11 +209,11 @@ void distribute() {
     const size_t n = std::min<size_t>({in - out, sizeof chunk, STAGE_SIZE - at});
     std::memcpy(chunk, stage + at, n);
     stage_out.store(out + static_cast<uint32_t>(n), std::memory_order_release);
+    note_offered(n, Clock::now());
 
     for (size_t i = clients.size(); i-- > 0;) {
       if (!offer(clients[i], chunk, n)) {
-        relay_clients_dropped.fetch_add(1);
-        drop_client(i, "it fell behind by more than its buffer (not reading?)");
+        cut_off(i, "it fell behind by more than its buffer (not reading?)");
       } else if (!flush(clients[i], true)) {
         drop_client(i, nullptr);
       }
@@ -173,6 +238,11 @@ void accept_clients() {
     if (fd < 0) return;  // none left (or a connection that failed before it was taken)
     if (clients.size() >= RELAY_MAX_CLIENTS) {
       ::close(fd);
+      relay_clients_refused.fetch_add(1);
+      if (!refusal_said)
+        std::fprintf(stderr, "vdoc: relay: a client refused, %d are connected (the most served); refusals are counted\n",
+                     RELAY_MAX_CLIENTS);
+      refusal_said = true;
       continue;
     }
     const int size = SOCKET_BUFFER, on = 1;
@@ -182,16 +252,21 @@ void accept_clients() {
     s.fd = fd;
     s.name = peer_name(a);
     clients.push_back(std::move(s));
+    relay_clients_now.store(static_cast<uint32_t>(clients.size()));
   }
 }
 
-// Reads and drops what the other side sent; false when it has gone.
-bool discard_input(int fd) {
+// Reads and drops what the other side sent, at most *budget bytes when
+// given (and counts them off); false when it has gone.
+bool discard_input(int fd, size_t* budget = nullptr) {
   uint8_t buf[4096];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const size_t want = budget ? std::min(sizeof buf, *budget) : sizeof buf;
+    if (want == 0) return true;
+    const ssize_t n = ::read(fd, buf, want);
     if (n > 0) {
       relay_input_bytes.fetch_add(static_cast<uint64_t>(n));
+      if (budget) *budget -= static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -223,7 +298,9 @@ void relay_main() {
     const bool pty_watched = pty.master >= 0 && pty_reader_present();
     if (pty_watched) fds.push_back({pty.master, static_cast<short>(POLLIN | (pty_sink.held() ? POLLOUT : 0)), 0});
     const size_t first_client = fds.size();
-    for (const Sink& c : clients) fds.push_back({c.fd, static_cast<short>(POLLIN | (c.held() ? POLLOUT : 0)), 0});
+    // A client past its input budget is not read: its hang-up shows when a send fails.
+    for (const Sink& c : clients)
+      fds.push_back({c.fd, static_cast<short>((c.input_left ? POLLIN : 0) | (c.held() ? POLLOUT : 0)), 0});
     // An unopened pseudo-terminal only reports a hang-up: look at it now and then instead.
     const int timeout = pty.master >= 0 && !pty_watched ? PEER_LOOK_MS : -1;
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
@@ -232,7 +309,8 @@ void relay_main() {
     for (size_t i = clients.size(); i-- > 0;) {
       const short ev = fds[first_client + i].revents;
       bool alive = true;
-      if (ev & (POLLIN | POLLHUP | POLLERR)) alive = discard_input(clients[i].fd);
+      if (ev & (POLLIN | POLLHUP | POLLERR)) alive = discard_input(clients[i].fd, &clients[i].input_left);
+      if (ev & (POLLHUP | POLLERR)) alive = false;
       if (alive && (ev & POLLOUT)) alive = flush(clients[i], true);
       if (!alive) drop_client(i, nullptr);
     }
@@ -246,6 +324,7 @@ void relay_main() {
     }
     if (listen_fd >= 0 && (fds[1].revents & POLLIN)) accept_clients();
     distribute();
+    if (!clients.empty()) drop_late_clients(Clock::now());
   }
   distribute();
   final_flush();
@@ -256,9 +335,8 @@ void relay_main() {
 
 bool relay_target_valid(const std::string& target, std::string& error) {
   if (target.rfind("pty:", 0) == 0) {
-    if (target.size() > 4) return true;
-    error = "pty: needs the path of the link to make (pty:PATH)";
-    return false;
+    RelayPtySettings settings;
+    return parse_relay_pty(target.substr(4), settings, error);
   }
   NetAddress a;
   return parse_net_address(target, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error);
@@ -267,7 +345,9 @@ bool relay_target_valid(const std::string& target, std::string& error) {
 bool relay_start(const std::string& target, std::string& where, std::string& error) {
   if (relay_on.load()) return true;
   if (target.rfind("pty:", 0) == 0) {
-    if (!relay_pty_open(relay_pty, target.substr(4), error)) return false;
+    RelayPtySettings settings;
+    if (!parse_relay_pty(target.substr(4), settings, error) || !relay_pty_open(relay_pty, settings, error))
+      return false;
     pty_sink = Sink{};
     pty_sink.fd = pty.master;
     pty_sink.name = relay_pty.link;
@@ -292,6 +372,9 @@ bool relay_start(const std::string& target, std::string& where, std::string& err
   stage_out.store(0);
   stage_lost.store(0);
   lost_seen = 0;
+  refusal_said = false;
+  offered = 0;
+  offered_by.clear();
   stopping.store(false);
   relay_thread = std::thread(relay_main);
   relay_on.store(true);

@@ -1,10 +1,14 @@
 #include "net/relay_pty.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "net/net_address.h"
 #include "platform/pty_link.h"
@@ -20,7 +24,8 @@ std::string link_target(const std::string& path) {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-// A link to a pseudo-terminal slave that has gone: nobody can be using it.
+// A link to a pseudo-terminal slave that has gone: its master closed with
+// the program that made it, so nobody can be using it.
 bool is_stale_pty_link(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
@@ -28,44 +33,114 @@ bool is_stale_pty_link(const std::string& path) {
   return target.rfind("/dev/pts/", 0) == 0 && stat(target.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-bool make_link(const std::string& target, const std::string& path, std::string& error) {
-  // symlink() never replaces anything: whatever appeared at path meanwhile stays.
-  if (symlink(target.c_str(), path.c_str()) == 0) return true;
-  int code = errno;
-  if (code == EEXIST && is_stale_pty_link(path)) {
-    if (unlink(path.c_str()) == 0 && symlink(target.c_str(), path.c_str()) == 0) return true;
-    code = errno;
-  }
-  if (code != EEXIST) {
-    error = path + ": cannot make the link: " + std::strerror(code);
+// Clears the way for the link before any pseudo-terminal is opened, so that
+// a new terminal that got the old one's number cannot make a stale link
+// look alive. False with the reason when something else is there.
+bool clear_link_path(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return true;
+  if (is_stale_pty_link(path)) {
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    error = path + ": cannot remove the stale link: " + std::strerror(errno);
     return false;
   }
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+  if (S_ISLNK(st.st_mode))
     error = path + " already links to " + link_target(path) + " (another program's?): not replaced";
   else
     error = path + " exists and is not a symbolic link: not replaced";
   return false;
 }
 
+gid_t group_id(const std::string& name, bool& found) {
+  std::vector<char> buf(16384);
+  group g{};
+  group* result = nullptr;
+  found = getgrnam_r(name.c_str(), &g, buf.data(), buf.size(), &result) == 0 && result;
+  return found ? result->gr_gid : 0;
+}
+
+// The slave's group and mode; a default that cannot be applied is said and
+// the terminal stays as the kernel made it.
+bool set_access(const std::string& slave, const RelayPtySettings& s, std::string& error) {
+  bool found = false;
+  const gid_t gid = group_id(s.group, found);
+  std::string why;
+  if (!found)
+    why = "no group " + s.group;
+  else if (chown(slave.c_str(), static_cast<uid_t>(-1), gid) != 0 || chmod(slave.c_str(), s.mode) != 0)
+    why = "cannot give " + slave + " to group " + s.group + ": " + std::strerror(errno);
+  if (why.empty()) return true;
+  if (s.group_given) {
+    error = why;
+    return false;
+  }
+  std::fprintf(stderr, "vdoc: the relay's pseudo-terminal: %s; only this user can open it (pty:PATH:group=NAME)\n",
+               why.c_str());
+  return true;
+}
+
 }  // namespace
 
-bool relay_pty_open(RelayPty& r, const std::string& link_path, std::string& error) {
-  if (link_path.empty()) {
+bool parse_relay_pty(const std::string& text, RelayPtySettings& out, std::string& error) {
+  RelayPtySettings s;
+  std::string rest = text;
+  // Settings come last, each after a colon; the path is what precedes them.
+  for (;;) {
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string::npos) break;
+    const std::string item = rest.substr(colon + 1);
+    if (item.rfind("group=", 0) == 0) {
+      s.group = item.substr(6);
+      s.group_given = true;
+      if (s.group.empty()) {
+        error = "group= needs a group name";
+        return false;
+      }
+    } else if (item.rfind("mode=", 0) == 0) {
+      const std::string v = item.substr(5);
+      char* end = nullptr;
+      const unsigned long m = std::strtoul(v.c_str(), &end, 8);
+      // Nobody needs to execute a terminal, and set-id bits mean nothing on one.
+      if (v.empty() || *end != 0 || (m & ~0666ul) != 0 || (m & 0600) != 0600) {
+        error = "mode=" + v + ": an octal mode with read and write for the owner and no more than 0666";
+        return false;
+      }
+      s.mode = static_cast<mode_t>(m);
+    } else {
+      break;
+    }
+    rest.resize(colon);
+  }
+  if (rest.empty()) {
     error = "pty: needs the path of the link to make (pty:PATH)";
     return false;
   }
+  s.link = rest;
+  out = s;
+  return true;
+}
+
+bool relay_pty_open(RelayPty& r, const RelayPtySettings& settings, std::string& error) {
+  if (!clear_link_path(settings.link, error)) return false;
   if (!pty_open(r.pty, error)) return false;
   if (!net_set_nonblocking(r.pty.master)) {
     error = std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno);
     relay_pty_close(r);
     return false;
   }
-  if (!make_link(r.pty.slave, link_path, error)) {
+  if (!set_access(r.pty.slave, settings, error)) {
     relay_pty_close(r);
     return false;
   }
-  r.link = link_path;
+  // symlink() never replaces anything: whatever appeared at the path since it was cleared stays.
+  if (symlink(r.pty.slave.c_str(), settings.link.c_str()) != 0) {
+    const int code = errno;
+    error = settings.link + (code == EEXIST ? ": made by another program meanwhile: not replaced"
+                                           : ": cannot make the link: " + std::string(std::strerror(code)));
+    relay_pty_close(r);
+    return false;
+  }
+  r.link = settings.link;
   return true;
 }
 

@@ -6,8 +6,10 @@
 
 #include "net/status_json_document.h"
 #include "net/status_names.h"
+#include "net/status_osc.h"
 #include "net/status_texts.h"
 #include "state/options.h"
+#include "state/receiver_link.h"
 #include "state/status_history.h"
 
 namespace vdoc {
@@ -173,6 +175,25 @@ json adev_table(const SnapshotAdevTable& t) {
   return {{"signal", t.pps ? "pps" : "osc"}, {"kind", t.oadev ? "oadev" : "adev"}, {"rows", rows}};
 }
 
+json stability_part(const SnapshotStability& st) {
+  json tables = json::array();
+  for (int k = 0; k < st.kinds; ++k) {
+    const SnapshotStabTable& t = st.table[k];
+    json rows = json::array();
+    for (int i = 0; i < t.rows; ++i) {
+      const SnapshotStabRow& r = t.row[i];
+      rows.push_back({{"tau_s", r.tau},
+                      {"terms", r.terms},
+                      {"deviation", number(r.deviation)},
+                      {"alpha", r.bounded ? json(r.alpha) : json(nullptr)},
+                      {"min", r.bounded ? number(r.min) : json(nullptr)},
+                      {"max", r.bounded ? number(r.max) : json(nullptr)}});
+    }
+    tables.push_back({{"kind", t.kind}, {"rows", rows}});
+  }
+  return {{"readings", st.readings}, {"tables", tables}};
+}
+
 json receiver_part(const StatusSnapshot& s) {
   json r = json::object();
   r["serial"] = s.have_serial ? json(serial_text(s)) : json(nullptr);
@@ -229,6 +250,7 @@ json status_json_document(const StatusSnapshot* s, int64_t last_packet_ns, int64
   doc["satellites"] = satellites_part(*s);
   doc["receiver"] = receiver_part(*s);
   doc["adev"] = {{"samples", s->adev_samples}, {"tables", {adev_table(s->pps_adev), adev_table(s->osc_adev)}}};
+  doc["stability"] = {{"pps", stability_part(s->pps_stability)}, {"osc", stability_part(s->osc_stability)}};
   doc["counts"] = {{"packets", s->packets},
                    {"bad_packets", s->bad_packets},
                    {"log_write_errors", s->log_write_errors},
@@ -241,7 +263,13 @@ json status_json_document(const StatusSnapshot* s, int64_t last_packet_ns, int64
                    {"relay_clients_dropped", s->relay_clients_dropped},
                    {"relay_input_bytes", s->relay_input_bytes}};
   doc["log"] = {{"open", s->log_open}, {"interval_s", s->log_interval}};
+  doc["receiver_link"] = receiver_link_name(s->receiver_link);
+  doc["relay"] = {{"clients", s->relay_clients},
+                  {"cut_off", s->relay_cutoffs},
+                  {"refused", s->relay_refused},
+                  {"discarded_bytes", s->relay_discarded_bytes}};
   doc["log_error"] = s->log_failing ? json(s->log_fail_reason) : json(nullptr);
+  doc["oscillator"] = osc_status_json(s->osc);
   doc["history"] = history_part();
   return doc;
 }

@@ -1,5 +1,8 @@
 #include "net/status_metrics.h"
 
+#include "net/status_osc.h"
+#include "state/receiver_link.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -128,6 +131,24 @@ void add_deviations(MetricFamily& f, const SnapshotAdevTable& t) {
                         shortest(t.row[i].value)});
 }
 
+// The live statistics, each series labelled by kind, source and tau: the
+// deviations (part 0), or where known their lower (1) or upper (2) bounds.
+void add_stability(MetricFamily& f, const SnapshotStability& st, const char* source, int part) {
+  for (int k = 0; k < st.kinds; ++k)
+    for (int i = 0; i < st.table[k].rows; ++i) {
+      const SnapshotStabRow& r = st.table[k].row[i];
+      if (part != 0 && !r.bounded) continue;
+      f.metric.push_back({{{"kind", st.table[k].kind}, {"source", source}, {"tau_seconds", std::to_string(r.tau)}},
+                          part == 0 ? r.deviation : part == 1 ? r.min : r.max});
+    }
+}
+
+bool any_rows(const SnapshotStability& st) {
+  for (int k = 0; k < st.kinds; ++k)
+    if (st.table[k].rows > 0) return true;
+  return false;
+}
+
 // A reading of the receiver's, or NaN while it is not known.
 double reading(bool known, double v) { return known ? v : UNKNOWN; }
 
@@ -205,13 +226,30 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
   add_counts(m, snap);
   m.gauge("vdoc_log_open", "1 while vdoc writes its log file", snap.log_open ? 1 : 0);
   m.gauge("vdoc_log_write_failing", "1 while the log file cannot be written", snap.log_failing ? 1 : 0);
+  m.gauge("vdoc_connected_no_data", "1 while the server of a network receiver is connected but no report came since",
+          snap.receiver_link == LINK_NO_DATA ? 1 : 0);
+  m.gauge("vdoc_relay_clients", "Clients of the relay connected now", snap.relay_clients);
+  m.counter("vdoc_relay_refused_total", "Relay clients refused, the most being connected", snap.relay_refused);
   add_identity(m, snap);
-  if (snap.pps_adev.rows > 0 || snap.osc_adev.rows > 0) {
-    MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables", GAUGE);
+  const bool live = any_rows(snap.pps_stability) || any_rows(snap.osc_stability);
+  if (snap.pps_adev.rows > 0 || snap.osc_adev.rows > 0 || live) {
+    MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables, and the live statistics", GAUGE);
     add_deviations(f, snap.pps_adev);
     add_deviations(f, snap.osc_adev);
+    add_stability(f, snap.pps_stability, "pps", 0);
+    add_stability(f, snap.osc_stability, "osc", 0);
   }
-  return exposition_text(m.list);
+  if (live) {
+    for (int part : {1, 2}) {
+      MetricFamily& f = part == 1 ? m.add("vdoc_deviation_lower", "Lower 68.3 % bound of the live statistics", GAUGE)
+                                  : m.add("vdoc_deviation_upper", "Upper 68.3 % bound of the live statistics", GAUGE);
+      add_stability(f, snap.pps_stability, "pps", part);
+      add_stability(f, snap.osc_stability, "osc", part);
+    }
+  }
+  std::string text = exposition_text(m.list);
+  if (s) text += osc_metrics_text(s->osc);
+  return text;
 }
 
 }  // namespace vdoc

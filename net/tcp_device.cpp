@@ -8,16 +8,27 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/events.h"
 #include "platform/fd_write.h"
 
 namespace vdoc {
 
 namespace {
 
-constexpr int WRITE_STALL_MS = 1000;  // a link that takes no byte for this long is given up
+constexpr int WRITE_STALL_MS = 1000;
+// A server's message is a line or two; longer text is the receiver's data.
+constexpr size_t SERVER_TEXT_MAX = 256;
+
+bool plain_text(const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if ((b[i] < 0x20 || b[i] > 0x7E) && b[i] != '\r' && b[i] != '\n' && b[i] != '\t') return false;
+  return true;
+}  // a link that takes no byte for this long is given up
 
 // Keepalive probes after 5 s of quiet, every 2 s, 3 unanswered: a dead peer
 // shows within about 11 s. Unacknowledged commands give up after 10 s.
@@ -111,7 +122,29 @@ bool TcpDevice::open(std::string& error) {
   std::lock_guard<std::mutex> lock(mu_);
   fd_ = fd;
   last_byte_ = std::chrono::steady_clock::now();
+  fresh_ = true;
+  text_.clear();
+  pending_.clear();
   return true;
+}
+
+long TcpDevice::take_pending(uint8_t* buf, size_t len) {
+  const size_t n = std::min(len, pending_.size());
+  std::memcpy(buf, pending_.data(), n);
+  pending_.erase(0, n);
+  return static_cast<long>(n);
+}
+
+// The first bytes of a connection: held while they may be the server's text.
+long TcpDevice::first_bytes(uint8_t* buf, size_t n, size_t len) {
+  if (plain_text(buf, n) && text_.size() + n <= SERVER_TEXT_MAX) {
+    text_.append(reinterpret_cast<const char*>(buf), n);
+    return SERIAL_TIMEOUT;
+  }
+  fresh_ = false;
+  pending_ = text_ + std::string(reinterpret_cast<const char*>(buf), n);
+  text_.clear();
+  return take_pending(buf, len);
 }
 
 void TcpDevice::interrupt() {
@@ -120,6 +153,7 @@ void TcpDevice::interrupt() {
 }
 
 long TcpDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
+  if (!pending_.empty()) return take_pending(buf, len);
   if (fd_ < 0) return SERIAL_LOST;
   // Silence longer than a receiver ever keeps is a dead link.
   const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_byte_);
@@ -139,10 +173,21 @@ long TcpDevice::read(uint8_t* buf, size_t len, int timeout_ms) {
   const ssize_t n = ::recv(fd_, buf, len, MSG_DONTWAIT);
   if (n > 0) {
     last_byte_ = std::chrono::steady_clock::now();
-    return static_cast<long>(n);
+    return fresh_ ? first_bytes(buf, static_cast<size_t>(n), len) : static_cast<long>(n);
   }
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return SERIAL_TIMEOUT;
-  return SERIAL_LOST;  // closed by the far side, reset, or a keepalive that went unanswered
+  // Closed by the far side, reset, or a keepalive that went unanswered; a
+  // server that hung up after a text of its own has said why.
+  if (!text_.empty()) {
+    std::string said = text_;
+    while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back()))) said.pop_back();
+    for (char& c : said)
+      if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    if (said != said_) event_line("%s: the server says: %s", name().c_str(), said.c_str());
+    said_ = said;
+    text_.clear();
+  }
+  return SERIAL_LOST;
 }
 
 bool TcpDevice::write(const uint8_t* data, size_t n) {

@@ -26,10 +26,13 @@ class TcpDevice : public SerialDevice {
   void interrupt() override;
   bool write(const uint8_t* data, size_t n) override;
   void close() override;
+  bool over_network() const override { return true; }
   std::string name() const override { return "tcp:" + net_address_text(address_); }
 
  private:
   int connect_to(std::string& error);  // a connected socket, or -1
+  long first_bytes(uint8_t* buf, size_t n, size_t len);
+  long take_pending(uint8_t* buf, size_t len);
 
   NetAddress address_;
   // The reader thread reads and reconnects; the program thread writes. The
@@ -39,6 +42,14 @@ class TcpDevice : public SerialDevice {
   int fd_ = -1;
   int wake_[2] = {-1, -1};  // interrupt() writes here to end a wait
   std::chrono::steady_clock::time_point last_byte_;
+  // Reader thread only. A fresh connection's first bytes are held while
+  // they are plain text: a server that cannot reach its serial port says
+  // so in text and hangs up (ser2net: "Device open failure: ..."), and
+  // that text is not the receiver's data.
+  bool fresh_ = true;
+  std::string text_;     // held text of the fresh connection
+  std::string pending_;  // bytes to hand out before reading more
+  std::string said_;     // the server's text said last, said again only when it changes
 };
 
 // "HOST:PORT" (what follows "tcp:" in /y); null with the reason when the

@@ -40,6 +40,9 @@ class SerialDevice {
   // a capture re-read in a batch run (no thread hand-over per block). Its
   // read() must not block.
   virtual bool paced_by_consumer() const { return false; }
+  // True for a receiver reached over the network: the connection can stand
+  // while the receiver behind the server is silent or gone.
+  virtual bool over_network() const { return false; }
   // Text naming the device, for messages.
   virtual std::string name() const = 0;
 };

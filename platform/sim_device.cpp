@@ -11,16 +11,16 @@ bool SimDevice::open(std::string& error) {
   sim::Settings settings;
   if (!sim::apply_settings(settings, settings_text_, ':', error)) return false;
   const auto wall = std::chrono::system_clock::now().time_since_epoch();
-  const int64_t wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall).count();
-  // The first report is for the next whole second of the host clock.
-  const int64_t start = settings.start != 0 ? settings.start : wall_ms / 1000 + 1;
-  sim::receiver_init(model_, settings, start);
+  const int64_t wall_us = std::chrono::duration_cast<std::chrono::microseconds>(wall).count();
+  // The first report is for the next whole second of the receiver's clock.
+  const sim::FirstSecond first = sim::first_second(settings, wall_us);
+  sim::receiver_init(model_, settings, first.start);
   if (settings.speed > 0) {
     tick_interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / settings.speed));
   }
   // In real time the reports go out just after each whole second of the
-  // host clock; at any other pace they start at once.
-  next_tick_ = Clock::now() + std::chrono::milliseconds(settings.speed == 1.0 ? 1000 - wall_ms % 1000 : 0);
+  // receiver's clock; at any other pace they start at once.
+  next_tick_ = Clock::now() + std::chrono::microseconds(settings.speed == 1.0 ? first.wait_us : 0);
   opened_ = true;
   return true;
 }

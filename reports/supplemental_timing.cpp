@@ -4,9 +4,12 @@
 
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
+#include "adev/osc_watch.h"
+#include "adev/stab_live_run.h"
 #include "log/log.h"
 #include "reports/panels.h"
 #include "reports/decoders.h"
+#include "reports/osc_page.h"
 #include "reports/report_fields.h"
 #include "reports/timing_reports.h"
 #include "reports/status_panel.h"
@@ -108,6 +111,7 @@ void decode_supplemental_timing() {
   if (clean) take_over(s);
   advance_counters();
   if (!clean) return;
+  live_stability_sample();
 
   RcvrStatus& r = rcvr_status;
   r.last_pps_offset = r.pps_offset;
@@ -134,6 +138,8 @@ void decode_supplemental_timing() {
   }
   mark_panel(show_status_panel);
   log_status_changes();
+  osc_watch_report();
+  show_osc_page();
 
   if (options.plot_debug) {
     for (int i = 0; i < screen_layout.plot_width + PLOT_DEBUG_EXTRA; ++i) add_plot_sample();

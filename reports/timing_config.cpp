@@ -9,6 +9,7 @@
 #include "display/video.h"
 #include "reports/panels.h"
 #include "reports/decoders.h"
+#include "reports/disc_params.h"
 #include "display/format_text.h"
 #include "reports/identity.h"
 #include "reports/report_fields.h"
@@ -21,9 +22,6 @@ namespace vdoc {
 namespace {
 
 constexpr int SOLUTIONS = 8;  // satellites in one 0xA7 report
-
-// Singles that follow the parameter type of a 0xA8 report, by type.
-constexpr int disc_param_singles[] = {2, 3, 2, 1};
 
 // "%11.6f" holds 4 integer digits; a delay beyond them (or NaN) is shown as 0.
 double shown_delay_ns(double seconds) {
@@ -127,9 +125,13 @@ void decode_sat_solutions() {
 }
 
 void decode_disc_params() {
-  const uint8_t type = read_byte();
-  const int singles = type < std::size(disc_param_singles) ? disc_param_singles[type] : 0;
-  drop_report(4 * singles);
+  uint8_t payload[1 + 4 * DISC_MAX_FIELDS];
+  payload[0] = read_byte();
+  const size_t length = 1 + 4 * static_cast<size_t>(disc_param_singles(payload[0]));
+  for (size_t i = 1; i < length; ++i) payload[i] = read_byte();
+  check_packet_end();
+  if (pkt_flags != 0) return;
+  if (const auto report = parse_disc_params({payload, length})) apply_disc_params(*report);
 }
 
 void decode_survey_params() {

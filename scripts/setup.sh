@@ -10,7 +10,7 @@ packages=(
   xvfb xauth tmux
   clang libclang-rt-14-dev
   libmicrohttpd-dev nlohmann-json3-dev
-  gpsd gpsd-clients ser2net prometheus chromium curl
+  gpsd gpsd-clients ser2net chrony prometheus chromium curl
   scdoc systemd dpkg-dev file
 )
 

@@ -14,6 +14,7 @@
 #include "serial/math_faults.h"
 #include "serial/packets.h"
 #include "state/options.h"
+#include "state/receiver_link.h"
 
 namespace vdoc {
 
@@ -109,7 +110,7 @@ bool pause_reader(std::chrono::milliseconds time) {
 
 // The device went away (unplugged, hang-up): try to get the same path back
 // about once a second until it answers or deliveries stop.
-void reconnect() {
+void reconnect_line() {
   device->close();
   const std::string name = device->name();
   event_line("%s: serial device lost, reopening it about once a second", name.c_str());
@@ -121,6 +122,49 @@ void reconnect() {
       return;
     }
   }
+}
+
+// A receiver over the network: a server that accepts is not yet the
+// receiver answering (a ser2net whose own port failed accepts, says so in
+// text and hangs up). The link is "back" at the first clean report
+// (com_receiver_answered); until then the attempts back off from 1 s,
+// doubling, to 30 s.
+constexpr int RETRY_FIRST_S = 1, RETRY_LAST_S = 30;
+int retry_s = RETRY_FIRST_S;           // reader thread only
+std::atomic<bool> outage_unsaid{false};  // lost since the receiver last answered: "back" is due
+
+void set_link(ReceiverLink state) {
+  receiver_link.store(state);
+  console().wake();  // the program thread shows the new state
+}
+
+void reconnect_network() {
+  device->close();
+  const std::string name = device->name();
+  if (receiver_link.load() == LINK_UP) {
+    event_line("%s: serial device lost, reconnecting after 1 s, then less often (up to %d s) while the receiver does not answer",
+               name.c_str(), RETRY_LAST_S);
+    outage_unsaid.store(true);
+    retry_s = RETRY_FIRST_S;
+  }
+  set_link(LINK_DOWN);
+  std::string error, said;
+  while (pause_reader(std::chrono::seconds(retry_s))) {
+    retry_s = std::min(retry_s * 2, RETRY_LAST_S);
+    if (device->open(error)) {
+      set_link(LINK_NO_DATA);
+      return;
+    }
+    if (error != said) event_line("%s: %s", name.c_str(), error.c_str());
+    said = error;
+  }
+}
+
+void reconnect() {
+  if (device->over_network())
+    reconnect_network();
+  else
+    reconnect_line();
 }
 
 // A device paced by its consumer is read by the program thread itself, when
@@ -233,6 +277,18 @@ int64_t com_byte_time_ns(uint64_t byte_number) {
 
 bool com_live_receiver() { return device && device->is_live(); }
 
+bool com_over_network() { return device && device->over_network(); }
+
+std::string com_device_name() { return device ? device->name() : ""; }
+
+void com_receiver_answered() {
+  if (receiver_link.load(std::memory_order_relaxed) != LINK_NO_DATA) return;
+  receiver_link.store(LINK_UP);
+  if (!outage_unsaid.exchange(false)) return;
+  com_reconnects.fetch_add(1);
+  event_line("%s: serial device back", com_device_name().c_str());
+}
+
 void com_send_bytes(const uint8_t* data, size_t n) {
   if (device) device->write(data, n);
 }
@@ -280,6 +336,8 @@ void com_open() {
   reset_packets();
   math_faults_reset();
   reading.store(true);
+  // Connected to a server: the receiver behind it has yet to answer.
+  receiver_link.store(device->over_network() ? LINK_NO_DATA : LINK_UP);
   com_pulling = device->paced_by_consumer();
   if (!com_pulling) reader = std::thread(reader_main);
 }
@@ -320,6 +378,8 @@ void reset_com() {
   producer_waiting = false;
   reading = false;
   math_faults_reset();
+  retry_s = RETRY_FIRST_S;
+  outage_unsaid = false;
 }
 
 }  // namespace vdoc

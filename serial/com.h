@@ -75,6 +75,13 @@ bool com_q_empty();
 
 // The bytes come from a receiver on a line now (not a recording played back).
 bool com_live_receiver();
+// The receiver is reached over the network (a server such as ser2net).
+bool com_over_network();
+// The device's name for messages ("tcp:HOST:PORT", "/dev/ttyUSB0").
+std::string com_device_name();
+// Program thread, at each clean report: a network link that waited for the
+// receiver is up again.
+void com_receiver_answered();
 
 // Producer side: stores bytes in order, waiting while the ring is full.
 // Returns false when deliveries are stopping.

@@ -1,5 +1,7 @@
 #include "sim/commands.h"
 
+#include <cmath>
+
 #include "sim/life.h"
 #include "sim/reports.h"
 
@@ -253,7 +255,12 @@ bool disc_params_command(Receiver& r, const Body& b) {
   const size_t singles = (b.size() - 2) / 4;
   if ((b.size() - 2) % 4 != 0) return false;
   auto v = [&](size_t k) { return get_single(b, 2 + 4 * k); };
+  for (size_t k = 0; k < singles; ++k)
+    if (!std::isfinite(v(k))) return false;
   if (singles != 0) {
+    // What no oscillator loop could work with is refused, as a unit would.
+    if (type == 0 && singles == 2 && (v(0) <= 0 || v(1) <= 0)) return false;
+    if (type == 1 && singles == 3 && (v(0) == 0 || v(1) >= v(2))) return false;
     if (type == 0 && singles == 2) { c.time_constant = v(0); c.damping = v(1); }
     else if (type == 1 && singles == 3) { c.efc_gain = v(0); c.min_dac = v(1); c.max_dac = v(2); }
     else if (type == 2 && singles == 2) { c.jam_threshold = v(0); c.max_freq_offset = v(1); }

@@ -1,5 +1,6 @@
 #include "sim/life.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vdoc::sim {
@@ -7,16 +8,14 @@ namespace vdoc::sim {
 namespace {
 
 constexpr double TWO_PI = 6.283185307179586;
-constexpr double TEMPCO = 0.05;             // ppb per degree
-constexpr double AGING = 0.02 / 86400.0;    // ppb per second
 constexpr double WARM_PPB = 20.0;           // frequency offset of a cold oscillator
 constexpr double WARM_TC = 120.0;           // s
 constexpr double HEAT_RISE = 16.0;          // degrees the board warms above ambient
 constexpr double HEAT_TC = 900.0;           // s
 constexpr double RESIDUAL_TC = 300.0;       // s
 constexpr double RESIDUAL_SIGMA = 0.004;    // ppb, steady-state spread of the residual
-constexpr double PHASE_TC = 5000.0;         // s, slow phase wander
-constexpr double LOOP_TC = 100.0;           // s, the loop's pull on phase steps
+constexpr double THERMAL_TC = 600.0;        // s, the board's lag behind the room
+constexpr double FILTER_TC = 10.0;          // s, the loop's smoothing of its phase measurements
 constexpr double PPS_NOISE = 0.7;           // ns, white phase noise of the measurement
 constexpr double OSC_NOISE = 0.002;         // ppb
 constexpr double TEMP_NOISE = 0.002;        // degrees
@@ -75,33 +74,90 @@ void enter(Receiver& r, Stage s) {
   r.stage_secs = 0;
 }
 
-double board_temperature(const Receiver& r) {
+// The room: its daily swing, its slow wander and the steps so far.
+double room_temperature(const Receiver& r) {
   const double day = std::fmod(utc_seconds(r), 86400.0) / 86400.0;
-  const double ambient = 24.0 + 0.8 * std::sin(TWO_PI * day + hash_uniform(r.settings.seed) * TWO_PI) + r.ambient_wander;
-  return ambient + HEAT_RISE * (1.0 - std::exp(-static_cast<double>(r.on_time) / HEAT_TC));
+  double steps = 0;
+  for (const TempStep& step : r.settings.temp_steps)
+    if (r.ticks > step.at) steps += step.degrees;
+  return 24.0 + r.settings.tempswing * std::sin(TWO_PI * day + hash_uniform(r.settings.seed) * TWO_PI) +
+         r.ambient_wander + steps;
+}
+
+// The board feels the room through its enclosure's thermal lag.
+void follow_room(Receiver& r) { r.room_felt += (room_temperature(r) - r.room_felt) / THERMAL_TC; }
+
+// The board warms above the room once powered.
+double board_temperature(const Receiver& r) {
+  return r.room_felt + HEAT_RISE * (1.0 - std::exp(-static_cast<double>(r.on_time) / HEAT_TC));
+}
+
+double clamp_dac(const Config& c, double v) { return v < c.min_dac ? c.min_dac : v > c.max_dac ? c.max_dac : v; }
+
+// ppb per volt the loop reckons with: its gain setting, in Hz per volt at 10 MHz.
+double loop_gain(const Config& c) {
+  const double g = c.efc_gain * 100.0;
+  return std::fabs(g) > 1e-6 ? g : 1e-6;
 }
 
 // The phase moves by the oscillator's offset: 1 ppb is 1 ns per second.
 void free_run(Receiver& r) {
   r.freq = r.free_offset + EFC_GAIN * r.dac + r.residual;
+  r.held_freq = r.freq;
   r.transient += r.freq;
 }
 
-void steer(Receiver& r) {
-  r.freq = r.residual - r.wander / PHASE_TC - r.transient / LOOP_TC;
-  r.wander += r.residual - r.wander / PHASE_TC;
-  r.transient -= r.transient / LOOP_TC;
-  r.dac = (r.freq - r.free_offset) / EFC_GAIN;
+// A second-order loop on the measured phase: the integrator (dac_int) holds
+// the frequency, the proportional part slews the phase, with the natural
+// period of the time constant and the damping set; the DAC keeps its limits
+// and the slew the maximum frequency offset. A shorter time constant follows
+// the measurement noise more closely; a low damping overshoots a step.
+void steer(Receiver& r, double pps_ns) {
+  const Config& c = r.config;
+  const double tau = c.time_constant >= 1.0f ? c.time_constant : 1.0;
+  const double zeta = c.damping >= 0.01f ? c.damping : 0.01;
+  const double smoothing = std::min(FILTER_TC, tau / 10.0);
+  r.measured += (pps_ns - r.measured) / std::max(smoothing, 1.0);
+  const double kp = std::min(2.0 * zeta / tau, 1.0);  // per s
+  const double ki = 1.0 / (tau * tau);                // per s squared
+  const double cap = std::max(0.0, static_cast<double>(c.max_freq_offset));
+  const double slew = std::clamp(kp * r.measured, -cap, cap);  // ppb
+  const double g = loop_gain(c);
+  r.dac_int = clamp_dac(c, r.dac_int - ki * r.measured / g);
+  r.dac = clamp_dac(c, r.dac_int - slew / g);
+  r.freq = r.free_offset + EFC_GAIN * r.dac + r.residual;
+  r.held_freq = r.free_offset + EFC_GAIN * r.dac_int + r.residual;
+  r.transient += r.freq;
+}
+
+// The loop takes over from a DAC set some other way.
+void start_loop(Receiver& r) {
+  r.dac_int = r.dac;
+  r.measured = r.transient;
+}
+
+// Holdover keeps the frequency the loop had reached, without its slew.
+void hold(Receiver& r, Stage s) {
+  r.dac = r.dac_int;
+  enter(r, s);
+}
+
+// Back from holdover: a phase beyond the jam-sync threshold is jammed, a
+// smaller one pulled in.
+void recover(Receiver& r) {
+  start_loop(r);
+  enter(r, std::fabs(r.transient) > r.config.jam_threshold ? Stage::JAM_SYNC : Stage::RECOVERY);
 }
 
 // Where the placed PPS lands: from the time, not from a generator, so that
 // the measurement draws stay in step.
 void place_pps(Receiver& r, double spread_ns) {
-  r.wander = 0;
   r.transient = spread_ns * hash_gauss(r.settings.seed * 0x9E37ull + static_cast<uint64_t>(r.gps_now));
+  start_loop(r);
 }
 
-void run_stage(Receiver& r, bool usable) {
+// pps_ns: the PPS phase as the receiver measures it against GPS this second.
+void run_stage(Receiver& r, bool usable, double pps_ns) {
   switch (r.stage) {
     case Stage::WARMING:
       free_run(r);
@@ -110,8 +166,8 @@ void run_stage(Receiver& r, bool usable) {
     case Stage::FREQ_LOCKING:
       // The loop pulls the frequency in; the phase is left to run.
       r.freq = usable ? (r.freq - r.residual) * std::exp(-1.0 / 30.0) + r.residual : r.freq;
-      r.transient += r.freq;
-      r.dac = (r.freq - r.free_offset) / EFC_GAIN;
+      r.dac = clamp_dac(r.config, (r.freq - r.free_offset - r.residual) / EFC_GAIN);
+      free_run(r);
       if (usable && r.stage_secs >= 20 && (std::fabs(r.freq) < 0.01 || r.stage_secs >= 600)) enter(r, Stage::PLACING_PPS);
       break;
     case Stage::PLACING_PPS:
@@ -122,7 +178,7 @@ void run_stage(Receiver& r, bool usable) {
       }
       break;
     case Stage::JAM_SYNC:
-      steer(r);
+      steer(r, pps_ns);
       if (r.stage_secs >= 3) {
         place_pps(r, 1.0);
         enter(r, Stage::LOCKED);
@@ -132,21 +188,26 @@ void run_stage(Receiver& r, bool usable) {
     case Stage::LOCKED:
     case Stage::RECOVERY:
       if (!usable) {
-        enter(r, Stage::AUTO_HOLDOVER);
+        hold(r, Stage::AUTO_HOLDOVER);
         free_run(r);
         break;
       }
-      steer(r);
+      steer(r, pps_ns);
       if (r.stage == Stage::FILTER_INIT && r.stage_secs >= 5) enter(r, Stage::LOCKED);
-      if (r.stage == Stage::RECOVERY && r.stage_secs >= 30 && std::fabs(r.transient) < 5.0) enter(r, Stage::LOCKED);
+      // Recovered once the phase is in, or once the loop has pulled for four
+      // time constants (a loop following a drifting oscillator keeps a
+      // small phase error of its own).
+      if (r.stage == Stage::RECOVERY && r.stage_secs >= 30 &&
+          (std::fabs(r.transient) < 5.0 || r.stage_secs >= 4.0 * r.config.time_constant))
+        enter(r, Stage::LOCKED);
       if (r.stage == Stage::LOCKED) {
         r.disc_ever_locked = true;
-        r.config.initial_dac = static_cast<float>(r.dac);
+        r.config.initial_dac = static_cast<float>(r.dac_int);
       }
       break;
     case Stage::AUTO_HOLDOVER:
       free_run(r);
-      if (usable) enter(r, Stage::RECOVERY);
+      if (usable) recover(r);
       break;
     case Stage::MANUAL_HOLDOVER:
     case Stage::DISABLED:
@@ -203,6 +264,7 @@ void life_restart(Receiver& r, uint8_t kind) {
   r.uptime = 0;
   r.stage = Stage::WARMING;
   r.stage_secs = 0;
+  if (kind == 0 && r.on_time == 0) r.room_felt = room_temperature(r);  // powered up in the room
   // A warm oscillator needs only a few seconds; a cold one the full warm-up.
   const double warmth = (board_temperature(r) - 24.0) / HEAT_RISE;
   const double coldness = warmth < 0 ? 1.0 : warmth > 1 ? 0.0 : 1.0 - warmth;
@@ -230,8 +292,9 @@ bool life_second(Receiver& r) {
   const double g_pps = rng_gauss(r.meas_rng), g_osc = rng_gauss(r.meas_rng), g_temp = rng_gauss(r.meas_rng);
   r.ambient_wander += -r.ambient_wander / 7200.0 + 0.3 * std::sqrt(2.0 / 7200.0) * g_ambient;
   r.residual += -r.residual / RESIDUAL_TC + RESIDUAL_SIGMA * std::sqrt(2.0 / RESIDUAL_TC) * g_residual;
+  follow_room(r);
   r.temperature = board_temperature(r);
-  r.free_offset = r.osc_base + TEMPCO * (r.temperature - 40.0) + AGING * r.on_time +
+  r.free_offset = r.osc_base + r.settings.tempco * (r.temperature - 40.0) + r.settings.aging / 86400.0 * r.on_time +
                   WARM_PPB * std::exp(-static_cast<double>(r.on_time) / WARM_TC);
   if (r.silent > 0) {
     if (--r.silent == 0) life_restart(r, r.reset_kind);
@@ -244,12 +307,12 @@ bool life_second(Receiver& r) {
   sky_update(r.sky, r.gps_now, !r.antenna_open, r.uptime >= k.acquire_after, k.eph_delay);
   gps_knowledge(r);
   const bool usable = gps_usable(r);
-  run_stage(r, usable);
+  const double pps_ns = r.transient + (usable ? PPS_NOISE * g_pps : 0.0);
+  run_stage(r, usable, pps_ns);
   fix_position(r);
 
-  r.shown_pps = !r.config.pps_enable ? 0.0f
-                : static_cast<float>(r.wander + r.transient + (usable ? PPS_NOISE * g_pps : 0.0));
-  r.shown_osc = static_cast<float>(r.freq + OSC_NOISE * g_osc);
+  r.shown_pps = !r.config.pps_enable ? 0.0f : static_cast<float>(pps_ns);
+  r.shown_osc = static_cast<float>(r.held_freq + OSC_NOISE * g_osc);
   r.shown_temp = static_cast<float>(r.temperature + TEMP_NOISE * g_temp);
   return true;
 }
@@ -260,17 +323,20 @@ bool life_discipline_command(Receiver& r, uint8_t command) {
       if (steered(r.stage)) enter(r, Stage::JAM_SYNC);
       return true;
     case 2:  // manual holdover in
-      if (steered(r.stage) || r.stage == Stage::AUTO_HOLDOVER) enter(r, Stage::MANUAL_HOLDOVER);
+      if (steered(r.stage)) hold(r, Stage::MANUAL_HOLDOVER);
+      if (r.stage == Stage::AUTO_HOLDOVER) enter(r, Stage::MANUAL_HOLDOVER);
       return true;
     case 3:  // manual holdover out
-      if (r.stage == Stage::MANUAL_HOLDOVER) enter(r, Stage::RECOVERY);
+      if (r.stage == Stage::MANUAL_HOLDOVER) recover(r);
       return true;
     case 4:  // disciplining off: the DAC stays where it is
       enter(r, Stage::DISABLED);
       return true;
     case 5:  // disciplining on
-      if (r.stage == Stage::DISABLED)
+      if (r.stage == Stage::DISABLED) {
+        start_loop(r);
         enter(r, !r.disc_ever_locked ? Stage::WARMING : std::fabs(r.freq) > 1.0 ? Stage::FREQ_LOCKING : Stage::RECOVERY);
+      }
       return true;
     default:
       return false;

@@ -44,7 +44,7 @@ struct Config {
   uint32_t survey_length = 2000;  // fixes
   float time_constant = 100.0f;   // s
   float damping = 1.2f;
-  float efc_gain = 0.35f;         // Hz per volt at 10 MHz
+  float efc_gain = 0.035f;        // Hz per volt at 10 MHz: 3.5 ppb per volt
   float min_dac = -5.0f, max_dac = 5.0f;  // V
   float jam_threshold = 300.0f;   // ns
   float max_freq_offset = 50.0f;  // ppb
@@ -102,10 +102,13 @@ struct Receiver {
   double temperature = 0;     // degrees C, board
   double free_offset = 0;     // ppb of the oscillator at 0 V
   double dac = 0;             // V
-  double residual = 0;        // ppb, the loop's slowly wandering residual
-  double wander = 0;          // ns, slow part of the PPS phase
-  double transient = 0;       // ns, part the loop pulls out with its time constant
+  double room_felt = 0;       // degrees C, the room as the board feels it through its enclosure
+  double residual = 0;        // ppb, the oscillator's slowly wandering frequency noise
+  double transient = 0;       // ns, the PPS phase against GPS time
+  double measured = 0;        // ns, the loop's filtered measurement of that phase
+  double dac_int = 0;         // V, the loop's integrator: the voltage that holds the frequency
   double freq = 0;            // ppb, oscillator offset now
+  double held_freq = 0;       // ppb, the offset at dac_int, without the loop's phase slew
   double osc_base = 0;        // ppb at 0 V and 40 degrees, fixed per unit
 
   // What the last report showed.

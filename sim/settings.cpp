@@ -45,6 +45,15 @@ bool read_u32(const std::string& text, uint32_t& out) {
   return true;
 }
 
+// A finite decimal number within [low, high], the whole text.
+bool read_real(const std::string& text, double low, double high, double& out) {
+  char* end = nullptr;
+  const double d = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != 0 || !std::isfinite(d) || d < low || d > high) return false;
+  out = d;
+  return true;
+}
+
 // KIND[@AT][+LENGTH][/EVERY]
 bool parse_one_fault(const std::string& item, Fault& f, std::string& error) {
   const size_t name_end = item.find_first_of("@+/");
@@ -102,6 +111,25 @@ bool parse_faults(const std::string& list, std::vector<Fault>& faults, std::stri
   return true;
 }
 
+bool parse_temp_steps(const std::string& list, std::vector<TempStep>& steps, std::string& error) {
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    const std::string item = list.substr(start, comma - start);
+    const size_t at = item.find('@');
+    TempStep step;
+    if (at == std::string::npos || !read_real(item.substr(0, at), -50.0, 50.0, step.degrees) ||
+        !read_u32(item.substr(at + 1), step.at)) {
+      error = "temperature step '" + item + "' is not DEGREES@SECOND (at most 50 degrees)";
+      return false;
+    }
+    steps.push_back(step);
+    start = comma + 1;
+  }
+  return true;
+}
+
 bool fault_active(const Fault& f, uint64_t t) {
   if (t < f.at) return false;
   const uint64_t since = t - f.at;
@@ -124,14 +152,24 @@ bool apply_setting(Settings& s, const std::string& name, const std::string& valu
     ok = read_unsigned(value, 4102444800ull, v) && v >= 1199145600ull;  // 2008 to 2100
     s.start = static_cast<int64_t>(v);
   } else if (name == "speed") {
-    char* end = nullptr;
-    const double d = std::strtod(value.c_str(), &end);
-    ok = !value.empty() && *end == 0 && std::isfinite(d) && d >= 0 && d <= 1e6;
-    s.speed = d;
+    ok = read_real(value, 0, 1e6, s.speed);
+  } else if (name == "aging") {
+    ok = read_real(value, -100.0, 100.0, s.aging);
+  } else if (name == "tempco") {
+    ok = read_real(value, -100.0, 100.0, s.tempco);
+  } else if (name == "tempswing") {
+    ok = read_real(value, 0.0, 30.0, s.tempswing);
+  } else if (name == "tempstep") {
+    return parse_temp_steps(value, s.temp_steps, error);
   } else if (name == "survey") {
     ok = read_u32(value, s.survey_length);
   } else if (name == "warmup") {
     ok = read_u32(value, s.warmup) && s.warmup <= 86400;
+  } else if (name == "ahead") {
+    char* end = nullptr;
+    const double d = std::strtod(value.c_str(), &end);
+    ok = !value.empty() && *end == 0 && std::isfinite(d) && std::fabs(d) <= 86400;
+    s.ahead = d;
   } else if (name == "faults") {
     return parse_faults(value, s.faults, error);
   } else {
@@ -140,6 +178,12 @@ bool apply_setting(Settings& s, const std::string& name, const std::string& valu
   }
   if (!ok) error = "bad value '" + value + "' for " + name;
   return ok;
+}
+
+FirstSecond first_second(const Settings& s, int64_t wall_us) {
+  const int64_t receiver_us = wall_us + static_cast<int64_t>(std::llround(s.ahead * 1e6));
+  const int64_t second = receiver_us / 1000000 + 1;  // the next whole second of the receiver's clock
+  return FirstSecond{s.start != 0 ? s.start : second, second * 1000000 - receiver_us};
 }
 
 bool apply_settings(Settings& s, const std::string& text, char separator, std::string& error) {
@@ -165,6 +209,13 @@ const char settings_help[] =
     "  speed=X       simulated seconds per real second (default 1; 0: as fast as read)\n"
     "  survey=N      fixes of the self-survey at power-up (default 2000; 0: none)\n"
     "  warmup=S      seconds the oscillator needs to warm up from cold (default 300)\n"
+    "  ahead=S       the receiver's clock runs S seconds ahead of the host's (default 0;\n"
+    "                negative: behind), as a time source fed from it sees it\n"
+    "  aging=PPB     the oscillator's drift, ppb per day (default 0.02)\n"
+    "  tempco=PPB    its temperature coefficient, ppb per degree C (default 0.05)\n"
+    "  tempswing=C   amplitude of the daily swing of the room's temperature (default 0.8)\n"
+    "  tempstep=LIST steps of the room's temperature, comma-separated DEGREES@SECOND\n"
+    "                (run seconds; the board follows in about ten minutes)\n"
     "  faults=LIST   faults on request, comma-separated KIND[@AT][+LENGTH][/EVERY]:\n"
     "                at run second AT (default 60), lasting LENGTH s, again every EVERY s.\n"
     "                Kinds: corrupt, drop, garbage, unknown, truncate, overlong, nan,\n"

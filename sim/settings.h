@@ -32,6 +32,13 @@ struct Fault {
   uint32_t length = 1;
 };
 
+// A step of the ambient temperature at run second `at`; the board follows
+// it with its thermal lag.
+struct TempStep {
+  uint32_t at = 0;
+  double degrees = 0;
+};
+
 struct Settings {
   uint64_t seed = 1;
   int64_t start = 0;            // UTC of the first second, s since 1970; 0: the host clock
@@ -39,7 +46,22 @@ struct Settings {
   uint32_t survey_length = 2000;  // fixes of the power-up self-survey
   uint32_t warmup = 300;        // s of oscillator warm-up from cold
   std::vector<Fault> faults;
+  double ahead = 0;             // s the receiver's clock runs ahead of the host's (live runs at speed 1)
+  double aging = 0.02;      // ppb per day, the free oscillator's drift
+  double tempco = 0.05;     // ppb per degree C of the board
+  double tempswing = 0.8;   // degrees C, amplitude of the ambient's daily swing
+  std::vector<TempStep> temp_steps;
 };
+
+// Where a live run at speed 1 begins: the first simulated second (UTC, s
+// since 1970) and how long after the host time wall_us (us since 1970) it
+// starts, so that each report names the second that has just begun on the
+// receiver's clock.
+struct FirstSecond {
+  int64_t start;    // s
+  int64_t wait_us;  // us
+};
+FirstSecond first_second(const Settings& s, int64_t wall_us);
 
 // Applies one NAME=VALUE setting; false (with error filled) when the name
 // is unknown or the value does not read.
@@ -47,6 +69,9 @@ bool apply_setting(Settings& s, const std::string& name, const std::string& valu
 
 // Applies NAME=VALUE settings separated by `separator`.
 bool apply_settings(Settings& s, const std::string& text, char separator, std::string& error);
+
+// A comma-separated list of DEGREES@AT ambient temperature steps.
+bool parse_temp_steps(const std::string& list, std::vector<TempStep>& steps, std::string& error);
 
 // A comma-separated list of KIND[@AT][+LENGTH][/EVERY]; "all" stands for a
 // mix of every kind, spread over the run.

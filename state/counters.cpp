@@ -11,6 +11,8 @@ std::atomic<uint32_t> capture_write_errors{0};
 uint32_t log_write_errors = 0;
 std::atomic<uint32_t> relay_clients_dropped{0};
 std::atomic<uint64_t> relay_input_bytes{0};
+std::atomic<uint32_t> relay_clients_refused{0};
+std::atomic<uint32_t> relay_clients_now{0};
 
 void reset_counters() {
   packet_count = 0;
@@ -22,6 +24,8 @@ void reset_counters() {
   log_write_errors = 0;
   relay_clients_dropped = 0;
   relay_input_bytes = 0;
+  relay_clients_refused = 0;
+  relay_clients_now = 0;
 }
 
 }  // namespace vdoc

@@ -14,6 +14,8 @@ extern std::atomic<uint32_t> capture_write_errors;  // capture writes that faile
 extern uint32_t log_write_errors;   // log lines lost to failed writes, and failed opens
 extern std::atomic<uint32_t> relay_clients_dropped;  // relay clients cut off for not keeping up
 extern std::atomic<uint64_t> relay_input_bytes;      // bytes relay clients sent, discarded
+extern std::atomic<uint32_t> relay_clients_refused;  // relay clients turned away, the most being connected
+extern std::atomic<uint32_t> relay_clients_now;      // relay clients connected now
 
 void reset_counters();
 

@@ -4,12 +4,15 @@
 
 #include "state/adev_mode.h"
 #include "state/counters.h"
+#include "state/disc_params.h"
 #include "state/log_health.h"
 #include "state/options.h"
+#include "state/osc_watch.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
+#include "state/receiver_link.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
 #include "state/status_history.h"
@@ -32,6 +35,10 @@ void reset_shared_state() {
   reset_counters();
   log_failing = false;
   log_fail_reason[0] = 0;
+  receiver_link = LINK_UP;
+  disc_params = DiscParamsState{};
+  osc_form = OscForm{};
+  osc_watch = OscWatch{};
 }
 
 }  // namespace vdoc

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "state/osc_snapshot.h"
+
 namespace vdoc {
 
 constexpr int SNAPSHOT_MAX_SATS = 32;
@@ -54,6 +56,38 @@ struct SnapshotAdevTable {
   SnapshotAdevRow row[SNAPSHOT_ADEV_ROWS];
 
   bool operator==(const SnapshotAdevTable&) const = default;
+};
+
+// The live stability statistics of one source: every kind kept live, octave taus.
+constexpr int SNAPSHOT_STAB_KINDS = 8;
+constexpr int SNAPSHOT_STAB_TAUS = 18;
+
+struct SnapshotStabRow {
+  int32_t tau = 0;        // s
+  int32_t terms = 0;
+  double deviation = 0;   // dimensionless; s for TDEV, MTIE and TIE rms
+  bool bounded = false;   // alpha and the bounds are known
+  int8_t alpha = 0;       // dominant power-law noise
+  double min = 0, max = 0;  // 68.3 % bounds
+
+  bool operator==(const SnapshotStabRow&) const = default;
+};
+
+struct SnapshotStabTable {
+  char kind[8] = "";  // adev, oadev, mdev, tdev, hdev, ohdev, mtie, tierms
+  uint8_t rows = 0;
+  SnapshotStabRow row[SNAPSHOT_STAB_TAUS];
+
+  bool operator==(const SnapshotStabTable&) const = default;
+};
+
+struct SnapshotStability {
+  bool started = false;
+  int64_t readings = 0;  // since the start or restart
+  uint8_t kinds = 0;
+  SnapshotStabTable table[SNAPSHOT_STAB_KINDS];
+
+  bool operator==(const SnapshotStability&) const = default;
 };
 
 struct SnapshotFirmware {
@@ -114,6 +148,7 @@ struct StatusSnapshot {
   // The stability tables as the screen shows them (no rows until computed).
   SnapshotAdevTable pps_adev, osc_adev;
   int32_t adev_samples = 0;
+  SnapshotStability pps_stability, osc_stability;
 
   // Counters of the run.
   uint32_t packets = 0, bad_packets = 0;
@@ -129,6 +164,13 @@ struct StatusSnapshot {
   bool log_failing = false;    // the log cannot be written now
   char log_fail_reason[128] = "";
   bool no_receiver_data = false;  // 5 s passed without a packet
+  uint8_t receiver_link = 0;      // ReceiverLink: up, down, or connected to the server without receiver data
+
+  // The relay.
+  uint32_t relay_clients = 0, relay_cutoffs = 0, relay_refused = 0;
+  uint64_t relay_discarded_bytes = 0;  // what clients sent, read and dropped
+
+  OscSnapshot osc;  // the disciplining parameters, the oscillator's estimates, a holdover
 
   bool operator==(const StatusSnapshot&) const = default;
 };

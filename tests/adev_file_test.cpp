@@ -44,6 +44,15 @@ FileRun read_adev(const std::string& name, const std::string& text) {
   return r;
 }
 
+// The two lines that close the trace: the window and what passed it, and
+// where to go for the rest.
+std::string limits(long accepted, long readings, const std::string& window) {
+  std::string lines = " every reading, any kind of deviation, with bounds: vdoc-stab FILE (man vdoc-stab)\n";
+  if (readings == 0) return lines;
+  return " accepted " + std::to_string(accepted) + " of " + std::to_string(readings) + " readings: " + window +
+         "; the tables use the newest 22000\n" + lines;
+}
+
 void expect_samples(const FileRun& r, const std::vector<double>& ns) {
   ASSERT_EQ(r.pps.size(), ns.size());
   for (size_t k = 0; k < ns.size(); ++k) EXPECT_NEAR(r.pps[k], ns[k], 1e-4) << "sample " << k;
@@ -58,8 +67,8 @@ TEST(AdevFile, ReadingsInsideTheWindowAreTakenUnchanged) {
             "opened adev file\n"
             "2e-08 -> 2e-08 -> 2e-08\n"
             "3e-08 -> 3e-08 -> 3e-08\n"
-            "4e-08 -> 4e-08 -> 4e-08\n"
-            "\a");
+            "4e-08 -> 4e-08 -> 4e-08\n" +
+                limits(3, 3, "0 <= |0 - reading| < 8e-08") + "\a");
   expect_samples(r, {20, 30, 40});
   EXPECT_FLOAT_EQ(static_cast<float>(adev_get_sample(ADEV_KIND_OSC, 2)), 40);  // OSC holds c * 1e9 / 100, times 100
   EXPECT_TRUE(adev_from_file);
@@ -79,8 +88,8 @@ TEST(AdevFile, LeavingAtTheTopWithoutPassingBelowStaysSkipped) {
             "9e-08 -> 9e-08 -> 9e-08\n"
             "1e-07 -> 1e-07 ->  skip1  add=9e-08  sub=0\n"
             "1e-08 -> 1e-08 -> skip3\n"
-            "2e-08 -> 2e-08 -> skip3\n"
-            "\a");
+            "2e-08 -> 2e-08 -> skip3\n" +
+                limits(4, 7, "5e-09 <= |0 - reading| < 9.5e-08") + "\a");
   expect_samples(r, {60, 70, 80, 90});
 }
 
@@ -100,8 +109,8 @@ TEST(AdevFile, EveryJointContinuesTheSeries) {
             "1e-07 -> 1e-07 ->  skip1  add=4e-08  sub=4e-08\n"
             "2e-09 -> 2e-09 ->  skip2:  add=4e-08  sub=4e-08\n"
             "6e-08 -> 6e-08 ->  (new sub=6e-08)  4e-08\n"
-            "7e-08 -> 7e-08 -> 5e-08\n"
-            "\a");
+            "7e-08 -> 7e-08 -> 5e-08\n" +
+                limits(6, 10, "5e-09 <= |0 - reading| < 9.5e-08") + "\a");
   expect_samples(r, {20, 30, 30, 40, 40, 50});
 }
 
@@ -114,15 +123,15 @@ TEST(AdevFile, FallingSeriesIsMeasuredDownFromItsMaximum) {
             "1.2e-07 -> 0 ->  skip0:  add=0  sub=0\n"
             "1e-07 -> 2e-08 -> 2e-08\n"
             "8e-08 -> 4e-08 -> 4e-08\n"
-            "6e-08 -> 6e-08 ->  skip1  add=4e-08  sub=0\n"
-            "\a");
+            "6e-08 -> 6e-08 ->  skip1  add=4e-08  sub=0\n" +
+                limits(2, 4, "5e-09 <= |1.2e-07 - reading| < 5.5e-08") + "\a");
   expect_samples(r, {20, 40});
 }
 
 TEST(AdevFile, EmptyFilesAndFilesOfComments) {
   for (const char* text : {"", "; only\n# comments\n*here\n"}) {
     const FileRun r = read_adev("adev_empty.txt", text);
-    EXPECT_EQ(r.output, " min=1e+50  max=-1e+50 trend=0\nopened adev file\n\a") << text;
+    EXPECT_EQ(r.output, " min=1e+50  max=-1e+50 trend=0\nopened adev file\n" + limits(0, 0, "") + "\a") << text;
     EXPECT_EQ(adev_q_count, 0);
     EXPECT_EQ(adev_period, 10);
   }
@@ -160,8 +169,8 @@ TEST(AdevFile, LinesWithoutAReadingAreIgnoredAndCounted) {
             "opened adev file\n"
             "2e-08 -> 2e-08 -> 2e-08\n"
             "3e-08 -> 3e-08 -> 3e-08\n"
-            "4e-08 -> 4e-08 -> 4e-08\n"
-            "\a");
+            "4e-08 -> 4e-08 -> 4e-08\n" +
+                limits(3, 3, "0 <= |0 - reading| < 8e-08") + "\a");
   expect_samples(r, {20, 30, 40});
 }
 
@@ -183,7 +192,8 @@ TEST(AdevFile, ProgramWithoutKeyboardDoesNotWait) {
   const std::string path = write_temp_file("adev_nokey.txt", "2e-08\n3e-08\n");
   const RunResult r = run_vdoc({"/x=" + path, "/y=/nonexistent/ttyUSB9"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("opened adev file\n2e-08 -> 2e-08 -> 2e-08\n3e-08 -> 3e-08 -> 3e-08\n\a"),
+  EXPECT_NE(r.output.find("opened adev file\n2e-08 -> 2e-08 -> 2e-08\n3e-08 -> 3e-08 -> 3e-08\n" +
+                          limits(2, 2, "0 <= |0 - reading| < 6e-08") + "\a"),
             std::string::npos);
   EXPECT_NE(r.output.find("*** ERROR: No serial port found."), std::string::npos);
 }
@@ -234,7 +244,8 @@ TEST(AdevFile, ProgramOnATerminalWaitsForOneKey) {
       _exit(127);
     }
     const std::string before = read_until_quiet(master, 1000);
-    EXPECT_NE(before.find("3e-08 -> 3e-08 -> 3e-08\r\n\a"), std::string::npos) << c.name << ": " << before;
+    EXPECT_NE(before.find("3e-08 -> 3e-08 -> 3e-08\r\n"), std::string::npos) << c.name << ": " << before;
+    EXPECT_NE(before.find("(man vdoc-stab)\r\n\a"), std::string::npos) << c.name << ": " << before;
     EXPECT_EQ(before.find("No serial port") == std::string::npos, c.waits) << c.name << ": " << before;
     ASSERT_EQ(::write(master, &c.key, 1), 1);
     const std::string after = read_until_quiet(master, 5000);

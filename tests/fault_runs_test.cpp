@@ -38,8 +38,14 @@ const std::regex log_line_kinds[] = {
     std::regex(R"(#! new (critical|minor) alarm state [0-9A-F]{4}:  .*: at tow \d+)"),
     std::regex(R"(#! Leapsecond: \d\d:\d\d:\d\d (UTC|GPS)   \d\d [A-Za-z?]{3} \d{4} - interval \d+ seconds)"),
     std::regex(R"(#! New UTC offset: -?\d+ seconds)"),
+    std::regex(R"(#! oscillator (aging|temperature coefficient) [-+]\d+\.\d{5} ppb/(day|C) \+- \d+\.\d{5} over \d+\.\d h)"),
+    std::regex(R"(#! holdover of \d+ s ended: predicted error -?\d+\.\d ns \+- \d+\.\d, measured -?\d+\.\d ns)"),
     std::regex(R"(#  (PPS|OSC) (ADEV|OADEV) over \d+ points - sample period=\d+ secs)"),
     std::regex(R"(# +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"),
+    std::regex(R"(#! stability gap: tow \d+ after tow \d+, new segment)"),
+    std::regex(R"(#  (PPS|OSC) stability over \d+ readings in \d+ segments - tau0=1 secs \(.*\))"),
+    std::regex(R"(# (adev|oadev|mdev|tdev|hdev|ohdev|mtie|tierms) +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"
+               R"(( +-?\d \[\d\.\d{4}e[-+]\d\d \d\.\d{4}e[-+]\d\d\])?)"),
 };
 
 bool known_kind(const std::string& line) {
@@ -114,11 +120,14 @@ TEST(FaultRuns, EveryFaultAloneAndAllTogether) {
     else
       EXPECT_EQ(bad, 0u);
     // The arithmetic faults of not-a-number readings come with their cause.
+    // A corrupted byte may happen to make a reading not a number as well.
     const bool nan = std::string(c.faults) == "nan@900+60/1800" || std::string(c.faults) == "all";
-    EXPECT_EQ(r.output.find(" NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n") !=
-                  std::string::npos,
-              nan)
-        << r.output;
+    const bool may_nan = std::string(c.faults).starts_with("corrupt");
+    const bool nan_line =
+        r.output.find(" NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n") != std::string::npos;
+    if (!may_nan) {
+      EXPECT_EQ(nan_line, nan) << r.output;
+    }
 
     const std::vector<std::string> lines = lines_of(dir + "/RIZED.LOG");
     size_t rows = 0, strangers = 0;

@@ -24,7 +24,8 @@ TEST(Package, BuildsListsAndRunsFromAScratchRoot) {
   const RunResult listed = run_program({"dpkg-deb", "-c", package});
   ASSERT_EQ(listed.status, 0) << listed.output;
   const std::string& files = listed.output;
-  for (const char* path : {"./usr/bin/vdoc", "./usr/bin/tbsim", "./usr/share/man/man1/vdoc.1.gz",
+  for (const char* path : {"./usr/bin/vdoc", "./usr/bin/tbsim", "./usr/bin/vdoc-stab", "./usr/share/man/man1/vdoc.1.gz",
+                           "./usr/share/man/man1/vdoc-stab.1.gz",
                            "./usr/share/doc/vdoc/README.md", "./usr/share/doc/vdoc/examples/60-vdoc-thunderbolt.rules",
                            "./usr/share/doc/vdoc/examples/vdoc-rules.yml",
                            "./usr/share/doc/vdoc/examples/alertmanager-inhibit.yml",

@@ -527,7 +527,8 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
   std::string noise(100000, 0);
   for (char& b : noise) b = static_cast<char>(random());
   const std::string opened = "opened adev file\n";
-  const std::string nothing_read = " min=1e+50  max=-1e+50 trend=0\n" + opened + "\a";
+  const std::string to_stab = " every reading, any kind of deviation, with bounds: vdoc-stab FILE (man vdoc-stab)\n";
+  const std::string nothing_read = " min=1e+50  max=-1e+50 trend=0\n" + opened + to_stab + "\a";
   const std::string three_read = " min=2e-08  max=4e-08 trend=3\n";
   auto cannot = [](const std::string& name, const std::string& reason) {
     return "opening adev file: " + name + "\ncannot open adev file " + name + ": " + reason + "\n";
@@ -552,7 +553,8 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       {"nul", std::string(5000, '\0') + "\n" + std::string(200, '\0'), true, {nothing_read + summary}},
       {"noise", noise, true, {opened, "\a" + summary}},
       {"long line", "2e-08" + std::string(100000, 'x') + "\n3e-08\n4e-08\n", true,
-       {three_read + opened + "2e-08 -> 2e-08 -> 2e-08\n3e-08 -> 3e-08 -> 3e-08\n4e-08 -> 4e-08 -> 4e-08\n\a"}},
+       {three_read + opened + "2e-08 -> 2e-08 -> 2e-08\n3e-08 -> 3e-08 -> 3e-08\n4e-08 -> 4e-08 -> 4e-08\n" +
+            " accepted 3 of 3 readings: 0 <= |0 - reading| < 8e-08; the tables use the newest 22000\n" + to_stab + "\a"}},
       {"long number", std::string(100000, '9') + "\n", true, {" min=1e+50  max=1e+99 trend=1\n"}},
       {"no numbers", "abc\nfoo 2e-08\n-\n\n   \n1e400\nnan\n2e-08\n3e-08\n4e-08\n", true,
        {three_read + " 5 lines without a reading ignored\n" + opened}},

@@ -12,6 +12,7 @@
 #include "platform/sim_device.h"
 #include "serial/com.h"
 #include "serial/packets.h"
+#include "state/disc_params.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
@@ -184,6 +185,34 @@ TEST(SimDevice, KeysReachTheSimulatorAndTheirEffectComesBack) {
   EXPECT_TRUE(keys.looked);
   EXPECT_EQ(keys.disc_mode_seen, 6);
   EXPECT_NE(rcvr_status.disc_mode, 6);
+}
+
+TEST(SimDevice, TheLoopsTimeConstantSetOnTheOscillatorPageIsTheReceiversNext) {
+  options.batch = false;  // keys are read
+  prepare_program();
+  KeysOnCue keys;
+  set_console(&keys);
+  for (int k : {int{'t'}, int{'1'}, int{'5'}, int{'0'}, int{'0'}, 13, 13, 13}) keys.at_packet(600, k);
+  SimDevice* sim = attach_sim(quick, true, 700);
+  main_loop();
+  com_close();
+  set_console(nullptr);
+
+  float heard_tc = 0;
+  float model_tc = 0;
+  sim->inspect([&](const sim::Receiver& r) {
+    for (const sim::Heard& h : r.heard)
+      if (h.packet.id == 0x8E && h.packet.body.size() == 10 && h.packet.body[0] == 0xA8 && h.packet.body[1] == 0)
+        heard_tc = be_single(h.packet.body, 2);
+    model_tc = r.config.time_constant;
+  });
+  EXPECT_FLOAT_EQ(heard_tc, 500.0f);
+  EXPECT_FLOAT_EQ(model_tc, 500.0f);
+  // The receiver's answer is what the program shows.
+  EXPECT_FLOAT_EQ(disc_params.reported.time_constant, 500.0f);
+  EXPECT_FLOAT_EQ(disc_params.reported.damping, 1.2f);
+  EXPECT_FALSE(disc_params.waiting[DISC_GROUP_LOOP]);
+  EXPECT_FALSE(disc_params.took_other[DISC_GROUP_LOOP]);
 }
 
 // The program after 400 simulated seconds: warmed up, surveyed, locked.

@@ -98,7 +98,10 @@ TEST(StatusSnapshot, SnapshotJsonAndMetricsShowWhatThePanelsShow) {
     const std::string shown = screen_text(r.row, 15 + skip, static_cast<int>(printed(r.format, 0).size()));
     EXPECT_EQ(printed(r.format, r.snapshot), shown);
     EXPECT_EQ(printed(r.format, r.json), shown);
-    EXPECT_EQ(printed(r.format, r.metric), shown);
+    // The metrics carry the reading's shortest decimal in base units: the
+    // panel's single-precision value to its precision, which can tip the
+    // sixth printed decimal of a value that lies on a rounding boundary.
+    EXPECT_NEAR(r.metric, r.snapshot, std::fabs(r.snapshot) * 1.2e-7) << r.format;
   }
   EXPECT_EQ(printed("Temp:%10.6f", st["temperature_celsius"]), screen_text(2, 15, 15));
 

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/exit_summary.h"
+#include "support/http_client.h"
 #include "support/log_lines.h"
 #include "support/net_peer.h"
 #include "support/child_process.h"
@@ -146,5 +153,94 @@ TEST(TcpReceiver, StartUpErrorsNameTheCause) {
     const RunResult r = run_vdoc({"/y=" + c.path, "/b=2"});
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+}
+
+// A server whose own serial port is missing, as ser2net is then: the first
+// connection it accepts stays silent, every later one gets ser2net's error
+// text and is closed. vdoc shows "connected, no receiver data", never takes
+// the text for the receiver's data or the connection for the receiver being
+// back, backs off between attempts, and its last word names the server.
+TEST(TcpReceiver, AServerWithoutItsReceiverIsNotTheReceiverBack) {
+  const std::string dir = empty_test_folder("tcp_no_receiver");
+  const int port = free_tcp_port(), status_port = free_tcp_port();
+  const int listener = listen_local(port);
+  ASSERT_GE(listener, 0);
+  const std::string text = "Device open failure: /dev/ttyUSB0: No such file or directory\r\n";
+  std::atomic<bool> release_first{false}, stop{false};
+  std::atomic<int> connections{0};
+  std::vector<std::chrono::steady_clock::time_point> accepted;  // the server thread's, read after join
+  std::thread server([&] {
+    int first = -1;
+    while (!stop.load()) {
+      pollfd p{listener, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) {
+        if (first >= 0 && release_first.load()) {
+          close(first);
+          first = -1;
+        }
+        continue;
+      }
+      const int fd = accept(listener, nullptr, nullptr);
+      if (fd < 0) continue;
+      accepted.push_back(std::chrono::steady_clock::now());
+      connections.fetch_add(1);
+      if (accepted.size() == 1) {
+        first = fd;
+        continue;
+      }
+      [[maybe_unused]] const ssize_t w = write(fd, text.data(), text.size());
+      close(fd);
+    }
+    if (first >= 0) close(first);
+  });
+
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=tcp:127.0.0.1:" + std::to_string(port), "/n=" + std::to_string(status_port)}),
+                         {.dir = dir, .error_file = dir + "/vdoc.err", .timeout_ms = 110000}));
+  ASSERT_TRUE(wait_for_server(status_port, 20000));
+  // Connected, silent for 5 s: its own state in the status and the metrics.
+  bool no_data = false;
+  const auto quiet_end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  HttpReply status;
+  while (!no_data && std::chrono::steady_clock::now() < quiet_end) {
+    status = http_get(status_port, "/status.json");
+    no_data = status.body.find("\"no_data\":true") != std::string::npos;
+    if (!no_data) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(no_data) << status.body;
+  EXPECT_NE(status.body.find("\"receiver_link\":\"connected_no_data\""), std::string::npos) << status.body;
+  EXPECT_NE(http_get(status_port, "/metrics").body.find("vdoc_connected_no_data 1"), std::string::npos);
+
+  // Then the server's error text, connection after connection: attempts 1,
+  // 2, 4 and 8 s apart.
+  release_first.store(true);
+  // Six connections: the silent one, then attempts after 1, 2, 4 and 8 s.
+  const auto backoff_end = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+  while (connections.load() < 6 && std::chrono::steady_clock::now() < backoff_end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const RunResult v = vdoc.stop(SIGTERM);
+  stop.store(true);
+  server.join();
+  close(listener);
+
+  const std::string err = read_text(dir + "/vdoc.err");
+  EXPECT_NE(err.find("tcp:127.0.0.1:" + std::to_string(port) +
+                     ": the server says: Device open failure: /dev/ttyUSB0: No such file or directory\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("the server says", err.find("the server says") + 1), std::string::npos) << "said once:\n" << err;
+  EXPECT_EQ(err.find("serial device back"), std::string::npos) << err;
+  EXPECT_EQ(v.output.find("serial reconnects"), std::string::npos) << v.output;
+  EXPECT_NE(v.output.find("*** No packets from the receiver through tcp:127.0.0.1:" + std::to_string(port) +
+                          ": does the server there reach the receiver"),
+            std::string::npos)
+      << v.output;
+  // The first connection, its 10 s of silence, then attempts backing off.
+  ASSERT_GE(accepted.size(), 6u) << err;
+  for (size_t i = 2; i + 1 < accepted.size(); ++i) {
+    const double gap = std::chrono::duration<double>(accepted[i + 1] - accepted[i]).count();
+    const double before = std::chrono::duration<double>(accepted[i] - accepted[i - 1]).count();
+    EXPECT_GT(gap, before * 1.5) << "attempt " << i + 1;
   }
 }

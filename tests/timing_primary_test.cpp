@@ -218,15 +218,18 @@ TEST_F(PrimaryTiming, UtcOffsetChangeIsLoggedBetweenAcceptedReports) {
   run(concat({second(first), second(changed), second(dropped), second(at(12, 0, 4, 1004))}));
   const std::vector<std::string> lines = log_lines();
   // The first report writes no block: the offset was not known before it.
-  ASSERT_EQ(lines.size(), 14u);
+  ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[5], "#");
   EXPECT_EQ(lines[6], "#! New UTC offset: 17 seconds");
   EXPECT_EQ(lines[7], "#");
   EXPECT_EQ(lines[8].substr(0, 16), "12:00:02    1002");
   // The dropped report's 18 is not taken over; its row repeats 12:00:02.
   EXPECT_EQ(lines[9].substr(0, 16), "12:00:02    1002");
+  // A repeated time of week parts the stability record, at both ends.
+  EXPECT_EQ(lines[10], "#! stability gap: tow 1002 after tow 1002, new segment");
+  EXPECT_EQ(lines[15], "#! stability gap: tow 1004 after tow 1002, new segment");
   // Back to 16: a block for the change from 17.
-  EXPECT_EQ(lines[11], "#! New UTC offset: 16 seconds");
+  EXPECT_EQ(lines[12], "#! New UTC offset: 16 seconds");
   EXPECT_EQ(rcvr_status.utc_offset, 16);
   EXPECT_EQ(screen_text(5, 0, 11), "UTC ofs: 16");
 }

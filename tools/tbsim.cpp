@@ -82,8 +82,8 @@ void trace_new(const sim::Receiver& model, size_t& seen) {
   if (seen > model.heard.size()) seen = model.heard.size();
 }
 
-int64_t wall_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+int64_t wall_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -117,15 +117,15 @@ int main(int argc, char** argv) {
   install_break_handlers(&stop);
 
   sim::Receiver model;
-  const int64_t now_ms = wall_ms();
-  sim::receiver_init(model, run.settings, run.settings.start ? run.settings.start : now_ms / 1000 + 1);
+  const sim::FirstSecond first = sim::first_second(run.settings, wall_us());
+  sim::receiver_init(model, run.settings, first.start);
   using Clock = std::chrono::steady_clock;
   const auto interval = run.settings.speed > 0 ? std::chrono::duration_cast<Clock::duration>(
                                                      std::chrono::duration<double>(1.0 / run.settings.speed))
                                                : Clock::duration::zero();
   // In real time the reports go out just after each whole second of the
-  // host clock; at any other pace they start at once.
-  auto next_tick = Clock::now() + std::chrono::milliseconds(run.settings.speed == 1.0 ? 1000 - now_ms % 1000 : 0);
+  // receiver's clock; at any other pace they start at once.
+  auto next_tick = Clock::now() + std::chrono::microseconds(run.settings.speed == 1.0 ? first.wait_us : 0);
   size_t traced = 0;
   uint8_t buf[512];
 

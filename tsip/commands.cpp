@@ -104,6 +104,11 @@ void set_broadcast_mask(uint16_t mask0, uint16_t mask1) {
 }
 void start_survey() { send_packet(ID_8E, {0xA6, 0x00}); }
 void request_disc_params(uint8_t type) { send_packet(ID_8E, {0xA8, type}); }
+void set_disc_params(uint8_t type, const float* values, int count) {
+  begin(ID_8E, {0xA8, type});
+  for (int i = 0; i < count; ++i) send_single(values[i]);
+  packet_finish();
+}
 void request_survey_params() { send_packet(ID_8E, {0xA9}); }
 void set_survey_params(uint8_t enable, uint8_t save, uint32_t fixes) {
   begin(ID_8E, {0xA9, enable, save});

@@ -70,6 +70,8 @@ void request_broadcast_mask();
 void set_broadcast_mask(uint16_t mask0, uint16_t mask1);
 void start_survey();
 void request_disc_params(uint8_t type);
+// One group of disciplining parameters: its type, then its values as singles.
+void set_disc_params(uint8_t type, const float* values, int count);
 void request_survey_params();
 void set_survey_params(uint8_t enable, uint8_t save, uint32_t fixes);
 void request_primary_timing();

@@ -62,7 +62,10 @@ constexpr int16_t query_steps = sizeof query_table / sizeof query_table[0];
 
 void startup_requests() {
   set_broadcast_mask(startup_mask0, startup_mask1);
-  set_io_options(0x13, 0x03, 0x01, 0x08);
+  // Fix reports carry their time of fix in UTC, which vdoc does not read;
+  // while relaying they keep TSIP's GPS time, which the relay's clients
+  // (gpsd) take them for and would set themselves.
+  set_io_options(0x13, 0x03, options.relay ? 0x00 : 0x01, 0x08);
   request_primary_timing();
   request_firmware_version();
   request_hardware_version();

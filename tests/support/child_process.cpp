@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -267,6 +269,13 @@ RunResult run_vdoc(const std::vector<std::string>& args, const RunOptions& how) 
 std::string binary_dir() { return VDOC_BINARY_DIR; }
 std::string vdoc_binary() { return binary_dir() + "/vdoc"; }
 std::string tbsim_binary() { return binary_dir() + "/tbsim"; }
+
+std::string empty_test_folder(const std::string& name) {
+  const std::string dir = testing::TempDir() + "/" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 int unprivileged_uid() {
   const passwd* pw = getpwnam("nobody");

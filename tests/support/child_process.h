@@ -86,6 +86,9 @@ std::string binary_dir();
 std::string vdoc_binary();
 std::string tbsim_binary();
 
+// A folder of that name in the test's temporary folder, made empty.
+std::string empty_test_folder(const std::string& name);
+
 // The user id of "nobody", or -1 when the system has none.
 int unprivileged_uid();
 

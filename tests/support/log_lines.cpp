@@ -54,6 +54,26 @@ bool is_adev_row(const std::string& l) {
          std::sscanf(l.c_str(), "# %ld tau  %le (n=%ld)", &tau, &v, &n) == 3;
 }
 
+// "#  %s stability over %ld readings in %zu segments - tau0=1 secs (...)"
+bool is_stability_heading(const std::string& l) {
+  char source[8];
+  long readings;
+  unsigned long segments;
+  return ends_with(l, ")") &&
+         std::sscanf(l.c_str(), "#  %7s stability over %ld readings in %lu segments - tau0=", source, &readings,
+                     &segments) == 3 &&
+         (!std::strcmp(source, "PPS") || !std::strcmp(source, "OSC"));
+}
+
+// "# %-6s %8ld tau  %.4le (n=%ld)", then " %2d [%.4le %.4le]" where it has bounds
+bool is_stability_row(const std::string& l) {
+  char kind[8];
+  long tau, n;
+  double v;
+  return l.find(" tau  ") != std::string::npos && (ends_with(l, ")") || ends_with(l, "]")) &&
+         std::sscanf(l.c_str(), "# %7s %ld tau  %le (n=%ld)", kind, &tau, &v, &n) == 4;
+}
+
 }  // namespace
 
 LogLines read_log(const std::string& path) {
@@ -65,6 +85,8 @@ LogLines read_log(const std::string& path) {
     else if (line.rfind("#!", 0) == 0) log.events.push_back(line);
     else if (is_adev_heading(line)) log.adev_heads.push_back(line);
     else if (is_adev_row(line)) log.adev_rows.push_back(line);
+    else if (is_stability_heading(line)) log.stability_heads.push_back(line);
+    else if (is_stability_row(line)) log.stability_rows.push_back(line);
     else if (line != "#" && line != "# tow\t\t\tpps(sec) \tosc(ppb)\tdac(v)  \ttemp(C)\t\tsats") log.unknown.push_back(line);
   }
   return log;

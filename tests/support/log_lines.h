@@ -11,6 +11,8 @@ struct LogLines {
   std::vector<std::string> events;      // "#!" lines
   std::vector<std::string> adev_heads;  // "#  PPS ADEV over ..."
   std::vector<std::string> adev_rows;   // "# <tau> tau  <dev> (n=...)"
+  std::vector<std::string> stability_heads;  // "#  PPS stability over ..."
+  std::vector<std::string> stability_rows;   // "# <kind> <tau> tau  <dev> (n=...)[ <alpha> [<min> <max>]]"
   std::vector<std::string> unknown;     // lines of no kind the log has
 };
 

@@ -1,0 +1,8 @@
+#include "state/disc_params.h"
+
+namespace vdoc {
+
+DiscParamsState disc_params;
+OscForm osc_form;
+
+}  // namespace vdoc

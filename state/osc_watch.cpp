@@ -1,0 +1,7 @@
+#include "state/osc_watch.h"
+
+namespace vdoc {
+
+OscWatch osc_watch;
+
+}  // namespace vdoc
