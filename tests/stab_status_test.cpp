@@ -38,7 +38,7 @@ StatusSnapshot with_stability() {
 
 TEST(StabStatus, MetricsCarryEachKindSourceAndTauWithTheBoundsAsSeries) {
   const StatusSnapshot s = with_stability();
-  const std::string text = status_metrics_text(&s, status_labels(), 0, 0);
+  const std::string text = status_metrics_text(&s, status_labels(), {});
   const RunResult check = run_program({"promtool", "check", "metrics"}, {.input = text});
   EXPECT_EQ(check.status, 0) << check.output << text;
   for (const char* line : {
