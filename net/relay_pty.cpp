@@ -1,6 +1,8 @@
 #include "net/relay_pty.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,13 +35,44 @@ bool is_stale_pty_link(const std::string& path) {
   return target.rfind("/dev/pts/", 0) == 0 && stat(target.c_str(), &st) != 0 && errno == ENOENT;
 }
 
+// A link into /dev/pts that a run of ours made: its lock file is there and
+// nobody holds it, so the run that made the link has ended (the kernel may
+// already have handed the terminal's number to another program).
+bool is_our_dead_link(const std::string& path, bool lock_was_there) {
+  struct stat st {};
+  return lock_was_there && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+         link_target(path).rfind("/dev/pts/", 0) == 0;
+}
+
+// Takes the lock file beside the link (PATH.lock) for the whole run: a
+// second vdoc on the same link is refused, and a run that was killed leaves
+// the lock free, which tells its link from another program's.
+bool take_link_lock(const std::string& path, int& lock_fd, bool& was_there, std::string& error) {
+  const std::string lock = path + ".lock";
+  struct stat st {};
+  was_there = lstat(lock.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  lock_fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (lock_fd < 0) {
+    error = lock + ": cannot open the link's lock: " + std::strerror(errno);
+    return false;
+  }
+  if (flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? path + " is served by another vdoc (" + lock + " is held)"
+                                 : lock + ": cannot lock: " + std::strerror(errno);
+    close(lock_fd);
+    lock_fd = -1;
+    return false;
+  }
+  return true;
+}
+
 // Clears the way for the link before any pseudo-terminal is opened, so that
 // a new terminal that got the old one's number cannot make a stale link
 // look alive. False with the reason when something else is there.
-bool clear_link_path(const std::string& path, std::string& error) {
+bool clear_link_path(const std::string& path, bool lock_was_there, std::string& error) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return true;
-  if (is_stale_pty_link(path)) {
+  if (is_stale_pty_link(path) || is_our_dead_link(path, lock_was_there)) {
     if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
     error = path + ": cannot remove the stale link: " + std::strerror(errno);
     return false;
@@ -121,8 +154,12 @@ bool parse_relay_pty(const std::string& text, RelayPtySettings& out, std::string
 }
 
 bool relay_pty_open(RelayPty& r, const RelayPtySettings& settings, std::string& error) {
-  if (!clear_link_path(settings.link, error)) return false;
-  if (!pty_open(r.pty, error)) return false;
+  bool lock_was_there = false;
+  if (!take_link_lock(settings.link, r.lock_fd, lock_was_there, error)) return false;
+  if (!clear_link_path(settings.link, lock_was_there, error) || !pty_open(r.pty, error)) {
+    relay_pty_close(r);
+    return false;
+  }
   if (!net_set_nonblocking(r.pty.master)) {
     error = std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno);
     relay_pty_close(r);
@@ -150,6 +187,8 @@ void relay_pty_close(RelayPty& r) {
     unlink(r.link.c_str());
   r.link.clear();
   pty_close(r.pty);
+  if (r.lock_fd >= 0) close(r.lock_fd);
+  r.lock_fd = -1;
 }
 
 }  // namespace vdoc

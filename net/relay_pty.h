@@ -23,13 +23,16 @@ bool parse_relay_pty(const std::string& text, RelayPtySettings& out, std::string
 struct RelayPty {
   PtyLink pty;       // its master is non-blocking
   std::string link;  // the symbolic link made to the slave
+  int lock_fd = -1;  // PATH.lock, held for the whole run
 };
 
 // A raw pseudo-terminal, its slave given the group and mode, and a symbolic
 // link to it. Whatever is at the link's path is looked at first: a link to
-// a pseudo-terminal that no longer exists (left by a run that was killed:
-// the kernel may hand the same number to the new one) is replaced; any
-// other file is left alone and refused. False with a one-line reason.
+// a pseudo-terminal that no longer exists, or one that a killed run of ours
+// left (its lock file PATH.lock is there and free: the kernel may have
+// handed the number to another program since), is replaced; any other file
+// is left alone and refused, and so is a link another vdoc serves. False
+// with a one-line reason.
 bool relay_pty_open(RelayPty& r, const RelayPtySettings& settings, std::string& error);
 
 // Closes the pseudo-terminal and removes the link while it still points to it.

@@ -18,7 +18,10 @@ constexpr int64_t HEARTBEAT_NS = 1'000'000'000;
 // The satellite list and the stability tables are large and change nearly
 // every second: sent at most this often, which keeps a page's cost low.
 constexpr int64_t SLOW_PART_NS = 10'000'000'000;
-constexpr const char* SLOW_PARTS[] = {"satellites", "adev"};
+constexpr const char* SLOW_PARTS[] = {"satellites", "adev", "oscillator"};
+// The live stability tables (every kind, both sources, with bounds) are tens
+// of kilobytes and their long taus move slowly: once a minute is enough.
+constexpr int64_t STABILITY_NS = 60'000'000'000;
 constexpr size_t BLOCK_SIZE = 4096;
 
 struct Stream {
@@ -28,6 +31,7 @@ struct Stream {
   std::shared_ptr<const HistorySnapshot> history;
   int64_t sent_ns = 0;
   int64_t slow_sent_ns = 0;  // when the slow parts last went out
+  int64_t stability_sent_ns = 0;  // when the stability tables last went out
   std::string pending;  // an event not yet written whole
   size_t written = 0;
 };
@@ -45,6 +49,10 @@ bool next_event(Stream& st) {
   } else {
     for (const char* part : SLOW_PARTS) doc[part] = st.sent[part];  // as the client has them, for now
   }
+  if (first || now - st.stability_sent_ns >= STABILITY_NS)
+    st.stability_sent_ns = now;
+  else if (doc.contains("stability"))
+    doc["stability"] = st.sent["stability"];
   const json patch = first ? doc : changed_fields(st.sent, doc);
   st.pending = first ? "retry: 2000\n" : "";
   st.pending += "data: " + patch.dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n";

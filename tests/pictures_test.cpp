@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+// GCC 12 warns falsely about std::function inside std::regex at -O2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <vector>
 
 #include "core/options.h"

@@ -56,6 +56,54 @@ TEST(RelayPty, ComesBackOnItsLinkAfterBeingKilled) {
   }
 }
 
+// After a kill the kernel may give the dead terminal's number to another
+// program before vdoc comes back: the link then points at a live terminal
+// that is not vdoc's, and only the free lock beside it tells it is stale.
+// A second vdoc on a link that one serves is refused.
+TEST(RelayPty, ComesBackWhenItsOldNumberWasTakenAndRefusesASecondRun) {
+  const std::string dir = empty_test_folder("relay_pty_reused");
+  const std::string link = dir + "/gps";
+  {
+    ChildProcess vdoc;
+    ASSERT_TRUE(start_relay(vdoc, dir, link)) << vdoc.output();
+    vdoc.stop(SIGKILL);
+  }
+  const int other = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);  // another program's terminal
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(grantpt(other), 0);
+  ASSERT_EQ(unlockpt(other), 0);
+  const std::string others_slave = ptsname(other);
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(others_slave, link);  // as if the number came back to it
+
+  ChildProcess vdoc;
+  ASSERT_TRUE(start_relay(vdoc, dir, link)) << vdoc.output();
+  EXPECT_NE(link_target(link), others_slave);
+  ChildProcess second;
+  ASSERT_TRUE(second.start(vdoc_command({"/y=sim", "/r=pty:" + link}), {.dir = dir, .timeout_ms = 60000}));
+  const RunResult refused = second.finish();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("is served by another vdoc"), std::string::npos) << refused.output;
+  EXPECT_NE(link_target(link), others_slave) << "the first run's link stays";
+  vdoc.stop(SIGTERM);
+  close(other);
+
+  // A link made by another program, with no lock of ours beside it, is left alone.
+  std::filesystem::remove(dir + "/gps.lock");
+  std::filesystem::remove(link);
+  const int theirs = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(theirs, 0);
+  ASSERT_EQ(grantpt(theirs), 0);
+  ASSERT_EQ(unlockpt(theirs), 0);
+  std::filesystem::create_symlink(ptsname(theirs), link);
+  ChildProcess third;
+  ASSERT_TRUE(third.start(vdoc_command({"/y=sim", "/r=pty:" + link}), {.dir = dir, .timeout_ms = 60000}));
+  const RunResult left = third.finish();
+  EXPECT_EQ(left.status, 1);
+  EXPECT_NE(left.output.find("another program's?"), std::string::npos) << left.output;
+  close(theirs);
+}
+
 TEST(RelayPty, TheTerminalHasTheGroupAndModeAsked) {
   const int nobody = unprivileged_uid();
   if (geteuid() != 0 || nobody < 0) GTEST_SKIP() << "needs root and the user nobody";
