@@ -189,6 +189,12 @@ int tau_index(int32_t n) {
 
 void adev_blocks_add() {
   const bool followed = valid && advanced_by_one();
+  if (!followed && adev_q_count == 1) {
+    // The first sample: follow the ring from here on, so that tables asked
+    // for only at the end need no rebuild over every sample then.
+    rebuild();
+    return;
+  }
   remember();
   if (!followed) {
     valid = false;  // rebuilt when next needed

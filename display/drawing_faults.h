@@ -11,13 +11,17 @@ namespace vdoc {
 // stay for the count.
 class DrawingFaultsIgnored {
  public:
-  DrawingFaultsIgnored() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  ~DrawingFaultsIgnored() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  DrawingFaultsIgnored() : before_(std::fetestexcept(FE_ALL_EXCEPT)) {}
+  ~DrawingFaultsIgnored() {
+    // Testing the flags is cheap, changing them is not: only new ones go.
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~before_;
+    if (raised != 0) std::feclearexcept(raised);
+  }
   DrawingFaultsIgnored(const DrawingFaultsIgnored&) = delete;
   DrawingFaultsIgnored& operator=(const DrawingFaultsIgnored&) = delete;
 
  private:
-  std::fexcept_t saved_;
+  int before_;  // the flags raised before drawing began
 };
 
 }  // namespace vdoc

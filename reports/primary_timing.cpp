@@ -11,6 +11,7 @@
 #include "reports/decoders.h"
 #include "reports/report_fields.h"
 #include "reports/timing_check.h"
+#include "reports/timing_reports.h"
 #include "reports/week_rollover.h"
 #include "serial/com.h"
 #include "state/counters.h"
@@ -40,14 +41,6 @@ uint8_t previous_flags = 0;     // GPS time until a report says otherwise
 uint8_t previous_seconds = 99;  // no report yet
 TimeTrack time_track;           // the last report whose time was taken
 uint32_t track_reconnects = 0;  // com_reconnects at that report
-
-struct PrimaryReport {
-  uint32_t tow;
-  uint16_t week;
-  int16_t utc_offset;
-  uint8_t flags, seconds, minutes, hours, day, month;
-  uint16_t year;
-};
 
 bool time_fields_plausible(const PrimaryReport& p) {
   return p.tow <= 604801 && p.seconds <= 61 && p.minutes <= 60 && p.hours <= 24 && p.day >= 1 && p.day <= 31 &&
@@ -113,20 +106,56 @@ void reset_primary_timing() {
   flags_block = date_block = offset_block = DrawnBlock{};
 }
 
-void decode_primary_timing() {
+PrimaryReport read_primary_timing(tsip::FieldReader& f) {
   PrimaryReport p;
-  p.tow = read_long();
-  p.week = read_word();
-  p.utc_offset = static_cast<int16_t>(read_word());
-  p.flags = read_byte();
-  p.seconds = read_byte();
-  p.minutes = read_byte();
-  p.hours = read_byte();
-  p.day = read_byte();
-  p.month = read_byte();
-  p.year = read_word();
-  check_packet_end();
-  if (pkt_flags != 0) return;
+  p.tow = f.u32();
+  p.week = f.u16();
+  p.utc_offset = f.i16();
+  p.flags = f.u8();
+  p.seconds = f.u8();
+  p.minutes = f.u8();
+  p.hours = f.u8();
+  p.day = f.u8();
+  p.month = f.u8();
+  p.year = f.u16();
+  return p;
+}
+
+namespace {
+
+// What taking a report over changed, for the log's time comments.
+struct PrimaryChanges {
+  bool reference;  // between GPS and UTC time
+  bool leap_second;
+  bool utc_offset;  // a known offset changed
+};
+
+PrimaryChanges apply_primary(const PrimaryReport& p) {
+  RcvrStatus& r = rcvr_status;
+  r.tow = p.tow;
+  r.week = p.week;
+  r.seconds = p.seconds;
+  r.minutes = p.minutes;
+  r.hours = p.hours;
+  r.day = p.day;
+  r.month = p.month;
+  r.year = p.year;
+  r.timing_flags = p.flags;
+  PrimaryChanges c;
+  c.reference = ((p.flags ^ previous_flags) & FLAG_UTC) != 0;
+  previous_flags = p.flags;
+  c.leap_second = p.seconds > 59 || (p.seconds == 0 && previous_seconds == 0);
+  previous_seconds = p.seconds;
+  c.utc_offset = r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset;
+  r.utc_offset = p.utc_offset;
+  return c;
+}
+
+}  // namespace
+
+void decode_primary_timing() {
+  PrimaryReport p = read_primary_timing(packet_fields());
+  if (!packet_end_clean()) return;
   // A time that cannot be true (a byte spoiled on the line) is counted bad
   // and not used: no row is written with it.
   bool plausible = time_fields_plausible(p);
@@ -148,28 +177,11 @@ void decode_primary_timing() {
   }
   track_reconnects = com_reconnects;
   log_time_taken();
-
-  RcvrStatus& r = rcvr_status;
-  r.tow = p.tow;
-  r.week = p.week;
-  r.seconds = p.seconds;
-  r.minutes = p.minutes;
-  r.hours = p.hours;
-  r.day = p.day;
-  r.month = p.month;
-  r.year = p.year;
-  r.timing_flags = p.flags;
-
+  const PrimaryChanges c = apply_primary(p);
   // A new time reference starts a new header in the log.
-  if ((p.flags ^ previous_flags) & FLAG_UTC) log_reopen();
-  previous_flags = p.flags;
-
-  if (p.seconds > 59 || (p.seconds == 0 && previous_seconds == 0)) log_leap_second();
-  previous_seconds = p.seconds;
-
-  if (r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset && log_file) log_utc_offset(p.utc_offset);
-  r.utc_offset = p.utc_offset;
-
+  if (c.reference) log_reopen();
+  if (c.leap_second) log_leap_second();
+  if (c.utc_offset && log_file) log_utc_offset(p.utc_offset);
   mark_panel(show_time_panel);
 }
 

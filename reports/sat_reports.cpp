@@ -47,7 +47,7 @@ SignalLevels read_signal_levels(tsip::FieldReader& f) {
   r.count = f.u8();
   for (int i = 0; i < r.count; ++i) {
     r.pairs[i].prn = f.u8();
-    r.pairs[i].level = to_single(f.f32());
+    r.pairs[i].level = f.f32();
   }
   return r;
 }
@@ -61,10 +61,10 @@ struct RawMeasurement {
 RawMeasurement read_raw_measurement(tsip::FieldReader& f) {
   RawMeasurement r;
   r.prn = f.u8();
-  r.sample_len = to_single(f.f32());
-  r.signal = to_single(f.f32());
-  r.code_phase = to_single(f.f32());
-  r.doppler = to_single(f.f32());
+  r.sample_len = f.f32();
+  r.signal = f.f32();
+  r.code_phase = f.f32();
+  r.doppler = f.f32();
   r.meas_time = f.f64();
   return r;
 }
@@ -81,12 +81,12 @@ struct EphemerisStatus {
 EphemerisStatus read_ephemeris_status(tsip::FieldReader& f) {
   EphemerisStatus r;
   r.prn = f.u8();
-  r.eph_time = to_single(f.f32());
+  r.eph_time = f.f32();
   r.eph_health = f.u8();
   r.iode = f.u8();
-  r.toe = to_single(f.f32());
+  r.toe = f.f32();
   r.fit_flag = f.u8();
-  r.ura = to_single(f.f32());
+  r.ura = f.f32();
   return r;
 }
 
@@ -103,8 +103,8 @@ TrackingStatus read_tracking_status(tsip::FieldReader& f) {
   r.channel_code = f.u8();
   r.acq_flag = f.u8();
   r.eph_flag = f.u8();
-  r.signal = to_single(f.f32());
-  r.last_meas_time = to_single(f.f32());
+  r.signal = f.f32();
+  r.last_meas_time = f.f32();
   r.elevation = f.f32();
   r.azimuth = f.f32();
   r.old_meas = f.u8();

@@ -11,6 +11,7 @@
 #include "reports/decoders.h"
 #include "reports/osc_page.h"
 #include "reports/report_fields.h"
+#include "reports/timing_reports.h"
 #include "reports/status_panel.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
@@ -29,40 +30,6 @@ bool first_draw = true;     // the graphs have not been drawn from a report yet
 
 constexpr uint8_t DISC_MODE_DISABLED = 6;
 constexpr int PLOT_DEBUG_EXTRA = 10790;  // samples added at once with /d, beyond one screen
-
-struct SupplementalReport {
-  uint8_t rcvr_mode, disc_mode, survey_progress;
-  uint32_t holdover_secs;
-  uint16_t critical_alarms, minor_alarms;
-  uint8_t gps_status, disc_activity;
-  float pps_offset, osc_offset, dac_voltage, temperature;
-  double latitude, longitude, altitude;
-};
-
-
-SupplementalReport read_report() {
-  SupplementalReport s;
-  s.rcvr_mode = read_byte();
-  s.disc_mode = read_byte();
-  s.survey_progress = read_byte();
-  s.holdover_secs = read_long();
-  s.critical_alarms = read_word();
-  s.minor_alarms = read_word();
-  s.gps_status = read_byte();
-  s.disc_activity = read_byte();
-  read_byte();
-  read_byte();
-  s.pps_offset = read_float();
-  s.osc_offset = read_float();
-  read_long();
-  s.dac_voltage = read_float();
-  s.temperature = read_float();
-  s.latitude = read_double();
-  s.longitude = read_double();
-  s.altitude = read_double();
-  drop_bytes(8);
-  return s;
-}
 
 // A reading outside [low, high], or not a number, keeps the last accepted one.
 float guarded(float value, float low, float high, float last) { return value >= low && value <= high ? value : last; }
@@ -110,15 +77,37 @@ void advance_counters(bool clean) {
 
 }  // namespace
 
+SupplementalReport read_supplemental_timing(tsip::FieldReader& f) {
+  SupplementalReport s;
+  s.rcvr_mode = f.u8();
+  s.disc_mode = f.u8();
+  s.survey_progress = f.u8();
+  s.holdover_secs = f.u32();
+  s.critical_alarms = f.u16();
+  s.minor_alarms = f.u16();
+  s.gps_status = f.u8();
+  s.disc_activity = f.u8();
+  f.skip(2);
+  s.pps_offset = f.f32();
+  s.osc_offset = f.f32();
+  f.skip(4);
+  s.dac_voltage = f.f32();
+  s.temperature = f.f32();
+  s.latitude = f.f64();
+  s.longitude = f.f64();
+  s.altitude = f.f64();
+  f.skip(8);
+  return s;
+}
+
 void reset_supplemental_timing() {
   alarms_taken = false;
   first_draw = true;
 }
 
 void decode_supplemental_timing() {
-  const SupplementalReport s = read_report();
-  check_packet_end();
-  const bool clean = pkt_flags == 0;
+  const SupplementalReport s = read_supplemental_timing(packet_fields());
+  const bool clean = packet_end_clean();
   if (clean) take_over(s);
   advance_counters(clean);
   if (!clean) return;

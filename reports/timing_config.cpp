@@ -1,6 +1,7 @@
-// The 0x8F timing configuration reports. Stored values are stored as read,
-// before the end-of-packet check; only drawing, which paints from the
-// stored values, waits for a clean packet.
+// The 0x8F timing configuration reports. Each is read whole first; its
+// values are kept when the packet held them all (another receiver's longer
+// layout still gives the fields this one knows), and drawing, which paints
+// from the stored values, waits for a clean packet.
 #include <cmath>
 #include <iterator>
 
@@ -66,50 +67,61 @@ void decode_mfg_params() {
 }
 
 void decode_pps_characteristics() {
-  rcvr_status.pps_output_on = read_byte();
-  drop_bytes(1);
-  rcvr_status.pps_edge = read_byte();
-  rcvr_status.rcvr_cable_delay = read_double();
-  drop_bytes(4);
+  tsip::FieldReader& f = packet_fields();
+  const uint8_t output_on = f.u8();
+  f.skip(1);
+  const uint8_t edge = f.u8();
+  const double cable_delay = f.f64();  // s
+  f.skip(4);
   check_packet_end();
+  if (!packet_fields_whole()) return;
+  rcvr_status.pps_output_on = output_on;
+  rcvr_status.pps_edge = edge;
+  rcvr_status.rcvr_cable_delay = cable_delay;
   if (pkt_flags == 0) mark_panel(show_pps_settings);
 }
 
 void decode_osc_sense() {
-  rcvr_status.osc_edge = read_byte();
+  const uint8_t edge = packet_fields().u8();
   check_packet_end();
+  if (packet_fields_whole()) rcvr_status.osc_edge = edge;
 }
 
 void decode_timing_mode() {
-  rcvr_status.timing_mode = read_byte();
+  const uint8_t mode = packet_fields().u8();
   check_packet_end();
+  if (packet_fields_whole()) rcvr_status.timing_mode = mode;
 }
 
 void decode_sat_solutions() {
-  const uint8_t format = read_byte();
-  const float time = static_cast<float>(read_long());
+  tsip::FieldReader& f = packet_fields();
+  const uint8_t format = f.u8();
+  const float time = static_cast<float>(f.u32());
   if (format == 0) {
-    drop_bytes(8);  // two singles
+    f.skip(8);  // two singles
   } else if (format == 1) {
-    drop_bytes(4);  // two words
+    f.skip(4);  // two words
   } else {
     check_packet_end();  // an unknown layout: nothing is stored
     return;
   }
+  struct {
+    uint8_t prn;
+    float bias;  // s
+  } solutions[SOLUTIONS];
+  for (auto& sol : solutions) {
+    sol.prn = f.u8();
+    sol.bias = format == 0 ? f.f32() : static_cast<float>(f.i16() * 1e-10);
+  }
+  check_packet_end();
+  if (!packet_fields_whole()) return;
   for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].in_a7 = 0;
-  // A packet that ends early stops there: what follows is not ours.
-  for (int i = 0; i < SOLUTIONS && !framing_seen(); ++i) {
-    const int prn = read_byte();
-    if (framing_seen()) break;
-    const float bias = format == 0 ? read_float()
-                                   : static_cast<float>(static_cast<int16_t>(read_word()) * 1e-10);
-    if (framing_seen()) break;
-    SatInfo& s = sat_record(prn);
-    s.sat_bias = bias;
+  for (const auto& sol : solutions) {
+    SatInfo& s = sat_record(sol.prn);
+    s.sat_bias = sol.bias;
     s.bias_time = time;
     s.in_a7 = 1;
   }
-  check_packet_end();
 }
 
 void decode_disc_params() {
@@ -123,11 +135,15 @@ void decode_disc_params() {
 }
 
 void decode_survey_params() {
-  drop_bytes(1);
-  rcvr_status.survey_save = read_byte();
-  rcvr_status.survey_length = read_long();
-  drop_bytes(4);
+  tsip::FieldReader& f = packet_fields();
+  f.skip(1);
+  const uint8_t save = f.u8();
+  const uint32_t length = f.u32();  // fixes
+  f.skip(4);
   check_packet_end();
+  if (!packet_fields_whole()) return;
+  rcvr_status.survey_save = save;
+  rcvr_status.survey_length = length;
 }
 
 }  // namespace vdoc

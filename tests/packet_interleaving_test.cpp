@@ -21,6 +21,7 @@
 #include "support/harness.h"
 #include "support/timing_reports.h"
 #include "support/tsip_packets.h"
+#include "tsip/reader.h"
 
 using namespace vdoc;
 using namespace vdoc::test;
@@ -232,6 +233,12 @@ class SilenceScript : public OffscreenConsole {
   }
   std::vector<uint32_t> bad_at_keys;
   int waits = 0;
+  int64_t sent_ns = 0;  // system clock when the bytes after the gap were sent
+
+  static int64_t system_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
 
  private:
   void step() {
@@ -242,6 +249,7 @@ class SilenceScript : public OffscreenConsole {
       pressed_ = true;
     }
     if (pressed_ && !resumed_ && bad_packet_count == 1) {
+      sent_ns = system_ns();
       line_.send(after_gap_);
       resumed_ = true;
     }
@@ -287,6 +295,9 @@ TEST(PacketInterleaving, APacketThatStopsHalfWayIsCountedBadWhileKeysAreAnswered
   EXPECT_EQ(bad_packet_count, 1u);
   EXPECT_EQ(packet_count, 2u);
   EXPECT_FLOAT_EQ(rcvr_status.pps_offset, 3.25f);
+  // The report keeps the time its first byte was read.
+  EXPECT_GE(current_packet().received_ns, user.sent_ns);
+  EXPECT_LE(current_packet().received_ns, SilenceScript::system_ns());
   // The program slept through the silence instead of spinning.
   EXPECT_LT(user.waits, 100);
 }

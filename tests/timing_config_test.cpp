@@ -184,11 +184,14 @@ TEST(SatSolutions, UnknownFormatStoresNothingAndSkipsThePacket) {
   EXPECT_EQ(bad_packet_count, 0u);
 }
 
-TEST(SatSolutions, ShortReportStoresNothingFromBeyondItsEnd) {
-  // Four entries of eight: the packet end must not be taken for PRN 3.
+TEST(SatSolutions, ShortReportStoresNothing) {
+  // Four entries of eight: a corrupt report, whose biases reach neither the
+  // table nor /status.json.
   prepare_program();
   feed({solutions_int(10, {{1, 3}, {2, 4}, {4, 5}, {5, 6}})});
-  EXPECT_FLOAT_EQ(sat_info[5].sat_bias, 6e-10f);
-  EXPECT_EQ(sat_info[3].in_a7, 0);
+  for (int prn = 0; prn <= MAX_PRN; ++prn) {
+    EXPECT_EQ(sat_info[prn].sat_bias, 0.0f) << prn;
+    EXPECT_EQ(sat_info[prn].in_a7, 0) << prn;
+  }
   EXPECT_EQ(bad_packet_count, 1u);
 }

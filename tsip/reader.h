@@ -59,5 +59,8 @@ inline bool packet_end_clean() {
   check_packet_end();
   return pkt_flags == 0;
 }
+// After check_packet_end: every field read was in the packet (a surplus
+// after them may remain), so the fields may be kept.
+inline bool packet_fields_whole() { return (pkt_flags & (PKT_FLAG_END | PKT_FLAG_BROKEN)) == 0; }
 
 }  // namespace vdoc
