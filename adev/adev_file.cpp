@@ -21,38 +21,52 @@ namespace {
 constexpr int file_period = 10;       // s between two readings of a file
 constexpr double window_low = 5e-9;   // s; readings outside 5e-9 .. 9.5e-8 call for a window
 constexpr double window_high = 9.5e-8;
-constexpr int line_size = 100;        // 99 characters and the terminator
+// What is kept of a line: a reading is at its start, and memory stays
+// bounded whatever the file holds.
+constexpr size_t line_limit = 65536;
 
 bool is_comment(char c) { return c == ';' || c == '#' || c == '*'; }
 
+// Up to a NUL, as the number is read.
 bool is_blank(const char* s) {
   for (; *s; ++s)
     if (!std::isspace(static_cast<unsigned char>(*s))) return false;
   return true;
 }
 
-// Reads one line and keeps its first 99 characters; the rest of a longer
-// line is dropped, so it cannot pass for a reading of its own. False at the
-// end of the file.
-bool read_line(std::FILE* f, char (&line)[line_size]) {
-  int n = 0;
+// Reads one line and keeps its first line_limit characters; too_long tells
+// that the rest was dropped (read, so that it cannot pass for a reading of
+// its own). False at the end of the file.
+bool read_line(std::FILE* f, std::string& line, bool& too_long) {
+  line.clear();
+  too_long = false;
   int c;
-  while ((c = std::getc(f)) != EOF && c != '\n')
-    if (n < line_size - 1) line[n++] = static_cast<char>(c);
-  line[n] = 0;
-  return c != EOF || n > 0;
+  bool any = false;
+  while ((c = std::getc(f)) != EOF && c != '\n') {
+    any = true;
+    if (line.size() < line_limit)
+      line += static_cast<char>(c);
+    else
+      too_long = true;
+  }
+  return c != EOF || any;
 }
 
 // The next reading of the file. Comment and blank lines are passed over;
 // so are lines that do not begin with a finite number, which are counted
 // in unreadable. False at the end of the file.
 bool next_reading(std::FILE* f, double& v, long& unreadable) {
-  char line[line_size];
-  while (read_line(f, line)) {
-    if (is_comment(line[0]) || is_blank(line)) continue;
+  std::string line;
+  bool too_long = false;
+  while (read_line(f, line, too_long)) {
+    if (is_blank(line.c_str()) || is_comment(line[0])) {
+      if (!too_long) continue;
+    }
     char* end = nullptr;
-    v = std::strtod(line, &end);
-    if (end != line && std::isfinite(v)) return true;
+    v = std::strtod(line.c_str(), &end);
+    // A number that runs to the cut was cut short: not the reading written.
+    const bool cut_short = too_long && end == line.c_str() + line.size();
+    if (end != line.c_str() && std::isfinite(v) && !cut_short) return true;
     ++unreadable;
   }
   return false;

@@ -1,6 +1,8 @@
 // What the alarm hook (/e=PROGRAM) is told: each receiver state change and
-// alarm, and no data from the receiver and data again, with the current
-// state, in VDOC_* environment variables.
+// alarm, no data from the receiver and data again, the serial device lost
+// and back, the log failing and working again; in VDOC_* environment
+// variables, with the event's kind and severity and (but for the device's
+// events) the receiver's state.
 #pragma once
 #include <string>
 

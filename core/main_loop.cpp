@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/hook_events.h"
+#include "core/log_reopen.h"
 #include "core/no_data.h"
 #include "core/options.h"
 #include "core/status_builder.h"
@@ -123,6 +124,7 @@ void run_loop() {
     math_faults_count();  // once a pass: the faults of the last packet or key
     service_watchdog();   // also while the line keeps the loop from waiting
     if (break_flag.load()) return;
+    reopen_log_if_asked();
     // Whole packets only: a key waits for the end of the packet it came in.
     const ReceivedPacket* packet = com_next_packet();
     if (packet) {

@@ -2,11 +2,12 @@
 
 #include <chrono>
 
-#include "core/hook_events.h"
 #include "core/service_status.h"
 #include "display/video.h"
+#include "platform/device_sharing.h"
 #include "platform/events.h"
 #include "reports/identity.h"
+#include "serial/com.h"
 #include "state/receiver_link.h"
 
 namespace vdoc {
@@ -56,8 +57,7 @@ void no_data_report_seen() {
   no_receiver_data = false;
   // The hint is what this place shows once the receiver has answered.
   draw_text(NOTICE_ROW, IDENTITY_COL, HINT_COLOUR, "Press SPACE for help     ");
-  event_line("data from the receiver again");
-  hook_events_tell(false, "data from the receiver again");
+  event_report(EVENT_DATA, EVENT_INFO, "data from the receiver again");
   service_status_update(false);
 }
 
@@ -75,8 +75,8 @@ int no_data_check() {
   if (quiet < NO_DATA_MS) return static_cast<int>(NO_DATA_MS - quiet);
   no_receiver_data = true;
   draw_notice();
-  event_line("no data from the receiver for %d s", NO_DATA_MS / 1000);
-  hook_events_tell(false, "no data from the receiver for 5 s");
+  event_report(EVENT_DATA, EVENT_WARNING, "no data from the receiver for %d s", NO_DATA_MS / 1000);
+  note_device_sharers(com_device_name(), "while no data comes");
   service_status_update(false);
   return -1;
 }

@@ -23,7 +23,7 @@ namespace {
 void write_or_say(const std::string& name, const std::string& bytes) {
   std::string reason;
   if (write_new_file(name, bytes, reason)) return;
-  event_line("cannot write the picture %s: %s", name.c_str(), reason.c_str());
+  event_report(EVENT_NOTE, EVENT_ERROR, "cannot write the picture %s: %s", name.c_str(), reason.c_str());
   ++picture_run.failed;
 }
 
@@ -34,7 +34,7 @@ void write_pictures(uint32_t second) {
   render_screen_picture(picture);
   std::string png;
   if (!encode_png(picture.width, picture.height, picture.pixels.data(), png)) {
-    event_line("cannot make the picture %s.png", name.c_str());
+    event_report(EVENT_NOTE, EVENT_ERROR, "cannot make the picture %s.png", name.c_str());
     ++picture_run.failed;
   } else {
     write_or_say(name + ".png", png);
@@ -94,8 +94,8 @@ void pictures_after_second() {
 bool pictures_finish() {
   const std::vector<uint32_t>& times = options.picture_times;
   for (; picture_run.next < times.size(); ++picture_run.next, ++picture_run.failed)
-    event_line("no picture at second %lu: the run ended after %lu seconds",
-               static_cast<unsigned long>(times[picture_run.next]), static_cast<unsigned long>(picture_run.seconds));
+    event_report(EVENT_NOTE, EVENT_ERROR, "no picture at second %lu: the run ended after %lu seconds",
+                 static_cast<unsigned long>(times[picture_run.next]), static_cast<unsigned long>(picture_run.seconds));
   return picture_run.failed == 0;
 }
 

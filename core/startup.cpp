@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -26,6 +27,7 @@
 #include "net/time_feed.h"
 #include "platform/console.h"
 #include "platform/console_choice.h"
+#include "platform/events.h"
 #include "platform/hook_runner.h"
 #include "platform/serial_device.h"
 #include "platform/service_notify.h"
@@ -37,16 +39,18 @@
 #include "serial/com.h"
 #include "state/counters.h"
 #include "state/rcvr_status.h"
+#include "state/signal_requests.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
 
 bool init_queues() {
   std::printf("Initializing memory...");
+  std::fflush(stdout);  // a progress line, seen (in the journal too) when written
   if (!adev_q) {
     adev_q = new (std::nothrow) AdevEntry[ADEV_Q_ALLOC];
     if (!adev_q) {
-      std::printf("*** ERROR:  could not allocate %ld x %d byte adev queue\n", static_cast<long>(ADEV_Q_ALLOC),
+      error_line("*** ERROR:  could not allocate %ld x %d byte adev queue", static_cast<long>(ADEV_Q_ALLOC),
                   static_cast<int>(sizeof(AdevEntry)));
       return false;
     }
@@ -58,7 +62,7 @@ bool init_queues() {
   if (!plot_q) {
     plot_q = new (std::nothrow) PlotEntry[PLOT_Q_ALLOC];
     if (!plot_q) {
-      std::printf("*** ERROR:  could not allocate %ld x %d byte plot queue\n", static_cast<long>(PLOT_Q_ALLOC),
+      error_line("*** ERROR:  could not allocate %ld x %d byte plot queue", static_cast<long>(PLOT_Q_ALLOC),
                   static_cast<int>(sizeof(PlotEntry)));
       return false;
     }
@@ -145,7 +149,7 @@ bool start_status_service(std::string& error) {
   start_status_snapshots();
   if (!start_status_server(where, error)) return false;
   if (net_address_is_wildcard(where))
-    std::fprintf(stderr, "The status server listens on %s: the receiver's status is visible from the network.\n",
+    event_report(EVENT_NOTE, EVENT_WARNING, "the status server listens on %s: the receiver's status is visible from the network",
                  net_address_text(where).c_str());
   return true;
 }
@@ -154,11 +158,14 @@ bool start_status_service(std::string& error) {
 
 int start_up(int argc, char** argv) {
   ignore_write_signals();
+  // Each line of standard output is seen when written, also where it is a
+  // pipe or the journal and not a terminal.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // Exactly these two words, before any option takes effect: nothing is
   // opened, created or sent.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      print_usage(0);
+      print_usage(nullptr);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -166,14 +173,16 @@ int start_up(int argc, char** argv) {
       return 0;
     }
   }
+  // The whole command line is read before anything is opened: a refused
+  // argument leaves no log behind and sends nothing.
   for (int i = 1; i < argc; ++i) {
-    const char rejected = parse_option(argv[i]);
-    if (rejected != 0) {
-      print_usage(rejected);
-      log_close();  // keep what /l created, closed properly
+    std::string why;
+    if (parse_option(argv[i], &why) != 0) {
+      print_usage(argv[i], why);
       return 1;
     }
   }
+  if (options.log_at_start) log_open();
 
   log_in_blocks = options.batch;  // set here: /l may come before /b
   // A batch run is off-screen: no pixel surface until a picture is asked for.
@@ -189,7 +198,7 @@ int start_up(int argc, char** argv) {
   if (options.device_path.rfind("tcp:", 0) == 0) {
     std::unique_ptr<SerialDevice> device = make_tcp_device(options.device_path.substr(4), why);
     if (!device) {
-      std::printf("*** ERROR: Cannot reach the receiver: %s: %s\n", options.device_path.c_str(), why.c_str());
+      error_line("*** ERROR: Cannot reach the receiver: %s: %s", options.device_path.c_str(), why.c_str());
       log_close();
       return 1;
     }
@@ -197,16 +206,16 @@ int start_up(int argc, char** argv) {
   }
   if (com_find(why) == 0) {
     if (options.device_path.rfind("tcp:", 0) == 0) {
-      std::printf("*** ERROR: Cannot reach the receiver: %s\n", why.c_str());
+      error_line("*** ERROR: Cannot reach the receiver: %s", why.c_str());
     } else {
-      std::printf("*** ERROR: No serial port found.\n");
-      std::printf("%s\n", why.c_str());
+      error_line("*** ERROR: No serial port found.");
+      error_line("%s", why.c_str());
     }
     log_close();
     return 1;
   }
   if (!capture_open(why)) {
-    std::printf("*** ERROR: %s\n", why.c_str());
+    error_line("*** ERROR: %s", why.c_str());
     com_close();
     log_close();
     return 1;
@@ -214,7 +223,7 @@ int start_up(int argc, char** argv) {
   if (options.relay) {
     std::string where;
     if (!relay_start(options.relay_target, where, why)) {
-      std::printf("*** ERROR: Cannot start the relay: %s\n", why.c_str());
+      error_line("*** ERROR: Cannot start the relay: %s", why.c_str());
       com_close();
       log_close();
       return 1;
@@ -226,9 +235,10 @@ int start_up(int argc, char** argv) {
   if (!options.time_feeds.empty()) {
     // A recording's or a batch run's times are not the time now.
     if (options.batch || !com_live_receiver()) {
-      std::fprintf(stderr, "vdoc: /k ignored: the receiver's time is not the time now in a replay or a batch run\n");
+      event_report(EVENT_NOTE, EVENT_WARNING,
+                   "/k ignored: the receiver's time is not the time now in a replay or a batch run");
     } else if (!time_feed_start(options.time_feeds, why)) {
-      std::printf("*** ERROR: Cannot feed the time: %s\n", why.c_str());
+      error_line("*** ERROR: Cannot feed the time: %s", why.c_str());
       relay_stop();
       com_close();
       log_close();
@@ -236,7 +246,7 @@ int start_up(int argc, char** argv) {
     }
   }
   if (options.status_server && !start_status_service(why)) {
-    std::printf("*** ERROR: %s\n", why.c_str());
+    error_line("*** ERROR: %s", why.c_str());
     relay_stop();
     com_close();
     log_close();
@@ -244,7 +254,7 @@ int start_up(int argc, char** argv) {
   }
   // Last: the runners' threads are stopped only by shutdown.
   if (!hook_events_start(why)) {
-    std::printf("*** ERROR: cannot run the hook %s\n", why.c_str());
+    error_line("*** ERROR: cannot run the hook %s", why.c_str());
     stop_status_server();
     relay_stop();
     com_close();
@@ -252,7 +262,7 @@ int start_up(int argc, char** argv) {
     return 1;
   }
 
-  install_break_handlers(&break_flag);
+  install_break_handlers(&break_flag, &log_reopen_request);
   const ConsoleKind console_kind = open_console(options.batch, options.text_mode != 0);
   if (console_kind == CONSOLE_TERMINAL) options.text_mode = 2;
   // Nobody sees the pixels of an off-screen run until a picture is asked for.
@@ -273,7 +283,11 @@ int vdoc_main(int argc, char** argv) {
   main_loop();
   stop_status_server();
   shutdown();
-  return pictures_finish() ? 0 : 1;
+  // A picture asked for and not made fails the run. Ended in order by the
+  // loss of its terminal rather than by request, it has the status a shell
+  // gives a program that SIGHUP ended.
+  if (!pictures_finish()) return 1;
+  return break_signal() == SIGHUP ? 128 + SIGHUP : 0;
 }
 
 }  // namespace vdoc

@@ -69,7 +69,7 @@ void log_fails(const char* what, const char* reason) {
   std::snprintf(log_fail_reason, sizeof log_fail_reason, "%s", reason);
   if (log_failing) return;
   log_failing = true;
-  event_line("%s: %s: %s", log_path().c_str(), what, reason);
+  event_report(EVENT_LOG, EVENT_ERROR, "%s: %s: %s", log_path().c_str(), what, reason);
   draw_log_label();
 }
 
@@ -78,7 +78,7 @@ void log_works(const char* what) {
   log_failing = false;
   failed_opening = false;
   log_fail_reason[0] = 0;
-  event_line("%s: %s", log_path().c_str(), what);
+  event_report(EVENT_LOG, EVENT_INFO, "%s: %s", log_path().c_str(), what);
   draw_log_label();
 }
 

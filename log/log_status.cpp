@@ -58,7 +58,7 @@ void report_change(std::string line, bool alarm) {
   format_textf(tail, sizeof tail, ": at tow %lu", static_cast<unsigned long>(rcvr_status.tow));
   line += tail;
   const char* text = line.c_str() + 3;  // without the "#! "
-  event_line("%s", text);
+  event_report(alarm ? EVENT_ALARM : EVENT_STATE, alarm ? EVENT_WARNING : EVENT_INFO, "%s", text);
   log_line("%s\n", line.c_str());
   if (change_handler) change_handler(alarm, text);
 }

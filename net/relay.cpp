@@ -22,6 +22,7 @@
 #include "net/net_address.h"
 #include "net/relay_pty.h"
 #include "net/tcp_window.h"
+#include "platform/events.h"
 #include "state/counters.h"
 
 namespace vdoc {
@@ -168,7 +169,7 @@ bool offer(Sink& s, const uint8_t* data, size_t n) {
 }
 
 void drop_client(size_t i, const char* why) {
-  if (why) std::fprintf(stderr, "vdoc: relay client %s disconnected: %s\n", clients[i].name.c_str(), why);
+  if (why) event_report(EVENT_NOTE, EVENT_WARNING, "relay client %s disconnected: %s", clients[i].name.c_str(), why);
   ::close(clients[i].fd);
   clients.erase(clients.begin() + static_cast<long>(i));
   relay_clients_now.store(static_cast<uint32_t>(clients.size()));
@@ -240,7 +241,8 @@ void accept_clients() {
       ::close(fd);
       relay_clients_refused.fetch_add(1);
       if (!refusal_said)
-        std::fprintf(stderr, "vdoc: relay: a client refused, %d are connected (the most served); refusals are counted\n",
+        event_report(EVENT_NOTE, EVENT_WARNING,
+                     "relay: a client refused, %d are connected (the most served); refusals are counted",
                      RELAY_MAX_CLIENTS);
       refusal_said = true;
       continue;
@@ -359,7 +361,7 @@ bool relay_start(const std::string& target, std::string& where, std::string& err
     if (listen_fd < 0) return false;
     where = net_address_text(a);
     if (net_address_is_wildcard(a))
-      std::fprintf(stderr, "vdoc: the relay listens on %s: the receiver's data can be read from the network\n",
+      event_report(EVENT_NOTE, EVENT_WARNING, "the relay listens on %s: the receiver's data can be read from the network",
                    where.c_str());
   }
   wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

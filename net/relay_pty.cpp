@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/net_address.h"
+#include "platform/events.h"
 #include "platform/pty_link.h"
 
 namespace vdoc {
@@ -107,8 +108,8 @@ bool set_access(const std::string& slave, const RelayPtySettings& s, std::string
     error = why;
     return false;
   }
-  std::fprintf(stderr, "vdoc: the relay's pseudo-terminal: %s; only this user can open it (pty:PATH:group=NAME)\n",
-               why.c_str());
+  event_report(EVENT_NOTE, EVENT_WARNING,
+               "the relay's pseudo-terminal: %s; only this user can open it (pty:PATH:group=NAME)", why.c_str());
   return true;
 }
 

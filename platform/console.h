@@ -31,8 +31,13 @@ class Console {
 Console& console();
 void set_console(Console* c);
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT set *flag and wake the console.
-void install_break_handlers(std::atomic<bool>* flag);
+// SIGINT, SIGTERM, SIGQUIT and a terminal's SIGHUP set *flag and wake the
+// console. Without a controlling terminal (a service) SIGHUP sets *reopen
+// instead (logrotate's signal to let go of the log); with a terminal and
+// SIGHUP ignored when the program started (nohup), it stays ignored.
+void install_break_handlers(std::atomic<bool>* flag, std::atomic<bool>* reopen = nullptr);
+// The signal that ended the run, 0 when none did.
+int break_signal();
 
 // A reader that went away (a FIFO, a pipe on standard output) or a file
 // grown to the size limit makes the write fail (EPIPE, EFBIG), counted like

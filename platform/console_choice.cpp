@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/events.h"
 #include "platform/sdl_console.h"
 #include "platform/terminal_console.h"
 
@@ -36,14 +37,14 @@ ConsoleKind open_console(bool batch, bool text_mode) {
       set_console(&window);
       return CONSOLE_WINDOW;
     }
-    std::fprintf(stderr, "vdoc: no display could be opened (%s): text mode in the terminal\n", why.c_str());
+    event_line("no display could be opened (%s): text mode in the terminal", why.c_str());
   }
   static TerminalConsole terminal;
   if (terminal.open(why)) {
     set_console(&terminal);
     return CONSOLE_TERMINAL;
   }
-  std::fprintf(stderr, "vdoc: no terminal (%s): running without a display\n", why.c_str());
+  event_line("no terminal (%s): running without a display", why.c_str());
   return CONSOLE_OFFSCREEN;
 }
 

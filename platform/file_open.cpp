@@ -21,6 +21,12 @@ const char* kind_of(mode_t mode) {
   return "not a regular file";
 }
 
+// open() says ENXIO for a FIFO that nobody reads and for a socket.
+const char* fifo_or_socket(const char* path) {
+  struct stat st {};
+  return kind_of(stat(path, &st) == 0 ? st.st_mode : S_IFIFO);
+}
+
 // The folder that holds path's last name may be written by other users:
 // anyone there can replace that name by a link between our look and our
 // open, so links are not followed there.
@@ -40,7 +46,7 @@ int open_fd(const char* path, int flags, std::string& reason) {
   if (errno == ELOOP && no_links)
     reason = "a symbolic link in a folder that other users may write to";
   else if (errno == ENXIO)
-    reason = kind_of(S_IFIFO);  // a FIFO that nobody reads
+    reason = fifo_or_socket(path);
   else
     reason = std::strerror(errno);
   return -1;

@@ -29,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t QUEUE_LIMIT = 100;      // waiting runs per kind; more are dropped and counted
 constexpr size_t OUTPUT_LINES = 20;      // lines of a run's output shown on standard error
 constexpr size_t OUTPUT_LINE_SIZE = 400; // longer lines are cut
-const char* const kind_names[HOOK_KINDS] = {"state", "alarm"};
+constexpr std::chrono::milliseconds TERM_GRACE{3000};  // after SIGTERM, before SIGKILL
+const char* const kind_names[HOOK_KINDS] = {"state", "alarm", "data", "device", "log"};
 // What systemd gives vdoc alone: a hook must not speak for the service.
 const char* const withheld[] = {"NOTIFY_SOCKET=", "WATCHDOG_USEC=", "WATCHDOG_PID=", "LISTEN_FDS=", "LISTEN_PID="};
 
@@ -44,14 +45,16 @@ std::vector<std::string> base_env;  // vdoc's environment when the hook was star
 Runner runners[HOOK_KINDS];
 std::mutex mu;
 std::condition_variable work;
-bool started = false;
+std::atomic<bool> started{false};  // read by any thread that has an event
 bool stopping = false;
 Clock::time_point stop_by;  // after it, runs still going are ended
 std::atomic<uint32_t> failures{0};
 
 void fail(HookKind kind, const std::string& why, uint32_t runs = 1) {
   failures.fetch_add(runs);
-  event_line("hook %s (%s event) failed: %s", hook_program.c_str(), kind_names[kind], why.c_str());
+  // A note, not an event of its own: a failing hook must not start hooks.
+  event_report(EVENT_NOTE, EVENT_ERROR, "hook %s (%s event) failed: %s", hook_program.c_str(), kind_names[kind],
+               why.c_str());
 }
 
 bool resolve(const std::string& program, std::string& path, std::string& error) {
@@ -85,19 +88,124 @@ bool resolve(const std::string& program, std::string& path, std::string& error) 
   return false;
 }
 
-// Shows what the program printed, a line at a time, up to OUTPUT_LINES.
-void show_output(HookKind kind, std::string& pending, size_t& shown, bool flush) {
-  for (size_t nl; (nl = pending.find('\n')) != std::string::npos || (flush && !pending.empty());) {
-    if (nl == std::string::npos) nl = pending.size();
-    if (shown++ < OUTPUT_LINES)
-      event_line("hook (%s event): %s", kind_names[kind], pending.substr(0, std::min(nl, OUTPUT_LINE_SIZE)).c_str());
-    pending.erase(0, std::min(nl + 1, pending.size()));
+// What a run printed, a line at a time: at most OUTPUT_LINES lines shown,
+// each cut at OUTPUT_LINE_SIZE bytes, so that output without line ends
+// takes no more memory than one line.
+struct HookOutput {
+  std::string line;
+  bool cut = false;  // the rest of the current line is dropped
+  size_t shown = 0;
+};
+
+void show_line(HookKind kind, HookOutput& o) {
+  if (o.shown++ < OUTPUT_LINES) event_line("hook (%s event): %s", kind_names[kind], o.line.c_str());
+  o.line.clear();
+}
+
+void take_output(HookKind kind, HookOutput& o, const char* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (data[i] == '\n') {
+      if (!o.cut) show_line(kind, o);
+      o.cut = false;
+    } else if (o.cut) {
+      continue;
+    } else if (o.line.size() == OUTPUT_LINE_SIZE) {
+      show_line(kind, o);
+      o.cut = true;
+    } else {
+      o.line += data[i];
+    }
+  }
+}
+
+void end_output(HookKind kind, HookOutput& o) {
+  if (!o.line.empty()) show_line(kind, o);
+}
+
+// Reads what the pipe holds now, without waiting; false at its end.
+bool read_available(HookKind kind, int fd, HookOutput& o) {
+  char buf[512];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      take_output(kind, o, buf, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return n < 0 && errno == EAGAIN;
+    }
   }
 }
 
 int ms_until(Clock::time_point t) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Some process of the group still exists (a zombie leader counts).
+bool group_alive(pid_t group) { return kill(-group, 0) == 0 || errno == EPERM; }
+
+// Waits up to ms for the process to end, without reaping it.
+bool wait_end(pid_t pid, int pidfd, int ms) {
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return true;
+    const int left = ms_until(until);
+    if (left == 0) return false;
+    // Without a pidfd (an old kernel) the end is looked for every 100 ms.
+    pollfd p{pidfd, POLLIN, 0};
+    poll(&p, pidfd < 0 ? 0 : 1, std::min(left, 100));
+  }
+}
+
+// A run past its time: its process group is asked to end (SIGTERM) and
+// killed TERM_GRACE later if it has not; the leader is then reaped.
+void end_run(pid_t pid, int pidfd) {
+  kill(-pid, SIGTERM);
+  wait_end(pid, pidfd, static_cast<int>(TERM_GRACE.count()));
+  kill(-pid, SIGKILL);  // the leader not yet reaped keeps the group's number
+  waitpid(pid, nullptr, 0);
+}
+
+// Processes a finished run left in its group, ended at the run's time
+// limit or at vdoc's stop, whichever comes first.
+struct Leftover {
+  pid_t group;
+  Clock::time_point end_at;
+  bool asked = false;  // SIGTERM sent; SIGKILL at end_at
+};
+
+std::vector<Leftover> leftovers[HOOK_KINDS];  // each touched by its runner alone
+
+// Ends the leftovers that are due; returns the time the next one is.
+Clock::time_point end_due_leftovers(HookKind kind, Clock::time_point now, bool all) {
+  Clock::time_point next = Clock::time_point::max();
+  std::vector<Leftover>& list = leftovers[kind];
+  for (size_t i = 0; i < list.size();) {
+    Leftover& l = list[i];
+    if (!group_alive(l.group)) {
+      list.erase(list.begin() + static_cast<long>(i));
+      continue;
+    }
+    if (all && !l.asked) l.end_at = now;
+    if (now >= l.end_at) {
+      if (l.asked) {
+        kill(-l.group, SIGKILL);
+        list.erase(list.begin() + static_cast<long>(i));
+        continue;
+      }
+      event_line("hook (%s event): ending the processes it left running", kind_names[kind]);
+      kill(-l.group, SIGTERM);
+      l.asked = true;
+      l.end_at = now + TERM_GRACE;
+    }
+    // Once asked, looked at again soon: most end at SIGTERM at once.
+    next = std::min(next, l.asked ? std::min(l.end_at, now + std::chrono::milliseconds(100)) : l.end_at);
+    ++i;
+  }
+  return next;
 }
 
 void run_one(HookKind kind, const std::vector<std::string>& event_env) {
@@ -137,11 +245,13 @@ void run_one(HookKind kind, const std::vector<std::string>& event_env) {
     close(out[0]);
     return fail(kind, std::string("cannot start: ") + std::strerror(spawned));
   }
+  // The run ends when its program does: a child it leaves behind may hold
+  // the pipe open for as long as it likes, so the pipe is never waited on.
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
 
   const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   const Clock::time_point end_at = Clock::now() + limit;
-  std::string pending;
-  size_t shown = 0;
+  HookOutput output;
   bool output_open = true, ended = false, cut_short = false;
   while (!ended) {
     Clock::time_point until = end_at;
@@ -149,41 +259,30 @@ void run_one(HookKind kind, const std::vector<std::string>& event_env) {
       std::lock_guard<std::mutex> lock(mu);
       if (stopping && stop_by < until) until = stop_by;
     }
+    // At the deadline the end is still looked for once: a run that ended
+    // just then has not failed.
     const int wait_ms = ms_until(until);
-    if (wait_ms == 0) {
+    pollfd p[2] = {{output_open ? out[0] : -1, POLLIN, 0}, {exited, POLLIN, 0}};
+    const int r = poll(p, 2, exited < 0 ? std::min(wait_ms, 100) : std::min(wait_ms, 1000));
+    if (r < 0 && errno != EINTR) break;
+    if (p[0].revents) output_open = read_available(kind, out[0], output);
+    int status = 0;
+    if ((exited < 0 || p[1].revents || wait_ms == 0) && waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      if (output_open) read_available(kind, out[0], output);  // what it wrote just before its end
+      end_output(kind, output);
+      if (WIFEXITED(status) && WEXITSTATUS(status) != 0) fail(kind, "exit status " + std::to_string(WEXITSTATUS(status)));
+      if (WIFSIGNALED(status)) fail(kind, std::string("ended by signal SIG") + sigabbrev_np(WTERMSIG(status)));
+      if (group_alive(pid)) leftovers[kind].push_back({pid, end_at});
+    } else if (wait_ms == 0) {
       cut_short = true;
       break;
     }
-    pollfd p[2] = {{output_open ? out[0] : -1, POLLIN, 0}, {exited, POLLIN, 0}};
-    // Without a pidfd (an old kernel) the end is looked for every 100 ms.
-    const int r = poll(p, 2, exited < 0 ? std::min(wait_ms, 100) : std::min(wait_ms, 1000));
-    if (r < 0 && errno != EINTR) break;
-    if (p[0].revents) {
-      char buf[512];
-      const ssize_t n = read(out[0], buf, sizeof buf);
-      if (n > 0) {
-        pending.append(buf, static_cast<size_t>(n));
-        show_output(kind, pending, shown, false);
-      } else {
-        output_open = false;
-      }
-    }
-    int status = 0;
-    if ((exited < 0 || p[1].revents) && waitpid(pid, &status, WNOHANG) == pid) {
-      ended = true;
-      if (output_open) {  // what it wrote just before its end
-        char buf[512];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) pending.append(buf, static_cast<size_t>(n));
-      }
-      show_output(kind, pending, shown, true);
-      if (WIFEXITED(status) && WEXITSTATUS(status) != 0) fail(kind, "exit status " + std::to_string(WEXITSTATUS(status)));
-      if (WIFSIGNALED(status)) fail(kind, std::string("ended by signal SIG") + sigabbrev_np(WTERMSIG(status)));
-    }
   }
   if (!ended) {
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    show_output(kind, pending, shown, true);
+    end_run(pid, exited);
+    read_available(kind, out[0], output);
+    end_output(kind, output);
     if (cut_short && Clock::now() >= end_at)
       fail(kind, "still running after " + std::to_string(limit.count() / 1000) + " s, ended");
     else
@@ -197,8 +296,22 @@ void runner_main(HookKind kind) {
   Runner& r = runners[kind];
   std::unique_lock<std::mutex> lock(mu);
   for (;;) {
-    work.wait(lock, [&] { return stopping || !r.queue.empty(); });
-    if (r.queue.empty() || (stopping && Clock::now() >= stop_by)) return;
+    const Clock::time_point now = Clock::now();
+    const bool past_grace = stopping && now >= stop_by;
+    lock.unlock();
+    const Clock::time_point next_leftover = end_due_leftovers(kind, now, past_grace);
+    lock.lock();
+    const bool no_run = r.queue.empty() || past_grace;
+    if (stopping && no_run && leftovers[kind].empty()) return;
+    if (no_run) {
+      Clock::time_point wake = next_leftover;
+      if (stopping && !past_grace) wake = std::min(wake, stop_by);
+      if (wake == Clock::time_point::max())
+        work.wait(lock, [&] { return stopping || !r.queue.empty(); });
+      else
+        work.wait_until(lock, wake);
+      continue;
+    }
     std::vector<std::string> env = std::move(r.queue.front());
     r.queue.pop_front();
     lock.unlock();

@@ -12,7 +12,9 @@
 
 namespace vdoc {
 
-enum HookKind { HOOK_STATE, HOOK_ALARM, HOOK_KINDS };
+// Receiver state changes, alarms, no data and data again, the device lost
+// and back, the log failing and working again.
+enum HookKind { HOOK_STATE, HOOK_ALARM, HOOK_DATA, HOOK_DEVICE, HOOK_LOG, HOOK_KINDS };
 
 // Finds program (in PATH when it has no slash), checks that it can be run
 // and starts the runners; false with the reason.

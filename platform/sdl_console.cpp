@@ -84,7 +84,7 @@ int keep_running_on_io_error(Display*) { return 0; }
 // closed.
 void on_display_lost(Display*, void* console) {
   static_cast<std::atomic<bool>*>(console)->store(true);
-  event_line("the X display has gone away: ending the run");
+  event_report(EVENT_NOTE, EVENT_ERROR, "the X display has gone away: ending the run");
   request_break();
 }
 
@@ -286,7 +286,7 @@ void SdlConsole::save_picture() {
   std::string error;
   const std::string name = save_screenshot(error);
   const std::string what = name.empty() ? "could not save the picture: " + error : "picture saved as " + name;
-  std::fprintf(stderr, "vdoc: %s\n", what.c_str());
+  event_line("%s", what.c_str());
   sdl_->SDL_SetWindowTitle(window_, ("vdoc - " + what).c_str());
 }
 

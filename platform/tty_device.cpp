@@ -12,7 +12,9 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/device_access.h"
 #include "platform/device_holder.h"
+#include "platform/device_sharing.h"
 #include "platform/fd_write.h"
 
 namespace vdoc {
@@ -34,8 +36,6 @@ struct OpenError {
 // Why a device could not be opened, in words that say what to do.
 constexpr OpenError open_errors[] = {
     {ENOENT, "no such file"},
-    {EACCES, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)"},
-    {EPERM, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)"},
     {ENXIO, "no serial port hardware behind this device"},
     {ENODEV, "no serial port hardware behind this device"},
     {EIO, "no serial port hardware answers at this device (input/output error)"},
@@ -106,7 +106,10 @@ bool TtyDevice::open(std::string& error) {
   const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int code = errno;
-    error = code == EBUSY ? busy_text(path_) : code == ENOENT ? missing_text(path_) : open_error_text(code);
+    error = code == EBUSY                     ? busy_text(path_)
+            : code == ENOENT                  ? missing_text(path_)
+            : code == EACCES || code == EPERM ? permission_denied_text(path_, code)
+                                              : open_error_text(code);
     return false;
   }
   const auto fail = [&](const std::string& why) {
@@ -132,6 +135,7 @@ bool TtyDevice::open(std::string& error) {
   counts_losses_ = ioctl(fd_, TIOCGICOUNT, &counts) == 0;
   driver_now_ = 0;
   lost_at_open_ = driver_lost();
+  note_device_sharers(path_, "beside vdoc");
   return true;
 }
 

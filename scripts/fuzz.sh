@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 seconds=${1:-60}
 build=${BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$build" -DVDOC_FUZZ=ON -DVDOC_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target packet_stream_fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -DVDOC_FUZZ=ON -DVDOC_WERROR=ON -DVDOC_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target packet_stream_fuzz
 # Absolute paths: the target changes into a scratch folder for its log file.
 corpus="$PWD/$build/corpus"
 mkdir -p "$corpus"

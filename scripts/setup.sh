@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   libmicrohttpd-dev nlohmann-json3-dev
   gpsd gpsd-clients ser2net chrony prometheus chromium curl
-  scdoc systemd dpkg-dev file
+  scdoc systemd dpkg-dev file lintian
 )
 
 missing=()

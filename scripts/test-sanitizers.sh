@@ -6,15 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # ThreadSanitizer makes each program several times slower and busier: its
 # run takes half the cores, so the tests that keep time keep it.
-jobs=$(nproc)
+build_jobs=${JOBS:-$(nproc)}  # fewer on a machine that others share
+jobs=$build_jobs
 case ${1:-address} in
   address) option=VDOC_SANITIZE build=${BUILD_DIR:-build-asan} ;;
   thread) option=VDOC_TSAN build=${BUILD_DIR:-build-tsan} jobs=$(( (jobs + 1) / 2 )) ;;
   *) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
 esac
 scripts/setup.sh
-cmake -S . -B "$build" -D"$option"=ON -DVDOC_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake -S . -B "$build" -D"$option"=ON -DVDOC_WERROR=ON -DVDOC_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$build_jobs"
 # Some tests run vdoc as an ordinary user, who may not reach this folder
 # (CI works in a private temporary one): the suppressions go where any user
 # can read them.

@@ -6,6 +6,6 @@ scripts/setup.sh
 scripts/check-layers.sh
 build=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc)}  # fewer on a machine that others share
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDOC_WERROR=ON "$@" >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"

@@ -113,12 +113,12 @@ bool pause_reader(std::chrono::milliseconds time) {
 void reconnect_line() {
   device->close();
   const std::string name = device->name();
-  event_line("%s: serial device lost, reopening it about once a second", name.c_str());
+  event_report(EVENT_DEVICE, EVENT_ERROR, "%s: serial device lost, reopening it about once a second", name.c_str());
   std::string error;
   while (pause_reader(std::chrono::seconds(1))) {
     if (device->open(error)) {
       com_reconnects.fetch_add(1);
-      event_line("%s: serial device back", name.c_str());
+      event_report(EVENT_DEVICE, EVENT_INFO, "%s: serial device back", name.c_str());
       return;
     }
   }
@@ -142,8 +142,9 @@ void reconnect_network() {
   device->close();
   const std::string name = device->name();
   if (receiver_link.load() == LINK_UP) {
-    event_line("%s: serial device lost, reconnecting after 1 s, then less often (up to %d s) while the receiver does not answer",
-               name.c_str(), RETRY_LAST_S);
+    event_report(EVENT_DEVICE, EVENT_ERROR,
+                 "%s: serial device lost, reconnecting after 1 s, then less often (up to %d s) while the receiver does not answer",
+                 name.c_str(), RETRY_LAST_S);
     outage_unsaid.store(true);
     retry_s = RETRY_FIRST_S;
   }
@@ -286,7 +287,7 @@ void com_receiver_answered() {
   receiver_link.store(LINK_UP);
   if (!outage_unsaid.exchange(false)) return;
   com_reconnects.fetch_add(1);
-  event_line("%s: serial device back", com_device_name().c_str());
+  event_report(EVENT_DEVICE, EVENT_INFO, "%s: serial device back", com_device_name().c_str());
 }
 
 void com_send_bytes(const uint8_t* data, size_t n) {

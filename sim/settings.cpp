@@ -27,6 +27,7 @@ constexpr FaultInfo fault_table[] = {
 constexpr const char* all_faults =
     "corrupt@101/97,drop@151/89,garbage@201/83,unknown@251/79,truncate@301/73,overlong@351/71,"
     "nan@401/67,silence@907+8/3600,alarms@1801+180/7200,critical@2701+30/7200,leap@3599,utc@5399";
+constexpr uint32_t ALL_FAULTS_FIRST = 101;  // run second of the mix's first fault
 
 bool read_unsigned(const std::string& text, uint64_t max, uint64_t& out) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
@@ -98,8 +99,16 @@ bool parse_faults(const std::string& list, std::vector<Fault>& faults, std::stri
   while (start <= list.size()) {
     const size_t comma = list.find(',', start);
     const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (item == "all") {
+    if (item == "all" || item.rfind("all@", 0) == 0) {
+      // all@AT: the same mix, its first fault at run second AT.
+      uint32_t at = ALL_FAULTS_FIRST;
+      if (item.size() > 3 && !read_u32(item.substr(4), at)) {
+        error = "fault '" + item + "': all takes only @AT, a number of seconds";
+        return false;
+      }
+      const size_t first = faults.size();
       if (!parse_faults(all_faults, faults, error)) return false;
+      for (size_t i = first; i < faults.size(); ++i) faults[i].at = faults[i].at - ALL_FAULTS_FIRST + at;
     } else if (!item.empty()) {
       Fault f{FaultKind::CORRUPT};
       if (!parse_one_fault(item, f, error)) return false;
@@ -219,6 +228,7 @@ const char settings_help[] =
     "  faults=LIST   faults on request, comma-separated KIND[@AT][+LENGTH][/EVERY]:\n"
     "                at run second AT (default 60), lasting LENGTH s, again every EVERY s.\n"
     "                Kinds: corrupt, drop, garbage, unknown, truncate, overlong, nan,\n"
-    "                silence, leap, utc, alarms (antenna open), critical, and all.\n";
+    "                silence, leap, utc, alarms (antenna open), critical, and all (a mix of\n"
+    "                every kind from run second 101, or with all@AT from run second AT).\n";
 
 }  // namespace vdoc::sim

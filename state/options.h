@@ -33,6 +33,7 @@ struct Options {
   bool status_server = false;    // /n: serve the status over HTTP
   std::string status_listen;     // /n=[ADDR:]PORT, empty for the default
   std::string hook_program;   // /e: run on every state change and alarm
+  bool log_at_start = false;  // /l: the log is opened once the command line is accepted
   std::vector<std::string> time_feeds;  // /k: "sock:PATH" or "shm:UNIT" (":delay=MS" after), one per /k
   double holdover_budget_ns = 1000.0;  // /o: time error a holdover may build up, ns
   std::vector<uint32_t> picture_times;  // /pic=T,...: seconds of the run to picture, ascending, distinct

@@ -15,6 +15,7 @@
 #include "state/receiver_link.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
+#include "state/signal_requests.h"
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
 
@@ -35,6 +36,7 @@ void reset_shared_state() {
   reset_counters();
   log_failing = false;
   log_fail_reason[0] = 0;
+  log_reopen_request = false;
   receiver_link = LINK_UP;
   disc_params = DiscParamsState{};
   osc_form = OscForm{};

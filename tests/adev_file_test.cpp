@@ -174,6 +174,19 @@ TEST(AdevFile, LinesWithoutAReadingAreIgnoredAndCounted) {
   expect_samples(r, {20, 30, 40});
 }
 
+TEST(AdevFile, LongLinesAreReadWhole) {
+  // A reading after a wide indent, and one written with many digits: cut
+  // short, the first would be lost and the second read as 2 s.
+  const std::string indented = std::string(150, ' ') + "3e-08\n";
+  const std::string many_digits = "2." + std::string(150, '0') + "e-08\n";
+  const std::string beyond_any_reading = std::string(70000, '4') + "e-80\n";
+  const FileRun r = read_adev("adev_long.txt", many_digits + indented + beyond_any_reading + "4e-08\n");
+  EXPECT_EQ(r.output.substr(0, r.output.find("opened")),
+            " min=2e-08  max=4e-08 trend=3\n"
+            " 1 lines without a reading ignored\n");
+  expect_samples(r, {20, 30, 40});
+}
+
 TEST(AdevFile, OnlyTheNewest22000ReadingsAreKept) {
   std::string text;
   char line[32];

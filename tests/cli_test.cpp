@@ -13,21 +13,26 @@ using namespace vdoc::test;
 TEST(Cli, RejectedOptionPrintsUsageAndExits1) {
   const RunResult q = run_vdoc({"/q"});
   EXPECT_EQ(q.status, 1);
-  EXPECT_NE(q.output.find("*** ERROR: Invalid command line option: q\n"), std::string::npos);
+  EXPECT_NE(q.output.find("*** ERROR: Invalid command line option: /q\n"), std::string::npos);
   EXPECT_EQ(q.output.rfind("Vellacor's Disciplined Oscillator Control Program\n", 0), 0u);
   EXPECT_NE(q.output.find("   /vl    - large video screen (mode 263: 1280x960)\n"), std::string::npos);
 
   const RunResult foo = run_vdoc({"foo"});
   EXPECT_EQ(foo.status, 1);
-  EXPECT_NE(foo.output.find("*** ERROR: Invalid command line option:  \n"), std::string::npos);
+  EXPECT_NE(foo.output.find("*** ERROR: Invalid command line option: foo\n"), std::string::npos);
 }
 
-TEST(Cli, RejectedOptionAfterLogHasCreatedTheLog) {
+TEST(Cli, ARefusedArgumentOpensAndSendsNothing) {
+  PtyPair pty;
   const std::string dir = testing::TempDir() + "/vdoc_cli_log";
-  std::filesystem::remove_all(dir);
-  const RunResult r = run_vdoc({"/l", "/q"}, {.dir = dir});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(std::filesystem::exists(dir + "/RIZED.LOG"));
+  for (const char* refused : {"/q", "--daemon", "/l=abc"}) {
+    std::filesystem::remove_all(dir);
+    // /l and /+ before it would create the log and send a PPS setting.
+    const RunResult r = run_vdoc({"/l", "/+", "/y=" + pty.slave_path(), refused}, {.dir = dir});
+    EXPECT_EQ(r.status, 1) << refused;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/RIZED.LOG")) << refused;
+  }
+  EXPECT_TRUE(pty.receive(1, 300).empty());
 }
 
 TEST(Cli, MissingPortIsAFatalError) {

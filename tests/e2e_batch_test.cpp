@@ -106,6 +106,9 @@ TEST(E2eBatch, FaultsAreCountedAndTheRunGoesOn) {
 TEST(E2eBatch, BadSimulatorSettingsStopTheStart) {
   const RunResult r = run_vdoc({"/y=sim:seed=x", "/b"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("*** ERROR: No serial port found.\n"), std::string::npos);
-  EXPECT_NE(r.output.find("sim: bad value 'x' for seed"), std::string::npos) << r.output;
+  // Named as a setting of the simulator, not as a missing serial port.
+  EXPECT_NE(r.output.find("*** ERROR: Invalid command line option: /y=sim:seed=x: simulator setting: bad value 'x' for seed\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("No serial port found"), std::string::npos) << r.output;
 }

@@ -170,7 +170,7 @@ TEST(FaultRuns, SignalsPipesAndReceiverFaultsTogetherLoseNothingFromTheLog) {
   ASSERT_GT(read(reader, some, sizeof some), 0);
   close(reader);
   std::this_thread::sleep_for(std::chrono::seconds(4));  // some 1200 simulated seconds
-  const RunResult r = live.stop(SIGHUP);
+  const RunResult r = live.stop(SIGTERM);
   ASSERT_FALSE(r.timed_out) << r.output;
   ASSERT_EQ(r.signal, 0) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

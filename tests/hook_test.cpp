@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -60,9 +61,21 @@ TEST(Hook, RunsForEverySimulatedStateChangeAndAlarmWithTheEventInItsEnvironment)
   const std::string alarms = read_text(dir + "/runs-alarm");
   const std::string states = read_text(dir + "/runs-state");
   ASSERT_FALSE(logged_alarms.empty());
-  EXPECT_EQ(values_of(alarms, "VDOC_TEXT"), logged_alarms);
-  EXPECT_EQ(values_of(states, "VDOC_TEXT"), logged_states);
+  // The log's texts, without the panel's padding: one blank between words,
+  // a comma between the labels of two alarms, none before a colon.
+  auto unpadded = [](std::vector<std::string> texts) {
+    for (std::string& t : texts) {
+      for (size_t at; (at = t.find(" :")) != std::string::npos;) t.erase(at, 1);
+      for (size_t at; (at = t.find(":  ")) != std::string::npos;) t.erase(at + 1, 1);
+      for (size_t at; (at = t.find("   ")) != std::string::npos;) t.replace(at, 3, ", ");
+    }
+    return texts;
+  };
+  EXPECT_EQ(values_of(alarms, "VDOC_TEXT"), unpadded(logged_alarms));
+  EXPECT_EQ(values_of(states, "VDOC_TEXT"), unpadded(logged_states));
   EXPECT_EQ(values_of(alarms, "VDOC_EVENT"), std::vector<std::string>(logged_alarms.size(), "alarm"));
+  EXPECT_EQ(values_of(alarms, "VDOC_SEVERITY"), std::vector<std::string>(logged_alarms.size(), "warning"));
+  EXPECT_EQ(values_of(states, "VDOC_SEVERITY"), std::vector<std::string>(logged_states.size(), "info"));
 
   // The antenna opens: the minor alarm word and the state at that moment.
   const size_t open = alarms.find("VDOC_MINOR_ALARMS=007A\n");
@@ -70,7 +83,7 @@ TEST(Hook, RunsForEverySimulatedStateChangeAndAlarmWithTheEventInItsEnvironment)
   const std::string run = alarms.substr(alarms.rfind("run\n", open), alarms.find("run\n", open) - alarms.rfind("run\n", open));
   EXPECT_NE(run.find("VDOC_CRITICAL_ALARMS=0000\n"), std::string::npos) << run;
   EXPECT_NE(run.find("VDOC_GPS_STATUS=No usable sats\n"), std::string::npos) << run;
-  EXPECT_NE(run.find("VDOC_TEXT=new minor alarm state 007A:  Antenna open"), std::string::npos) << run;
+  EXPECT_NE(run.find("VDOC_TEXT=new minor alarm state 007A: Antenna open, No sats usable: at tow "), std::string::npos) << run;
   for (const char* name : {"VDOC_RECEIVER_MODE=", "VDOC_DISCIPLINE_MODE=", "VDOC_DISCIPLINE_STATE=", "VDOC_TIME=20"})
     EXPECT_NE(run.find(std::string("\n") + name), std::string::npos) << name << "\n" << run;
   // What systemd gives vdoc is not handed on.
@@ -105,17 +118,112 @@ TEST(Hook, HooksThatHangOrFailStopNoLogRow) {
   EXPECT_LT(stopped_in, std::chrono::seconds(15));
 }
 
-TEST(Hook, ARunLongerThanTheTimeLimitIsEnded) {
+namespace {
+
+// Whether the process exists and has not ended (a zombie has ended).
+bool process_running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
+}
+
+bool ends_within(pid_t pid, std::chrono::seconds limit) {
+  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+    if (!process_running(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string wait_for_file(const std::string& path, std::chrono::seconds limit) {
+  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+    const std::string text = read_text(path);
+    if (!text.empty() && text.back() == '\n') return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(Hook, ARunLongerThanTheTimeLimitIsAskedToEndThenKilled) {
   const std::string dir = std::filesystem::current_path().string();
-  write_script(dir + "/hook", "echo $$ > \"" + dir + "/pid\"\nexec sleep 1000\n");
-  std::string error;
-  ASSERT_TRUE(hook_start(dir + "/hook", std::chrono::milliseconds(300), error)) << error;
-  hook_event(HOOK_STATE, {"VDOC_EVENT=state"});
-  for (int i = 0; i < 100 && hook_failures() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(hook_failures(), 1u);
-  const pid_t pid = std::stoi(read_text(dir + "/pid"));
-  EXPECT_NE(kill(pid, 0), 0) << "the hook still runs";
-  hook_stop(std::chrono::milliseconds(0));
+  struct Case {
+    const char* what;
+    const char* body;
+    bool says_goodbye;  // its SIGTERM handler writes the file "asked"
+  } cases[] = {
+      {"ends on SIGTERM", "exec sleep 1000\n", false},
+      {"cleans up on SIGTERM", "trap 'echo bye > asked; exit 0' TERM\nwhile :; do sleep 0.1; done\n", true},
+      {"ignores SIGTERM", "trap '' TERM\nwhile :; do sleep 0.1; done\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "/pid");
+    std::filesystem::remove(dir + "/asked");
+    write_script(dir + "/hook", "echo $$ > \"" + dir + "/pid\"\n" + c.body);
+    std::string error;
+    ASSERT_TRUE(hook_start(dir + "/hook", std::chrono::milliseconds(300), error)) << error;
+    hook_event(HOOK_STATE, {"VDOC_EVENT=state"});
+    for (int i = 0; i < 400 && hook_failures() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(hook_failures(), 1u);
+    const pid_t pid = std::stoi(read_text(dir + "/pid"));
+    EXPECT_FALSE(process_running(pid)) << "the hook still runs";
+    EXPECT_EQ(std::filesystem::exists(dir + "/asked"), c.says_goodbye);
+    reset_hook_runner();
+  }
+}
+
+TEST(Hook, WhatARunLeavesRunningHoldsUpNeitherTheNextRunNorTheStop) {
+  const std::string dir = std::filesystem::current_path().string();
+  struct Case {
+    const char* what;
+    const char* start;
+    bool ended_at_stop;  // in the run's process group, so vdoc can end it
+  } cases[] = {
+      {"in the background", "sleep 1000 &", true},
+      {"in a session of its own", "setsid sleep 1000 &", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "/left");
+    std::filesystem::remove(dir + "/runs");
+    write_script(dir + "/hook", std::string("[ -e left ] || { ") + c.start +
+                                    " echo $! > left; }\necho $$ > \"pid-$VDOC_TEXT\"\necho \"$VDOC_TEXT\" >> runs\n");
+    std::string error;
+    ASSERT_TRUE(hook_start(dir + "/hook", std::chrono::seconds(100), error)) << error;
+    hook_event(HOOK_STATE, {"VDOC_TEXT=first"});
+    hook_event(HOOK_STATE, {"VDOC_TEXT=second"});
+    // Well before the time limit would have ended the first run.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         read_text(dir + "/runs") != "first\nsecond\n" && std::chrono::steady_clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(read_text(dir + "/runs"), "first\nsecond\n");
+    const pid_t left = std::stoi(wait_for_file(dir + "/left", std::chrono::seconds(10)));
+    EXPECT_TRUE(process_running(left));
+    // Both runs over (the stop would end one still going, a failure).
+    EXPECT_TRUE(ends_within(std::stoi(read_text(dir + "/pid-second")), std::chrono::seconds(20)));
+    hook_stop(std::chrono::milliseconds(0));
+    EXPECT_EQ(hook_failures(), 0u);
+    if (c.ended_at_stop) {
+      EXPECT_TRUE(ends_within(left, std::chrono::seconds(20)));
+    } else {
+      EXPECT_TRUE(process_running(left));
+      kill(left, SIGKILL);
+    }
+    reset_hook_runner();
+  }
+}
+
+TEST(Hook, OutputWithoutLineEndsIsShownCutAndTheLinesAfterIt) {
+  const std::string dir = std::filesystem::current_path().string();
+  write_script(dir + "/hook", "[ \"$VDOC_EVENT\" = state ] && [ ! -e done ] || exit 0\n: > done\nhead -c 3000000 /dev/zero | tr '\\0' x\necho\necho after\n");
+  const RunResult r = run_vdoc({"/y=sim", "/b=200", "/e=./hook"});
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 2000);
+  EXPECT_NE(r.output.find("hook (state event): " + std::string(400, 'x') + "\n"), std::string::npos)
+      << r.output.substr(0, 2000);
+  EXPECT_NE(r.output.find("hook (state event): after\n"), std::string::npos) << r.output.substr(0, 2000);
 }
 
 TEST(Hook, OneRunAtATimePerKindInTheOrderOfTheEvents) {

@@ -33,15 +33,17 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
 
 TEST(Options, RejectedArgumentsNameTheirCharacter) {
   struct Case { const char* arg; char rejected; };
-  const Case cases[] = {{"foo", ' '}, {"/Q", 'q'}, {"-z", 'z'}, {"/y", 'y'}, {"/w", 'w'}, {"/b=0", 'b'},
-                        {"/", 0},     {"-", 0},    {"/C=50", 0}};
+  const Case cases[] = {{"foo", ' '},   {"/Q", 'q'},    {"-z", 'z'},      {"/y", 'y'},      {"/w", 'w'},
+                        {"/b=0", 'b'},  {"/", 0},       {"-", 0},         {"/C=50", 0},     {"/c=abc", 'c'},
+                        {"/l=10s", 'l'}, {"/i=x", 'i'}, {"/s=", 's'},     {"--daemon", '-'}, {"--", '-'},
+                        {"/c=-1e9", 'c'}, {"/c=1e6", 0}, {"/c=-1e6", 0}};
   for (const Case& c : cases) EXPECT_EQ(parse_option(c.arg), c.rejected) << c.arg;
 }
 
 TEST(Options, CableDelayValueForms) {
   struct Case { const char* arg; double delay; };
   const Case cases[] = {{"/c", 7.703472522287884e-08}, {"/c=50", 5e-08}, {"/C=50", 5e-08},
-                        {"/c50", 0.0},                 {"/c=abc", 7.703472522287884e-08}};
+                        {"/c50", 0.0},                 {"/c=-20.5", -2.05e-08}};
   for (const Case& c : cases) {
     options = Options{};
     EXPECT_EQ(parse_option(c.arg), 0);
@@ -53,7 +55,7 @@ TEST(Options, CableDelayValueForms) {
 TEST(Options, PlotInterval) {
   struct Case { std::vector<const char*> args; float interval; };
   const Case cases[] = {{{"/i"}, 10.0f}, {{"/i", "/i"}, 1.0f}, {{"/i=0.5"}, 1.0f}, {{"/i=30"}, 30.0f},
-                        {{"/i=nan"}, 1.0f}};
+                        {{"/i=1e300"}, 3.40282347e38f}};
   for (const Case& c : cases) {
     options = Options{};
     for (const char* a : c.args) EXPECT_EQ(parse_option(a), 0);

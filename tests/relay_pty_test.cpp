@@ -141,6 +141,7 @@ TEST(RelayPty, TheTerminalHasTheGroupAndModeAsked) {
       << no_group.output;
   for (const char* mode : {":mode=0777", ":mode=0400", ":mode=rw", ":group="}) {
     const RunResult r = run_vdoc({"/y=sim", "/b=2", "/r=pty:" + link + mode}, {.dir = dir});
-    EXPECT_NE(r.output.find("Invalid command line option: r"), std::string::npos) << mode << "\n" << r.output;
+    EXPECT_NE(r.output.find("Invalid command line option: /r=pty:" + link + mode + ": "), std::string::npos)
+        << mode << "\n" << r.output;
   }
 }

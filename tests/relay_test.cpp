@@ -304,7 +304,8 @@ TEST(Relay, StartUpErrors) {
   for (const char* bad : {"/r=0", "/r=65536", "/r=port", "/r=127.0.0.1:", "/r=:4947", "/r=[::1]4947", "/r=pty:"}) {
     const RunResult r = run_vdoc({bad, "/y=sim", "/b=2"}, {.dir = dir});
     EXPECT_EQ(r.status, 1) << bad;
-    EXPECT_NE(r.output.find("Invalid command line option: r"), std::string::npos) << bad << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string("Invalid command line option: ") + bad + ": "), std::string::npos)
+        << bad << "\n" << r.output;
   }
   // A port in use stops start-up, and what was started before it (the
   // hook's runners) is stopped, so the program ends.

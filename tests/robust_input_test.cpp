@@ -6,7 +6,9 @@
 
 #include <poll.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -150,12 +152,10 @@ TEST(RobustOptions, MalformedValuesAreAcceptedWithTheirDefinedEffect) {
     unsigned log_interval;
   };
   const Case cases[] = {
-      {{"/c="}, 1},       {{"/c=1e400"}, 1},  {{"/c=nan"}, 1},     {{"/c=abc"}, 1},    {{"/c= 5"}, 1},
-      {{"/c=\x7f"}, 1},   {{"/i=-5"}, 1},     {{"/i=abc"}, 1},     {{"/i=1e400"}, 1},  {{"/i=inf"}, 1},
-      {{"/i=nan"}, 1},    {{"/i="}, 1},       {{"/s=-1"}, 1},      {{"/s=abc"}, 1},    {{"/s=99999999999"}, 1},
+      {{"/c= 5"}, 1},     {{"/c=-1e6"}, 1},   {{"/i=-5"}, 1},      {{"/i=1e30"}, 1},   {{"/s=99999999999"}, 1},
       {{"/v"}, 1},        {{"/vx"}, 1},       {{"/V\x01"}, 1},     {{"/"}, 1},         {{"-"}, 1},
       {{"/2x"}, 1},       {{"/b=99999999999"}, 1},
-      {{"/l=abc"}, 1},    {{"/l="}, 1},       {{"/l=0"}, 1},       {{"/l=-1"}, 1},     {{"/l= 30"}, 30},
+      {{"/l=0"}, 1},      {{"/l= 30"}, 30},
       // Beyond the 16-bit field: the longest interval, not a wrapped one.
       {{"/l=65535"}, 65535}, {{"/l=65536"}, 65535}, {{"/l=99999"}, 65535}, {{"/l=99999999999999999999"}, 65535},
   };
@@ -179,26 +179,48 @@ TEST(RobustOptions, MalformedValuesAreAcceptedWithTheirDefinedEffect) {
   }
 }
 
-TEST(RobustOptions, RejectedArgumentsPrintTheUsageNamingTheCharacter) {
+TEST(RobustOptions, RejectedArgumentsPrintTheUsageNamingTheArgumentAsGiven) {
+  const std::string number_of_ns = "the cable delay is a number of nanoseconds";
+  const std::string plot_seconds = "the plot interval is a number of seconds";
+  const std::string log_seconds = "the log interval is a whole number of seconds";
+  const std::string survey_fixes = "the survey length is a whole number of fixes";
+  const std::string batch_seconds = "the batch length is a whole number of seconds, at least 1";
+  const std::string words = "options begin with one / or -; the only words are --help and --version";
   struct Case {
     std::string arg;
-    char named;
+    std::string why;  // empty: an unknown option
   };
   const Case cases[] = {
-      {"foo", ' '},   {"", ' '},      {"/ c", ' '},   {"/q", 'q'},    {"/Q=5", 'q'},  {"/\x01", '\x01'},
-      {"/\t", '\t'},  {"/\xC3\xA9", '\xC3'},          {"/y=", 'y'},   {"/y", 'y'},    {"/w=", 'w'},
-      {"/b=abc", 'b'}, {"/b=0", 'b'}, {"/b=-1", 'b'}, {"/b=", 'b'},
+      {"foo", ""},   {"", ""},      {"/ c", ""},   {"/q", ""},    {"/Q=5", ""},  {"/\x01", ""},
+      {"/\t", ""},   {"/\xC3\xA9", ""},            {"/zebra", ""},
+      {"/bogus", batch_seconds},
+      {"/y=", "the receiver's device, file, sim or tcp:HOST:PORT is missing"},
+      {"/y", "the receiver's device, file, sim or tcp:HOST:PORT is missing"},
+      {"/w=", "the capture file's name is missing"},
+      {"/b=abc", batch_seconds}, {"/b=0", batch_seconds}, {"/b=-1", batch_seconds}, {"/b=", batch_seconds},
+      {"/c=", number_of_ns},     {"/c=1e400", number_of_ns}, {"/c=nan", number_of_ns}, {"/c=abc", number_of_ns},
+      {"/c=\x7f", number_of_ns}, {"/c=5ns", number_of_ns},
+      {"/c=-1e9", "the cable delay is at most 1000000 ns (1 ms) either way"},
+      {"/i=abc", plot_seconds},  {"/i=x", plot_seconds},  {"/i=1e400", plot_seconds}, {"/i=inf", plot_seconds},
+      {"/i=nan", plot_seconds},  {"/i=", plot_seconds},
+      {"/s=-1", survey_fixes},   {"/s=abc", survey_fixes},
+      {"/l=abc", log_seconds},   {"/l=10s", log_seconds}, {"/l=", log_seconds},    {"/l=-1", log_seconds},
+      {"--daemon", words},       {"--log", words},        {"--", words},           {"--help=me", words},
+      {"/y=sim:seconds=100", "simulator setting: unknown setting 'seconds' (a simulated run's length is /b=N)"},
+      {"/y=sim:faults=nothing", "simulator setting: unknown fault 'nothing'"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const RunResult r = run_vdoc(batch_args({c.arg}));
+    // /l first: a refused argument later on the line still opens nothing.
+    const RunResult r = run_vdoc(batch_args({"/l", c.arg}));
     const std::string what = describe({c.arg});
     expect_ended(r, what);
     EXPECT_EQ(r.status, 1) << what;
-    EXPECT_NE(r.output.find(std::string("*** ERROR: Invalid command line option: ") + c.named + "\nValid options are:\n"),
-              std::string::npos)
-        << what << r.output;
+    const std::string line =
+        "*** ERROR: Invalid command line option: " + c.arg + (c.why.empty() ? "" : ": " + c.why) + "\n";
+    EXPECT_NE(r.output.find(line + "Valid options are:\n"), std::string::npos) << what << r.output;
     EXPECT_EQ(r.output.find("packets."), std::string::npos) << what << "ran after a rejected option";
+    EXPECT_FALSE(std::filesystem::exists("RIZED.LOG")) << what << ": the log was opened";
   }
 }
 
@@ -232,9 +254,9 @@ TEST(RobustOptions, StartupCommandsCarryOnlyValuesThatWereRead) {
   };
   const double standard = 7.703472522287884e-08;
   const Case cases[] = {
-      {{"/c=1e400"}, standard, 0},         {{"/c=-1e400"}, standard, 0},          {{"/c=nan"}, standard, 0},
-      {{"/c=inf"}, standard, 0},           {{"/c=50", "/c=abc"}, 5e-08, 0},       {{"/c", "/s=-1"}, standard, 2000},
-      {{"/c", "/s=abc"}, standard, 2000},  {{"/c", "/s=99999999999"}, standard, 4294967295u},
+      {{"/c"}, standard, 0},               {{"/c=50"}, 5e-08, 0},                 {{"/c=-1e6"}, -1e-3, 0},
+      {{"/c", "/s"}, standard, 2000},      {{"/c", "/s=0"}, standard, 0},
+      {{"/c", "/s=99999999999"}, standard, 4294967295u},
   };
   // The runs go side by side, each on its own line: each waits for a quiet second.
   TempFolder folder;
@@ -306,7 +328,7 @@ TEST(RobustDevice, DevicesThatCannotBeUsedAreNamedWithTheReason) {
       {dir + "/plain/ttyUSB0", "Not a directory", false},
       {dir + "/" + std::string(300, 'a'), "File name too long", false},
       {dir + "/unreadable.bin", "Permission denied", true},
-      {pty.slave_path(), "permission denied (the user must be in the dialout group", true},
+      {pty.slave_path(), "permission denied (only its owner root may open it, mode 06", true},
   };
   for (const Case& c : cases) {
     if (c.as_other_user && geteuid() == 0 && other_user == -1) continue;  // no ordinary user to run as
@@ -363,10 +385,18 @@ TEST(RobustLog, ALogThatCannotBeCreatedLeavesTheRunGoingAndIsCounted) {
   fs::create_directories("taken/RIZED.LOG");  // a folder where the log would be
   fs::create_directory("fifo");
   ASSERT_EQ(mkfifo("fifo/RIZED.LOG", 0600), 0);  // nobody reads it: opening it to write would wait
+  fs::create_directory("socket");
+  sockaddr_un where{};
+  where.sun_family = AF_UNIX;
+  std::snprintf(where.sun_path, sizeof where.sun_path, "%s", "socket/RIZED.LOG");
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&where), sizeof where), 0);
+  close(sock);  // the socket's name stays
   TmpfsMount ro(folder.path() + "/read-only", MS_RDONLY, "16k");
   const std::pair<std::string, std::string> cases[] = {
       {"taken", "Is a directory"},
       {"fifo", "not a regular file (a FIFO)"},
+      {"socket", "not a regular file (a socket)"},
       {"read-only", "Read-only file system"},
   };
   for (const auto& [dir, reason] : cases) {
@@ -555,7 +585,9 @@ TEST(RobustAdevFile, FilesWithoutReadingsGiveTheirConsoleLinesAndTheRunGoesOn) {
       {"long line", "2e-08" + std::string(100000, 'x') + "\n3e-08\n4e-08\n", true,
        {three_read + opened + "2e-08 -> 2e-08 -> 2e-08\n3e-08 -> 3e-08 -> 3e-08\n4e-08 -> 4e-08 -> 4e-08\n" +
             " accepted 3 of 3 readings: 0 <= |0 - reading| < 8e-08; the tables use the newest 22000\n" + to_stab + "\a"}},
-      {"long number", std::string(100000, '9') + "\n", true, {" min=1e+50  max=1e+99 trend=1\n"}},
+      // Read whole, the number is beyond any double: not a reading.
+      {"long number", std::string(100000, '9') + "\n", true,
+       {" min=1e+50  max=-1e+50 trend=0\n 1 lines without a reading ignored\n" + opened}},
       {"no numbers", "abc\nfoo 2e-08\n-\n\n   \n1e400\nnan\n2e-08\n3e-08\n4e-08\n", true,
        {three_read + " 5 lines without a reading ignored\n" + opened}},
       {"unreadable", "2e-08\n", true, {cannot("unreadable", "Permission denied") + summary}},

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <grp.h>
+
+#include <csignal>
 #include <filesystem>
 
+#include "platform/device_access.h"
 #include "platform/tty_device.h"
 #include "support/child_process.h"
 #include "support/pty_pair.h"
@@ -31,24 +35,58 @@ TEST(SerialErrors, UnusablePortsStopStartUpNamingDeviceAndReason) {
   }
 }
 
-TEST(SerialErrors, PermissionDeniedNamesTheDialoutGroup) {
-  PtyPair pty;
-  ASSERT_EQ(chmod(pty.slave_path().c_str(), 0), 0);
+TEST(SerialErrors, PermissionDeniedSaysWhatWouldHelp) {
   // Root may open anything, so the open is tried by an unprivileged user.
   const int uid = geteuid() == 0 ? unprivileged_uid() : -1;
   if (geteuid() == 0 && uid == -1) GTEST_SKIP() << "no unprivileged user to open the device as";
-  ChildProcess child;
-  ASSERT_TRUE(child.start(
-      [&] {
-        std::string error;
-        TtyDevice tty(pty.slave_path());
-        if (tty.open(error)) error = "opened";
-        [[maybe_unused]] ssize_t w = write(1, error.data(), error.size());
-      },
-      {.uid = uid}));
-  const RunResult r = child.finish();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)");
+  const group* dialout = getgrnam("dialout");
+  if (geteuid() != 0 || dialout == nullptr) GTEST_SKIP() << "the device's group can be set only by root, to dialout";
+  struct Case {
+    mode_t mode;
+    gid_t group;
+    std::string said;
+  } cases[] = {
+      {0660, dialout->gr_gid, "permission denied (the user must be in the dialout group: sudo adduser $USER dialout, then log in again)"},
+      {0600, 0, "permission denied (only its owner root may open it, mode 0600: a udev rule with GROUP=\"dialout\", "
+                "MODE=\"0660\" lets the dialout group use it, see 60-vdoc-thunderbolt.rules among the examples)"},
+  };
+  for (const Case& c : cases) {
+    PtyPair pty;
+    ASSERT_EQ(chown(pty.slave_path().c_str(), 0, c.group), 0);
+    ASSERT_EQ(chmod(pty.slave_path().c_str(), c.mode), 0);
+    ChildProcess child;
+    ASSERT_TRUE(child.start(
+        [&] {
+          std::string error;
+          TtyDevice tty(pty.slave_path());
+          if (tty.open(error)) error = "opened";
+          [[maybe_unused]] ssize_t w = write(1, error.data(), error.size());
+        },
+        {.uid = uid}));
+    const RunResult r = child.finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, c.said);
+  }
+  // A service's device policy refuses with EPERM whatever the node's mode.
+  EXPECT_NE(permission_denied_text("/dev/ttyUSB0", EPERM).find("DeviceAllow= in vdoc@.service"), std::string::npos);
+}
+
+TEST(SerialErrors, AnotherProgramWithTheDeviceOpenIsNamed) {
+  PtyPair pty;
+  // A second reader of the line, as gpsd or a forgotten cat would be.
+  ChildProcess reader;
+  ASSERT_TRUE(reader.start({"sh", "-c", "exec 3<\"$0\"; echo open; exec sleep 60", pty.slave_path()}));
+  ASSERT_TRUE(reader.wait_for_output("open\n", 10000));
+  ChildProcess vdoc;
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=" + pty.slave_path(), "/b"})));
+  EXPECT_TRUE(vdoc.wait_for_output(pty.slave_path() + " is also open in sleep (pid " + std::to_string(reader.pid()) +
+                                       "), beside vdoc: it takes some of the receiver's bytes",
+                                   20000))
+      << vdoc.output();
+  // Named again when the receiver falls silent, the likely effect.
+  EXPECT_TRUE(vdoc.wait_for_output("), while no data comes: ", 20000)) << vdoc.output();
+  vdoc.stop(SIGTERM);
+  reader.stop(SIGTERM);
 }
 
 TEST(SerialErrors, CaptureThatCannotBeWrittenStopsStartUp) {

@@ -12,18 +12,24 @@
 
 using namespace vdoc::test;
 
-TEST(Service, TheInstalledUnitPassesSystemdAnalyzeVerify) {
+TEST(Service, TheInstalledUnitsPassSystemdAnalyzeVerify) {
   const std::string root = std::filesystem::current_path().string() + "/usr";
   const RunResult installed = run_program({"cmake", "--install", binary_dir(), "--prefix", root});
   ASSERT_EQ(installed.status, 0) << installed.output;
-  const std::string unit = root + "/lib/systemd/system/vdoc@.service";
-  ASSERT_TRUE(std::filesystem::exists(unit)) << installed.output;
-  // The instance names the device; verify also finds the manual page the
-  // unit names and the program it starts.
-  const std::string instance = std::filesystem::path(unit).parent_path().string() + "/vdoc@ttyUSB0.service";
-  const RunResult said = run_program({"systemd-analyze", "verify", instance}, {.env = {"MANPATH=" + root + "/share/man"}});
-  EXPECT_EQ(said.status, 0) << said.output;
-  EXPECT_EQ(said.output, "");
+  const std::string units = root + "/lib/systemd/system";
+  // The hooks' drop-in among the examples, where systemd would read it.
+  std::filesystem::create_directories(units + "/vdoc@.service.d");
+  std::filesystem::copy_file(root + "/share/doc/vdoc/examples/hooks.conf", units + "/vdoc@.service.d/hooks.conf");
+  // Each instance names its receiver: a device, a host and port (\x3a is
+  // the colon, escaped as systemd-escape leaves it for a path).
+  for (const char* instance : {"vdoc@ttyUSB0.service", "vdoc@serial-by\\x2did-usb-FTDI_A1B2-port0.service",
+                               "vdoc-tcp@antenna-pi.local\\x3a4001.service"}) {
+    // verify also finds the manual page the unit names and the program it starts.
+    const RunResult said =
+        run_program({"systemd-analyze", "verify", units + "/" + instance}, {.env = {"MANPATH=" + root + "/share/man"}});
+    EXPECT_EQ(said.status, 0) << instance << "\n" << said.output;
+    EXPECT_EQ(said.output, "") << instance;
+  }
 }
 
 TEST(Service, ReadyStatusAndWatchdogArriveOnTheNotifySocket) {

@@ -92,16 +92,26 @@ void start_in_pane(TmuxSession& tmux, const std::string& dir) {
 
 }  // namespace
 
-TEST(ShutdownSignals, QuitEndsTheRunInOrderAndRestoresTheTerminal) {
-  const std::string dir = testing::TempDir() + "/vdoc_sigquit";
-  fs::remove_all(dir);
-  TmuxSession tmux;
-  start_in_pane(tmux, dir);
-  const int pid = std::stoi(read_text(dir + "/vdoc.pid"));
-  kill(pid, SIGQUIT);
-  ASSERT_TRUE(tmux.wait_for(" bad packets\nexit status 0\n", 15000)) << tmux.capture();
-  EXPECT_EQ(tmux.query("#{alternate_on} #{cursor_flag}"), "0 1");
-  expect_exit_tables(dir + "/RIZED.LOG", "SIGQUIT");
+TEST(ShutdownSignals, QuitAndHangupEndTheRunInOrderAndRestoreTheTerminal) {
+  // A hang-up of its terminal ends the run as a quit does, with the status
+  // a shell gives a program that SIGHUP ended.
+  struct Case {
+    int sig;
+    const char* what;
+    int status;
+  } cases[] = {{SIGQUIT, "SIGQUIT", 0}, {SIGHUP, "SIGHUP", 128 + SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = testing::TempDir() + "/vdoc_" + c.what;
+    fs::remove_all(dir);
+    TmuxSession tmux;
+    start_in_pane(tmux, dir);
+    const int pid = std::stoi(read_text(dir + "/vdoc.pid"));
+    kill(pid, c.sig);
+    ASSERT_TRUE(tmux.wait_for(" bad packets\nexit status " + std::to_string(c.status) + "\n", 15000)) << tmux.capture();
+    EXPECT_EQ(tmux.query("#{alternate_on} #{cursor_flag}"), "0 1");
+    expect_exit_tables(dir + "/RIZED.LOG", c.what);
+  }
 }
 
 TEST(ShutdownSignals, AClosedTerminalEndsTheRunInOrder) {
@@ -117,13 +127,23 @@ TEST(ShutdownSignals, AClosedTerminalEndsTheRunInOrder) {
   expect_exit_tables(dir + "/RIZED.LOG", "SIGHUP");
 }
 
-TEST(ShutdownSignals, AHangupOffScreenEndsTheRunInOrder) {
+TEST(ShutdownSignals, AHangupWithoutATerminalReopensTheLogAsLogrotateAsks) {
   TempFolder folder;
   ChildProcess vdoc;
-  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim", "/l"}), {.dir = folder.path()}));
+  ASSERT_TRUE(vdoc.start(vdoc_command({"/y=sim:speed=20", "/l"}), {.dir = folder.path()}));
   ASSERT_TRUE(wait_for_file("RIZED.LOG", 15000));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  const RunResult r = stopped_in_order(vdoc, SIGHUP, "SIGHUP");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  fs::rename("RIZED.LOG", "RIZED.LOG.1");  // what logrotate does before its SIGHUP
+  vdoc.signal(SIGHUP);
+  ASSERT_TRUE(vdoc.wait_for_output("SIGHUP: log reopened\n", 15000)) << vdoc.output();
+  ASSERT_TRUE(wait_for_file("RIZED.LOG", 15000));
+  EXPECT_TRUE(vdoc.running());
+  const std::string rotated = read_text("RIZED.LOG.1");
+  const RunResult r = stopped_in_order(vdoc, SIGTERM, "SIGTERM after SIGHUP");
+  // The renamed file is let go whole: the tables go into the new one only.
+  EXPECT_EQ(read_text("RIZED.LOG.1"), rotated);
+  EXPECT_EQ(rotated.find("#  PPS OADEV over "), std::string::npos);
+  EXPECT_EQ(rotated.back(), '\n');
   EXPECT_NE(r.output.find(" bad packets\n"), std::string::npos) << r.output;
 }
 

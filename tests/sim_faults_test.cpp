@@ -160,7 +160,13 @@ TEST(SimFaults, FaultListsAreParsedOrRefused) {
   f.clear();
   ASSERT_TRUE(vdoc::sim::parse_faults("all", f, error));
   EXPECT_EQ(f.size(), 12u);
-  for (const char* bad : {"fire", "corrupt@", "corrupt@x", "silence+-3", "drop/1e3"}) {
+  // all@AT: the same mix, moved so that its first fault is at AT.
+  std::vector<vdoc::sim::Fault> moved;
+  ASSERT_TRUE(vdoc::sim::parse_faults("all@10", moved, error)) << error;
+  ASSERT_EQ(moved.size(), f.size());
+  EXPECT_EQ(moved[0].at, 10u);
+  for (size_t i = 0; i < f.size(); ++i) EXPECT_EQ(moved[i].at + f[0].at, f[i].at + 10) << i;
+  for (const char* bad : {"fire", "corrupt@", "corrupt@x", "silence+-3", "drop/1e3", "all+5", "all@x"}) {
     f.clear();
     error.clear();
     EXPECT_FALSE(vdoc::sim::parse_faults(bad, f, error)) << bad;

@@ -227,18 +227,21 @@ INSTANTIATE_TEST_SUITE_P(Sim, StatusFaults, testing::Values(FaultCase{140, true}
                            return i.param.during ? std::string("During") : std::string("After");
                          });
 
-// A simulated day of reports. ThreadSanitizer makes the program thread some
-// 25 times slower (a day takes it over 90 s): there an hour of the same
-// reports stays well inside the time a test may take.
+// A simulated day of reports. The sanitizers make the program thread many
+// times slower (a day takes it over 80 s): there a few hours of the same
+// reports stay well inside the time a test may take.
 #if defined(__SANITIZE_THREAD__)
 constexpr uint32_t REPLAY_SECONDS = 3600;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t REPLAY_SECONDS = 6 * 3600;
 #else
 constexpr uint32_t REPLAY_SECONDS = 86400;
 #endif
 
 TEST(StatusSnapshot, ReadersOnOtherThreadsSeeWholeSnapshots) {
   std::atomic<bool> done{false};
-  std::atomic<int> seen{0}, torn{0};
+  // The reader spins for the whole run: its count of reads would overflow an int.
+  std::atomic<int64_t> seen{0}, torn{0};
   std::thread reader([&] {
     uint32_t last_packets = 0;
     while (!done.load()) {

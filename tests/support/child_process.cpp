@@ -63,10 +63,11 @@ int input_holding(const std::string& bytes) {
   return fd;
 }
 
-// In the child, before it becomes its program: a process group of its own
-// (the deadline kills it whole), no signal blocked or ignored.
+// In the child, before it becomes its program: a session and so a process
+// group of its own (the deadline kills it whole; no controlling terminal,
+// whether or not the suite runs in one), no signal blocked or ignored.
 void reset_signals() {
-  setpgid(0, 0);
+  if (setsid() < 0) setpgid(0, 0);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -26,7 +26,12 @@ bool XvfbServer::start(std::string& error, const char* screen_size) {
     return false;
   }
   const std::string& number = server_.output();
-  display_ = ":" + number.substr(0, number.find('\n'));
+  // Made anew and moved in: GCC 12 takes the inlined copy of ":" into the
+  // existing string for an overlapping one at -O2 and above (a false
+  // -Wrestrict).
+  std::string display(1, ':');
+  display.append(number, 0, number.find('\n'));
+  display_ = std::move(display);
   setenv("DISPLAY", display_.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
