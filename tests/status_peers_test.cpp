@@ -68,6 +68,11 @@ size_t result_count(const json& reply) {
   return reply.is_object() && reply["status"] == "success" ? reply["data"]["result"].size() : 0;
 }
 
+std::string page_value(HeadlessBrowser& browser, const std::string& expression) {
+  const json v = json::parse(browser.evaluate(expression), nullptr, false);
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
 }  // namespace
 
 TEST(PrometheusRules, PromtoolChecksAndTestsTheAlertRules) {
@@ -197,6 +202,38 @@ TEST(E2eBrowser, ThePageShowsTheLockStateAndTheNextSecondASecondLater) {
   browser.evaluate("document.getElementById('screen_box').open = true");
   EXPECT_TRUE(eventually([&] { return browser.evaluate("document.getElementById('screen').naturalWidth") == "1024"; },
                          10000));
+
+  // The stability curves, once the statistics have rows: a page opened then
+  // has them in the stream's first event and draws a curve for each kind
+  // shown at first, with the bounds as error bars, within the phone's width.
+  ASSERT_TRUE(eventually(
+      [&] {
+        const json doc = json::parse(http_get(s.port, "/status.json").body, nullptr, false);
+        if (!doc.is_object() || !doc["stability"].is_object()) return false;
+        // Rows in every kind's table, and bounds on some (after 20 to 30 readings).
+        for (const char* source : {"pps", "osc"}) {
+          const json& tables = doc["stability"][source]["tables"];
+          bool bounded = false;
+          for (const json& t : tables) {
+            if (t["rows"].empty()) return false;
+            for (const json& r : t["rows"]) bounded |= !r["max"].is_null();
+          }
+          if (tables.size() != 8 || !bounded) return false;
+        }
+        return true;
+      },
+      60000));
+  browser.evaluate("location.reload()");
+  const std::string drawn =
+      "['pps', 'osc'].map((s) => { const d = document.getElementById('stab_' + s).dataset;"
+      " return s + ' ' + d.curves + ' ' + (d.points > 0) + ' ' + (d.bars > 0); }).join(', ')";
+  EXPECT_TRUE(eventually([&] { return page_value(browser, drawn) == "pps 4 true true, osc 4 true true"; }, 15000))
+      << page_value(browser, drawn);
+  EXPECT_EQ(browser.evaluate("document.documentElement.scrollWidth <= window.innerWidth"), "true");
+  // Every kind chosen: a curve for each.
+  browser.evaluate("document.querySelectorAll('#stab_kinds input').forEach((b) => { b.checked = true;"
+                   " b.dispatchEvent(new Event('change')); })");
+  EXPECT_EQ(page_value(browser, drawn), "pps 8 true true, osc 8 true true");
 }
 
 namespace {
@@ -271,11 +308,6 @@ struct CountingProxy {
   }
 };
 
-std::string page_value(HeadlessBrowser& browser, const std::string& expression) {
-  const json v = json::parse(browser.evaluate(expression), nullptr, false);
-  return v.is_string() ? v.get<std::string>() : v.dump();
-}
-
 }  // namespace
 
 // The headline names the worst condition in its colour, and the title and
@@ -316,8 +348,8 @@ TEST(E2eBrowser, TheHeadlineShowsTheWorstConditionAndTheChartsAreDrawn) {
   // A point of history every ten seconds: drawn on every chart.
   EXPECT_TRUE(eventually(
       [&] {
-        return page_value(browser, "[...document.querySelectorAll('canvas')].every((c) => c.dataset.points > 0)") ==
-               "true";
+        return page_value(browser,
+                          "[...document.querySelectorAll('#charts canvas')].every((c) => c.dataset.points > 0)") == "true";
       },
       20000));
   ASSERT_TRUE(eventually([&] { return page_value(browser, "document.title").find("No data") != std::string::npos; },
