@@ -16,10 +16,6 @@ namespace vdoc {
 
 namespace {
 
-constexpr uint8_t DISC_MODE_NORMAL = 0;
-constexpr uint8_t DISC_MODE_AUTO_HOLDOVER = 2;
-constexpr uint8_t DISC_MODE_MANUAL_HOLDOVER = 3;
-constexpr uint8_t ACTIVITY_PHASE_LOCKED = 0;
 constexpr uint32_t MIN_BIN_FILL = OSC_BIN_SECONDS / 2;  // a bin cut short by a lost lock keeps this many
 constexpr double PPS_MEAN_TC = 10.0;       // s
 constexpr double DEFAULT_LOOP_TC = 100.0;  // s, until the receiver reports its own
@@ -31,11 +27,11 @@ constexpr uint32_t SETTLE_SECS = 3600;
 constexpr double SETTLE_TIME_CONSTANTS = 10.0;
 
 bool locked() {
-  return rcvr_status.disc_mode == DISC_MODE_NORMAL && rcvr_status.disc_activity == ACTIVITY_PHASE_LOCKED;
+  return phase_locked(rcvr_status.disc_mode, rcvr_status.disc_activity);
 }
 
 bool holding() {
-  return rcvr_status.disc_mode == DISC_MODE_AUTO_HOLDOVER || rcvr_status.disc_mode == DISC_MODE_MANUAL_HOLDOVER;
+  return in_holdover(rcvr_status.disc_mode);
 }
 
 double gps_seconds() { return static_cast<double>(rcvr_status.week) * 604800.0 + rcvr_status.tow; }

@@ -13,13 +13,6 @@ LiveRun live_run;
 namespace {
 
 constexpr uint32_t seconds_per_week = 604800;
-constexpr uint8_t disc_mode_normal = 0;
-constexpr uint8_t disc_activity_phase_locking = 0;
-
-bool phase_locked() {
-  return rcvr_status.disc_mode == disc_mode_normal && rcvr_status.disc_activity == disc_activity_phase_locking;
-}
-
 void start_sums() {
   live_run.pps = make_live_stability(1.0, live_max_af);
   live_run.osc = make_live_stability(1.0, live_max_af);
@@ -32,7 +25,7 @@ void live_stability_sample() {
   const uint32_t tow = rcvr_status.tow;
   if (tow == 0) return;  // no time of week (none reported yet): no reading, as the log writes no row
   if (options.stab_after_lock && !live_run.lock_seen) {
-    if (!phase_locked()) return;
+    if (!phase_locked(rcvr_status.disc_mode, rcvr_status.disc_activity)) return;
     live_run.lock_seen = true;
     log_line("#! stability statistics start: phase locked at tow %lu\n", static_cast<unsigned long>(tow));
   }

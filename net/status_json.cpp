@@ -9,6 +9,7 @@
 #include "net/status_osc.h"
 #include "net/status_texts.h"
 #include "state/options.h"
+#include "state/rcvr_status.h"
 #include "state/receiver_link.h"
 #include "state/status_history.h"
 
@@ -128,8 +129,8 @@ json status_part(const StatusSnapshot& s) {
           {"discipline_mode", shown(s.disc_mode_text, labels.disc_modes, s.disc_mode)},
           {"gps_status", shown(s.gps_status_text, labels.gps_status, s.gps_status)},
           {"discipline_activity", shown(s.disc_activity_text, labels.disc_activity, s.disc_activity)},
-          {"locked", s.disc_activity == 0 && s.disc_mode == 0},
-          {"holdover", s.disc_mode == 2 || s.disc_mode == 3},
+          {"locked", phase_locked(s.disc_mode, s.disc_activity)},
+          {"holdover", in_holdover(s.disc_mode)},
           {"holdover_s", s.holdover_secs},
           {"survey",
            {{"running", (s.minor_alarms & 0x0020) != 0},

@@ -12,6 +12,7 @@
 #include "net/status_names.h"
 #include "net/status_texts.h"
 #include "state/options.h"
+#include "state/rcvr_status.h"
 
 namespace vdoc {
 
@@ -162,9 +163,9 @@ void add_status(Families& m, const StatusSnapshot& s, const StatusLabels& labels
   m.gauge("vdoc_holdover_seconds", "Time spent in holdover", reading(known, s.holdover_secs));
   m.gauge("vdoc_survey_progress_ratio", "Self-survey progress", reading(known, s.survey_progress / 100.0));
   m.gauge("vdoc_locked", "1 while the oscillator is phase locked in normal discipline",
-          reading(known, s.disc_activity == 0 && s.disc_mode == 0 ? 1 : 0));
+          reading(known, phase_locked(s.disc_mode, s.disc_activity) ? 1 : 0));
   m.gauge("vdoc_holdover", "1 while the oscillator is in holdover (auto or manual)",
-          reading(known, s.disc_mode == 2 || s.disc_mode == 3 ? 1 : 0));
+          reading(known, in_holdover(s.disc_mode) ? 1 : 0));
   m.state_set("vdoc_receiver_mode", "Receiver mode", labels.rcvr_modes, s.rcvr_mode, known);
   m.state_set("vdoc_gps_status", "GPS decoding status", labels.gps_status, s.gps_status, known);
   m.state_set("vdoc_discipline_mode", "Discipline mode", labels.disc_modes, s.disc_mode, known);

@@ -8,11 +8,6 @@ namespace vdoc {
 
 namespace {
 
-constexpr uint8_t FLAG_UTC = 0x01;
-constexpr uint8_t FLAG_NO_TIME = 0x04;
-constexpr uint8_t FLAG_NO_UTC_OFFSET = 0x08;
-constexpr uint8_t FLAG_USER_TIME = 0x10;
-constexpr int16_t UTC_OFFSET_UNKNOWN = -32768;
 constexpr int64_t NS = 1000000000;
 constexpr double MAX_DELAY_MS = 1000;  // a report is sent within its second
 

@@ -22,8 +22,6 @@ namespace vdoc {
 
 namespace {
 
-constexpr uint8_t FLAG_UTC = 0x01;
-constexpr int16_t UTC_OFFSET_UNKNOWN = -32768;
 
 // Time status in row 0: the first entry whose bit is set (bit 0 always
 // matches the last one).

@@ -39,8 +39,6 @@ constexpr char UP_ARROW = 24, DOWN_ARROW = 25;
 
 constexpr int SURVEY_COL = 24, DISC_COL = 40, MEASURE_COL = 15, ALARM_COL = 66;
 
-bool in_holdover(uint8_t disc_mode) { return disc_mode == 2 || disc_mode == 3; }  // auto, manual
-
 void draw_survey_block(int s) {
   const RcvrStatus& r = rcvr_status;
   const bool surveying = (r.minor_alarms & MINOR_SURVEY) != 0;

@@ -1,5 +1,7 @@
 #include "reports/timing_check.h"
 
+#include "state/rcvr_status.h"
+
 namespace vdoc {
 
 namespace {
@@ -7,7 +9,6 @@ namespace {
 constexpr int64_t SECONDS_PER_DAY = 86400;
 constexpr int64_t SECONDS_PER_WEEK = 7 * SECONDS_PER_DAY;
 constexpr int64_t GPS_EPOCH_DAYS = 3657;  // 6 Jan 1980, in days after 1 Jan 1970
-constexpr uint8_t FLAG_UTC = 0x01, FLAG_NO_TIME = 0x04, FLAG_NO_UTC_OFFSET = 0x08;
 
 bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 

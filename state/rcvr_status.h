@@ -5,6 +5,17 @@
 
 namespace vdoc {
 
+// Bits of the primary timing report's flags.
+constexpr uint8_t FLAG_UTC = 0x01;            // times are UTC, else GPS
+constexpr uint8_t FLAG_NO_TIME = 0x04;        // the receiver has no time yet
+constexpr uint8_t FLAG_NO_UTC_OFFSET = 0x08;  // nor the UTC offset
+constexpr uint8_t FLAG_USER_TIME = 0x10;      // the time was set by a user
+constexpr int16_t UTC_OFFSET_UNKNOWN = -32768;
+
+// Normal discipline in phase lock; holdover, automatic or manual.
+constexpr bool phase_locked(uint8_t disc_mode, uint8_t disc_activity) { return disc_mode == 0 && disc_activity == 0; }
+constexpr bool in_holdover(uint8_t disc_mode) { return disc_mode == 2 || disc_mode == 3; }
+
 struct RcvrStatus {
   // Primary timing report.
   uint32_t tow = 0;            // GPS time of week, s
