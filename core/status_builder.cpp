@@ -204,11 +204,9 @@ void copy_run(StatusSnapshot& s) {
   s.log_interval = options.log_interval;
   s.no_receiver_data = no_receiver_data;
   s.receiver_link = receiver_link.load();
-  // The cut-offs first: a client counted as cut off has left the clients.
-  s.relay_cutoffs = relay_clients_dropped.load();
+  // After the cut-offs (read above): a client counted as cut off has left the clients.
   s.relay_clients = relay_clients_now.load();
   s.relay_refused = relay_clients_refused.load();
-  s.relay_discarded_bytes = relay_input_bytes.load();
 }
 
 void build(StatusSnapshot& s) {

@@ -266,9 +266,9 @@ json status_json_document(const StatusSnapshot* s, int64_t last_packet_ns, int64
   doc["log"] = {{"open", s->log_open}, {"interval_s", s->log_interval}};
   doc["receiver_link"] = receiver_link_name(s->receiver_link);
   doc["relay"] = {{"clients", s->relay_clients},
-                  {"cut_off", s->relay_cutoffs},
+                  {"cut_off", s->relay_clients_dropped},
                   {"refused", s->relay_refused},
-                  {"discarded_bytes", s->relay_discarded_bytes}};
+                  {"discarded_bytes", s->relay_input_bytes}};
   doc["log_error"] = s->log_failing ? json(s->log_fail_reason) : json(nullptr);
   doc["oscillator"] = osc_status_json(s->osc);
   doc["history"] = history_part();

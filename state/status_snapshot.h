@@ -155,8 +155,8 @@ struct StatusSnapshot {
   uint32_t log_write_errors = 0, serial_reconnects = 0;
   uint32_t com_errors = 0, math_errors = 0;
   uint32_t hook_failures = 0, capture_write_errors = 0, bad_offsets = 0;
-  uint32_t relay_clients_dropped = 0;
-  uint64_t relay_input_bytes = 0;
+  uint32_t relay_clients_dropped = 0;  // cut off for falling behind
+  uint64_t relay_input_bytes = 0;      // what clients sent, read and dropped
 
   // The log.
   bool log_open = false;
@@ -167,8 +167,7 @@ struct StatusSnapshot {
   uint8_t receiver_link = 0;      // ReceiverLink: up, down, or connected to the server without receiver data
 
   // The relay.
-  uint32_t relay_clients = 0, relay_cutoffs = 0, relay_refused = 0;
-  uint64_t relay_discarded_bytes = 0;  // what clients sent, read and dropped
+  uint32_t relay_clients = 0, relay_refused = 0;
 
   OscSnapshot osc;  // the disciplining parameters, the oscillator's estimates, a holdover
 
