@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Fails when a library other than state/ defines a mutable object that lives
+# for the whole run: a variable at namespace scope, a static member or a
+# function's static. They are read off the built archives (nm: data and bss
+# symbols), so nothing written in a source can hide one. Objects that are
+# the platform's own resources rather than program state (a signal handler's
+# flag, the terminal settings to restore, a thread that must outlive a
+# reset) are listed with their reason in scripts/state-exceptions.txt.
+# Usage: check-state.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+exceptions=scripts/state-exceptions.txt
+
+status=0
+for archive in "$build"/*/libvdoc_*.a; do
+  lib=$(basename "$(dirname "$archive")")
+  [ "$lib" = state ] && continue
+  while read -r symbol; do
+    grep -qxF "$lib $symbol" <(sed -e 's/[[:space:]]*#.*//' -e '/^$/d' "$exceptions") && continue
+    echo "check-state: $lib/ has mutable state outside state/: $symbol" >&2
+    status=1
+  done < <(nm -C --defined-only "$archive" 2>/dev/null |
+           awk '$2 ~ /^[bBdD]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+           grep -v -E '^(guard variable|typeinfo|vtable|VTT|construction vtable)' |
+           grep -v -E '^__' | sort -u)
+done
+exit $status
