@@ -14,8 +14,8 @@
 #include "display/video.h"
 #include "log/log.h"
 #include "screen/layout.h"
-#include "serial/com.h"
-#include "tsip/reader.h"
+#include "codec/tsip_framer.h"
+#include "serial/packets.h"
 
 using namespace vdoc;
 
@@ -92,15 +92,32 @@ class InTempFolder {
   std::string dir_;
 };
 
-// Seconds of reports that fit the receive ring; they are put there directly
-// and decoded as the main loop would, without the reader thread.
+// Seconds of reports framed once beforehand and decoded as the main loop
+// would, without the reader thread.
 constexpr int SECONDS_PER_FILL = 40;
 
-void decode_ring() {
-  while (!com_q_empty()) {
-    read_code();  // the packet start, 0x8F
-    pkt_flags = 0;
-    dispatch_8f();
+struct FramedPacket {
+  uint8_t id;
+  Bytes payload;
+};
+
+std::vector<FramedPacket> framed(const Bytes& input) {
+  std::vector<FramedPacket> out;
+  tsip::Framer f;
+  for (size_t at = 0; at < input.size();) {
+    const tsip::FrameStep step = tsip::frame_bytes(f, input.data() + at, input.size() - at);
+    at += step.used;
+    if (step.event == tsip::FrameEvent::PACKET) out.push_back({f.id, Bytes(f.payload, f.payload + f.length)});
+  }
+  return out;
+}
+
+void decode_all(const std::vector<FramedPacket>& packets) {
+  for (const FramedPacket& fp : packets) {
+    ReceivedPacket p;
+    p.id = fp.id;
+    p.payload = fp.payload;
+    dispatch_packet(p);
   }
 }
 
@@ -108,15 +125,10 @@ void timing_reports(benchmark::State& state, bool logging, bool batch) {
   prepare();
   InTempFolder folder;
   options.batch = batch;
-  const Bytes input = seconds_of_reports(SECONDS_PER_FILL);
-  if (input.size() >= COM_Q_SIZE) state.SkipWithError("reports do not fit the ring");
+  const std::vector<FramedPacket> packets = framed(seconds_of_reports(SECONDS_PER_FILL));
+  if (packets.size() != 2 * SECONDS_PER_FILL) state.SkipWithError("reports did not frame");
   if (logging) log_open();
-  for (auto _ : state) {
-    com_q_out.store(0);
-    std::memcpy(com_q, input.data() + 2, input.size() - 2);  // without the leading packet end
-    com_q_in.store(static_cast<int16_t>(input.size() - 2));
-    decode_ring();
-  }
+  for (auto _ : state) decode_all(packets);
   log_close();
   options.batch = false;
   state.SetItemsProcessed(state.iterations() * SECONDS_PER_FILL);

@@ -69,53 +69,61 @@ void show_filter_panel() {
   draw_textf(row + 4, col, rcvr_12ch ? GREY : DARK_GREY, "KALMAN:  %s", on_off(kalman_filter));
 }
 
-// The values of these reports are taken over only from a clean packet: a
-// cut-off report would otherwise leave bytes of the next packet in them (and
-// key f sends the filter settings back to the receiver).
+IoOptionsReport read_io_options(tsip::FieldReader& f) {
+  IoOptionsReport r;
+  f.skip(3);  // position, velocity and timing options
+  r.auxiliary = f.u8();
+  return r;
+}
 
-// The signal units are taken as soon as their byte has been read, even from
-// a report that then fails its end check: the heading names them instead of
-// staying blank. A report that ends before the byte changes nothing.
+FilterReport read_filter_config(tsip::FieldReader& f) {
+  FilterReport r;
+  r.pv = f.u8();
+  r.stat = f.u8();
+  r.alt = f.u8();
+  r.kalman = f.u8();
+  return r;
+}
+
+LlaFixReport read_lla_fix(tsip::FieldReader& f) {
+  LlaFixReport r;
+  r.latitude = f.f64();
+  r.longitude = f.f64();
+  r.altitude = f.f64();
+  f.skip(8 + 4);  // clock bias, time of fix
+  return r;
+}
+
+// Each report is read whole and taken over only when it is clean: a cut-off
+// or overlong report would otherwise leave bytes that are not its fields in
+// the settings (and key f sends the filter settings back to the receiver).
+
 void decode_io_options() {
-  for (int i = 0; i < 3; ++i) read_code();  // position, velocity and timing options
-  const uint16_t auxiliary = read_code();
-  if (auxiliary < PKT_START) std::memcpy(signal_units, (auxiliary & 0x08) ? "dB " : "AMU", 4);
-  check_packet_end();
+  const IoOptionsReport r = read_io_options(packet_fields());
+  if (!packet_end_clean()) return;
+  std::memcpy(signal_units, (r.auxiliary & 0x08) ? "dB " : "AMU", 4);
 }
 
-void decode_velocity_fix() {
-  for (int i = 0; i < 5; ++i) read_single();  // east, north, up, clock bias rate, time of fix
-  check_packet_end();
-}
+void decode_velocity_fix() { drop_report(5 * 4); }  // east, north, up, clock bias rate, time of fix
 
 void decode_filter_config() {
-  tsip::FieldReader& f = packet_fields();
-  const uint8_t pv = f.u8(), stat = f.u8(), alt = f.u8(), kalman = f.u8();
+  const FilterReport r = read_filter_config(packet_fields());
   if (!packet_end_clean()) return;
-  pv_filter = pv;
-  static_filter = stat;
-  alt_filter = alt;
-  kalman_filter = kalman;
+  pv_filter = r.pv;
+  static_filter = r.stat;
+  alt_filter = r.alt;
+  kalman_filter = r.kalman;
   mark_panel(show_filter_panel);
 }
 
-void decode_xyz_fix() {
-  for (int i = 0; i < 4; ++i) read_double();  // X, Y, Z, clock bias
-  read_single();                              // time of fix
-  check_packet_end();
-}
+void decode_xyz_fix() { drop_report(4 * 8 + 4); }  // X, Y, Z, clock bias, time of fix
 
 void decode_lla_fix() {
-  const double latitude = read_double();
-  const double longitude = read_double();
-  const double altitude = read_double();
-  read_double();  // clock bias
-  read_single();  // time of fix
-  check_packet_end();
-  if (pkt_flags) return;
-  rcvr_status.latitude = latitude;
-  rcvr_status.longitude = longitude;
-  rcvr_status.altitude = altitude;
+  const LlaFixReport r = read_lla_fix(packet_fields());
+  if (!packet_end_clean()) return;
+  rcvr_status.latitude = r.latitude;
+  rcvr_status.longitude = r.longitude;
+  rcvr_status.altitude = r.altitude;
   mark_panel(show_position);
 }
 

@@ -117,16 +117,17 @@ TEST_F(Position, IoOptionsChooseTheSignalUnits) {
   EXPECT_STREQ(signal_units, "AMU");
 }
 
-TEST_F(Position, AFramingFaultAfterTheAuxiliaryByteStillSetsTheUnits) {
-  // Both reports fail their end check.
+TEST_F(Position, AFaultyIoOptionsReportLeavesTheUnits) {
+  // A surplus byte, or a broken escape after the auxiliary byte: neither
+  // report is taken, and the heading keeps the units it had.
   const Bytes surplus = frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08, 0x00}));
   Bytes bad_escape = frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08}));
   bad_escape.insert(bad_escape.end() - 2, {0x10, 0x42});  // DLE followed by neither DLE nor ETX
   for (const Bytes& report : {surplus, bad_escape}) {
-    std::memcpy(signal_units, "   ", 4);
+    std::memcpy(signal_units, "AMU", 4);
     run(concat({report, tracking_status(5, 120.0f, 45.0f, 40.0f)}));
-    EXPECT_STREQ(signal_units, "dB ");
-    EXPECT_NE(screen_text(12, 0, 66).find("    dB    "), std::string::npos) << screen_text(12, 0, 66);
+    EXPECT_STREQ(signal_units, "AMU");
+    EXPECT_NE(screen_text(12, 0, 66).find("    AMU   "), std::string::npos) << screen_text(12, 0, 66);
   }
 }
 

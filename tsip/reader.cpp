@@ -10,14 +10,6 @@ tsip::FieldReader fields{{}};
 
 namespace {
 ReceivedPacket current;
-
-// A field that runs past the payload marks the packet as a read past the end
-// would: the decoder sees it in pkt_flags.
-template <typename T>
-T checked(T value) {
-  if (packet_detail::fields.short_read) pkt_flags |= PKT_FLAG_END;
-  return value;
-}
 }  // namespace
 
 void reset_packet_reader() {
@@ -33,11 +25,6 @@ void begin_packet(const ReceivedPacket& p) {
 }
 
 const ReceivedPacket& current_packet() { return current; }
-
-uint16_t read_word() { return checked(packet_detail::fields.u16()); }
-uint32_t read_long() { return checked(packet_detail::fields.u32()); }
-double read_single() { return checked(packet_detail::fields.f32()); }
-double read_double() { return checked(packet_detail::fields.f64()); }
 
 unsigned check_packet_end() {
   if (packet_detail::fields.short_read) pkt_flags |= PKT_FLAG_END;
