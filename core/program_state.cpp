@@ -46,9 +46,6 @@ void reset_program_state() {
   reset_supplemental_timing();
   reset_status_panel();
   reset_panels();
-  reset_filters();
-  reset_position_panel();
-  reset_sat_panel();
   reset_adev();
   reset_live_stability();
   reset_log();

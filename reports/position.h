@@ -7,14 +7,6 @@
 
 namespace vdoc {
 
-// Filter settings as last reported by the receiver or set by key f;
-// non-zero means on.
-extern uint8_t pv_filter;
-extern uint8_t static_filter;
-extern uint8_t alt_filter;
-extern uint8_t kalman_filter;
-
-void reset_filters();
 
 // 0x55: the position, velocity, timing and auxiliary option bytes.
 struct IoOptionsReport {
@@ -37,8 +29,6 @@ LlaFixReport read_lla_fix(tsip::FieldReader& f);
 
 // Latitude, longitude and altitude under the receiver mode line.
 void show_position();
-// Forgets the position texts kept for the next redraw.
-void reset_position_panel();
 // The filter block at filter_row, filter_col.
 void show_filter_panel();
 

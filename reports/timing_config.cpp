@@ -136,7 +136,7 @@ void decode_sat_solutions() {
   const SatSolutionsReport r = read_sat_solutions(packet_fields());
   check_packet_end();
   if (!solutions_known(r) || !packet_fields_whole()) return;
-  for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].in_a7 = 0;
+  for (int prn = 1; prn <= MAX_PRN; ++prn) satellites.sat_info[prn].in_a7 = 0;
   for (const auto& sol : r.solutions) {
     SatInfo& s = sat_record(sol.prn);
     s.sat_bias = sol.bias;

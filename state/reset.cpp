@@ -10,6 +10,7 @@
 #include "state/osc_watch.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
+#include "state/position_state.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
@@ -31,7 +32,8 @@ void reset_shared_state() {
   screen_layout = ScreenLayout{};
   pending_key = 0;
   picture_run = PictureRun{};
-  reset_satellites();
+  satellites = SatelliteState{};
+  position_state = PositionState{};
   reset_adev_mode();
   reset_counters();
   log_failing = false;
