@@ -15,6 +15,8 @@ struct PositionState {
   uint8_t kalman_filter = 0;
   // The position lines: a held position is redrawn every second unchanged.
   DrawnBlock position_block;
+
+  bool operator==(const PositionState&) const = default;
 };
 
 extern PositionState position_state;

@@ -33,6 +33,8 @@ struct SatInfo {
   float sat_bias = 0;          // s
   float bias_time = 0;         // s, time of the solution
   uint8_t in_a7 = 0;
+
+  bool operator==(const SatInfo&) const = default;
 };
 
 constexpr uint8_t SAT_LISTED = 'G';
@@ -49,6 +51,8 @@ struct SatRowText {
   bool twelve = false;  // formatted for the 12-channel layout
   double v[SAT_SHOWN_COLUMNS] = {};
   char text[128] = {};
+
+  bool operator==(const SatRowText&) const = default;
 };
 
 struct SatelliteState {
@@ -61,6 +65,8 @@ struct SatelliteState {
   bool rcvr_12ch = false;          // a 12-channel receiver: the raised, 12-row layouts
   char signal_units[4] = "   ";    // heading of the signal column
   SatRowText row_texts[SAT_ROWS_12CH];  // the panel's rows as last formatted
+
+  bool operator==(const SatelliteState&) const = default;
 };
 
 extern SatelliteState satellites;
