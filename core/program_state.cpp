@@ -16,8 +16,6 @@
 #include "platform/hook_runner.h"
 #include "reports/decoders.h"
 #include "reports/panels.h"
-#include "reports/position.h"
-#include "reports/satellites.h"
 #include "reports/status_panel.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
