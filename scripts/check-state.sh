@@ -6,19 +6,11 @@
 # the platform's own resources rather than program state (a signal handler's
 # flag, the terminal settings to restore, a thread that must outlive a
 # reset) are listed with their reason in scripts/state-exceptions.txt.
-# Constant tables that hold addresses (strings, functions) sit in
-# .data.rel.ro, which nm reports as data too: they are read-only once
-# loaded, so they are left out.
 # Usage: check-state.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 exceptions=scripts/state-exceptions.txt
-
-# The objects of an archive that live in a read-only-after-relocation section.
-relro_objects() {
-  objdump -t -C "$1" 2>/dev/null | awk -F'\t' '$1 ~ / O \.data\.rel\.ro/ { sub(/^[0-9a-f]+ +/, "", $2); print $2 }'
-}
 
 status=0
 for archive in "$build"/*/libvdoc_*.a; do
@@ -33,6 +25,6 @@ for archive in "$build"/*/libvdoc_*.a; do
   done < <(nm -C --defined-only -f sysv "$archive" 2>/dev/null |
            awk -F'|' '$3 ~ /^ *[bBdD] *$/ && $7 !~ /^\.data\.rel\.ro/ { sub(/ +$/, "", $1); print $1 }' |
            grep -v -E '^(guard variable|typeinfo|vtable|VTT|construction vtable)' |
-           grep -v -E '^__' | grep -v -x -F -f <(relro_objects "$archive") | sort -u)
+           grep -v -E '^__' | sort -u)
 done
 exit $status
