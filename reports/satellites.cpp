@@ -121,11 +121,13 @@ SatInfo& sat_record(int prn) { return satellites.sat_info[prn >= 1 && prn <= MAX
 
 void select_12ch_layout() {
   const bool news = !satellites.rcvr_12ch;
-  // The panels waiting to be painted belong to the old layout.
+  // The panels waiting to be painted belong to the old layout: they are
+  // painted before it changes, and the clearing is marked before any panel
+  // of the new one.
   if (news) draw_marked_panels();
   satellites.rcvr_12ch = true;
   satellites.sat_rows = SAT_ROWS_12CH;
-  if (news) clear_8ch_panel();
+  if (news) mark_panel(clear_8ch_panel);
 }
 
 void count_used_sats() {
