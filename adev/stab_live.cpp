@@ -110,11 +110,46 @@ std::optional<int> live_alpha(const LiveStability& live, const LiveTau& t, StabK
   return stab_alpha_from_ratios(standard / (allan * allan), static_cast<double>(counted.n), rn, t.af);
 }
 
+// Readings the history may hold beyond its limit before the oldest are
+// dropped: a thirtieth of it (a day of a 30-day history), so that the move
+// of what is kept comes once in that many readings.
+long history_slack(long limit) { return std::max(limit / 30, 1L); }
+
+void keep_in_history(LiveStability& live, double x, double mjd) {
+  if (live.history_limit <= 0) return;
+  if (live.in_segment == 1) live.history_segments.push_back(LiveSegment{mjd, 0});
+  live.history.push_back(x);
+  ++live.history_segments.back().count;
+  if (static_cast<long>(live.history.size()) < live.history_limit + history_slack(live.history_limit)) return;
+  long drop = static_cast<long>(live.history.size()) - live.history_limit;
+  live.history.erase(live.history.begin(), live.history.begin() + drop);
+  while (drop > 0) {
+    LiveSegment& first = live.history_segments.front();
+    const long taken = std::min(drop, first.count);
+    first.count -= taken;
+    first.mjd += static_cast<double>(taken) * live.tau0 / 86400.0;
+    drop -= taken;
+    if (first.count == 0) live.history_segments.erase(live.history_segments.begin());
+  }
+}
+
+// TOTDEV of the history at every octave factor with terms, as the table of
+// a file of the same readings.
+std::vector<StabPoint> history_totdev(const LiveStability& live) {
+  std::vector<long> afs;
+  for (const LiveTau& t : live.taus) afs.push_back(t.af);
+  std::vector<StabPoint> rows = stab_table(StabKind::totdev, live_history_series(live), afs);
+  std::erase_if(rows, [](const StabPoint& p) { return p.n == 0; });
+  return rows;
+}
+
 }  // namespace
 
-LiveStability make_live_stability(double tau0, long max_af) {
+LiveStability make_live_stability(double tau0, long max_af, long history_readings) {
   LiveStability live;
   live.tau0 = tau0;
+  live.history_limit = std::max(history_readings, 0L);
+  if (live.history_limit > 0) live.history.reserve(live.history_limit + history_slack(live.history_limit));
   for (long af = 1; af <= max_af; af *= 2) {
     LiveTau t;
     t.af = af;
@@ -126,10 +161,11 @@ LiveStability make_live_stability(double tau0, long max_af) {
   return live;
 }
 
-void live_add(LiveStability& live, double x) {
+void live_add(LiveStability& live, double x, double mjd) {
   const long n = live.in_segment++;
   live.ring[static_cast<std::size_t>(n) & (live.ring.size() - 1)] = x;
   for (LiveTau& t : live.taus) take(live, t, n, x);
+  keep_in_history(live, x, mjd);
 }
 
 void live_gap(LiveStability& live) {
@@ -142,6 +178,8 @@ void live_gap(LiveStability& live) {
 void live_restart(LiveStability& live) {
   live.in_segment = 0;
   live.segment_sizes.clear();
+  live.history.clear();
+  live.history_segments.clear();
   for (LiveTau& t : live.taus) {
     clear_segment(t);
     t.oadev = t.adev = t.ohdev = t.hdev = t.mdev = t.tierms = t.mtie = LiveSums{};
@@ -149,8 +187,8 @@ void live_restart(LiveStability& live) {
 }
 
 std::vector<StabPoint> live_table(const LiveStability& live, StabKind kind) {
+  if (kind == StabKind::totdev) return history_totdev(live);
   std::vector<StabPoint> rows;
-  if (kind == StabKind::totdev) return rows;
   std::optional<int> last;
   for (const LiveTau& t : live.taus) {
     const LiveSums& s = *sums_of(t, kind);
@@ -175,6 +213,17 @@ std::vector<StabPoint> live_table(const LiveStability& live, StabKind kind) {
     rows.push_back(p);
   }
   return rows;
+}
+
+std::vector<PhaseSeries> live_history_series(const LiveStability& live) {
+  std::vector<PhaseSeries> out;
+  std::size_t first = 0;
+  for (const LiveSegment& s : live.history_segments) {
+    const std::size_t count = static_cast<std::size_t>(s.count);
+    out.push_back(PhaseSeries{std::span<const double>(live.history).subspan(first, count), live.tau0});
+    first += count;
+  }
+  return out;
 }
 
 }  // namespace vdoc
