@@ -102,10 +102,11 @@ std::optional<int> live_alpha(const LiveStability& live, const LiveTau& t, StabK
   const double allan = stab_deviation_from_sums(StabKind::adev, t.adev.sum, t.adev.n, t.af, live.tau0);
   const LiveSums& counted = kind == StabKind::hdev ? t.adev : kind == StabKind::ohdev ? t.oadev : *sums_of(t, kind);
   if (counted.n < 2) return std::nullopt;
-  std::optional<double> rn;
-  if (t.mdev.n > 0) {
+  std::optional<double> rn;  // against the overlapping Allan variance, as for a file
+  if (t.mdev.n > 0 && t.oadev.n > 0 && t.oadev.sum > 0) {
     const double mod = stab_deviation_from_sums(StabKind::mdev, t.mdev.sum, t.mdev.n, t.af, live.tau0);
-    rn = mod * mod / (allan * allan);
+    const double overlapping = stab_deviation_from_sums(StabKind::oadev, t.oadev.sum, t.oadev.n, t.af, live.tau0);
+    rn = mod * mod / (overlapping * overlapping);
   }
   return stab_alpha_from_ratios(standard / (allan * allan), static_cast<double>(counted.n), rn, t.af);
 }

@@ -59,7 +59,8 @@ std::optional<int> stab_noise_alpha(StabKind kind, const PhaseSeries& s, long af
 
 // The noise type from the bias ratio B1 (standard over Allan variance of
 // the frequency averages, judged for n terms) and, telling white from
-// flicker phase noise, R(n) (modified over Allan variance; empty: white).
+// flicker phase noise, R(n) (modified over overlapping Allan variance;
+// empty: white).
 int stab_alpha_from_ratios(double b1, double n, std::optional<double> rn, long af);
 
 // Equivalent degrees of freedom of a kind's estimate for noise alpha;

@@ -81,8 +81,7 @@ const std::vector<AlphaException> alpha_exceptions = {
     {"tic-53230a/adev.csv", 126, 2},   {"tic-53230a/adev.csv", 190, 2},   {"tic-53230a/adev.csv", 360, 2},
     {"tic-53230a/adev.csv", 408, 2},   {"tic-53230a/adev.csv", 789, 2},   {"tic-53230a/adev.csv", 890, 2},
     {"tic-53230a/adev.csv", 1004, 2},  {"tic-53230a/adev.csv", 1370, 2},  {"tic-53230a/adev.csv", 1658, 2},
-    {"tic-53230a/adev.csv", 1824, 2},  {"tic-53230a/adev.csv", 1868, 2},  {"tic-53230a/adev.csv", 1913, 2},
-    {"tic-53230a/adev.csv", 2054, 2},  {"phasedat/totdev_octave.csv", 128, 1},
+    {"tic-53230a/adev.csv", 1824, 2},  {"phasedat/totdev_octave.csv", 128, 1},
     {"phasedat/totdev_octave.csv", 256, 1},
 };
 
