@@ -67,11 +67,17 @@ StabKind kind_of_table(const std::string& file) {
   return *stab_kind_from_name(name);
 }
 
-// Rows where the noise type identified here is not Stable32's, with ours:
-// in the counter's all-tau ADEV table, isolated white-PM averaging factors
-// Stable32 called flicker PM or white FM; in PHASE.DAT's octave TOTDEV, two
-// factors where Stable32's octave run disagrees with its own all-tau run
-// (which is matched) at the neighbouring factors.
+// Rows where the noise type identified here is not Stable32's, with ours.
+// In the counter's all-tau ADEV table, ten factors of white phase noise
+// that Stable32 calls flicker PM or white FM: they are exactly the factors
+// where the decimated phase, with its trend (frequency offset and drift)
+// left in, has a lag-1 autocorrelation above 1/3, so that its delta reaches
+// 0.25 and it is differenced once more. Stable32 evidently takes the
+// autocorrelation before removing the trend; the trend, not the noise, then
+// decides the type. The method removes the trend first, and so do we.
+// In PHASE.DAT's octave TOTDEV, two factors where Stable32's octave run
+// keeps the white FM of the factor before, while its own all-tau run (which
+// is matched) finds flicker PM at the neighbouring factors 127 and 129.
 struct AlphaException {
   std::string table;
   long af;
