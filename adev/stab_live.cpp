@@ -19,6 +19,7 @@ void clear_segment(LiveTau& t) {
   t.high_first = t.high_count = t.low_first = t.low_count = 0;
   t.averages = 0;
   t.average_mean = t.average_m2 = 0;
+  t.segment_adev = t.segment_oadev = t.segment_mdev = LiveSums{};
 }
 
 void add_term(LiveSums& s, double d) {
@@ -67,12 +68,16 @@ void take(const LiveStability& live, LiveTau& t, long n, double x) {
   if (n < 2 * m) return;
   const double d2 = x - 2 * at(live, n - m) + at(live, n - 2 * m);
   add_term(t.oadev, d2);
-  if (aligned) add_term(t.adev, d2);
+  add_term(t.segment_oadev, d2);
+  if (aligned) add_term(t.adev, d2), add_term(t.segment_adev, d2);
   t.window += d2;
   if (++t.differences > m) t.window -= at(live, n - m) - 2 * at(live, n - 2 * m) + at(live, n - 3 * m);
   if (t.differences >= m) {
-    t.mdev.sum += static_cast<double>(t.window * t.window);
+    const double term = static_cast<double>(t.window * t.window);
+    t.mdev.sum += term;
     ++t.mdev.n;
+    t.segment_mdev.sum += term;
+    ++t.segment_mdev.n;
   }
   if (n < 3 * m) return;
   const double d3 = x - 3 * at(live, n - m) + 3 * at(live, n - 2 * m) - at(live, n - 3 * m);
@@ -95,18 +100,24 @@ const LiveSums* sums_of(const LiveTau& t, StabKind kind) {
   return nullptr;
 }
 
-// The bias-ratio noise type of the current segment at this factor.
+// The bias-ratio noise type of the current segment at this factor, from
+// that segment's own sums: the earlier segments' noise says nothing of it.
 std::optional<int> live_alpha(const LiveStability& live, const LiveTau& t, StabKind kind) {
-  if (t.averages < 2 || t.adev.n == 0 || t.adev.sum <= 0) return std::nullopt;
+  const LiveSums& adev = t.segment_adev;
+  if (t.averages < 2 || adev.n == 0 || adev.sum <= 0) return std::nullopt;
   const double standard = t.average_m2 / static_cast<double>(t.averages - 1);
-  const double allan = stab_deviation_from_sums(StabKind::adev, t.adev.sum, t.adev.n, t.af, live.tau0);
-  const LiveSums& counted = kind == StabKind::hdev ? t.adev : kind == StabKind::ohdev ? t.oadev : *sums_of(t, kind);
+  const double allan = stab_deviation_from_sums(StabKind::adev, adev.sum, adev.n, t.af, live.tau0);
+  const bool overlapping_kind = kind == StabKind::oadev || kind == StabKind::ohdev;
+  const bool modified_kind = kind == StabKind::mdev || kind == StabKind::tdev;
+  const LiveSums& counted = overlapping_kind ? t.segment_oadev : modified_kind ? t.segment_mdev : adev;
   if (counted.n < 2) return std::nullopt;
   std::optional<double> rn;  // against the overlapping Allan variance, as for a file
-  if (t.mdev.n > 0 && t.oadev.n > 0 && t.oadev.sum > 0) {
-    const double mod = stab_deviation_from_sums(StabKind::mdev, t.mdev.sum, t.mdev.n, t.af, live.tau0);
-    const double overlapping = stab_deviation_from_sums(StabKind::oadev, t.oadev.sum, t.oadev.n, t.af, live.tau0);
-    rn = mod * mod / (overlapping * overlapping);
+  const LiveSums& mod = t.segment_mdev;
+  const LiveSums& ov = t.segment_oadev;
+  if (mod.n > 0 && ov.n > 0 && ov.sum > 0) {
+    const double m = stab_deviation_from_sums(StabKind::mdev, mod.sum, mod.n, t.af, live.tau0);
+    const double o = stab_deviation_from_sums(StabKind::oadev, ov.sum, ov.n, t.af, live.tau0);
+    rn = m * m / (o * o);
   }
   return stab_alpha_from_ratios(standard / (allan * allan), static_cast<double>(counted.n), rn, t.af);
 }

@@ -25,9 +25,11 @@ struct LiveTau {
   std::vector<long> high, low;
   long high_first = 0, high_count = 0, low_first = 0, low_count = 0;
   // The current segment's frequency averages over af intervals (Welford),
-  // for the bias ratio B1.
+  // and its own Allan, overlapping Allan and modified sums, for the bias
+  // ratios B1 and R(n).
   long averages = 0;
   double average_mean = 0, average_m2 = 0;
+  LiveSums segment_adev, segment_oadev, segment_mdev;
 };
 
 // A run of readings in the history without a gap.

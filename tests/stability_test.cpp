@@ -332,6 +332,24 @@ TEST(LiveStability, EqualsTheFileStatisticsOfTheSameReadings) {
   expect_same(live, std::span(&after_restart, 1));
 }
 
+// After a gap the live noise type is the current segment's alone: loud
+// white phase noise before the gap does not make the quiet white frequency
+// noise after it look like phase noise.
+TEST(LiveStability, NoiseTypeAfterAGapIsTheCurrentSegments) {
+  LiveStability live = make_live_stability(1.0, 16);
+  uint64_t n = 5;
+  auto uniform = [&n] { return static_cast<double>(n = n * 16807 % 2147483647) / 2147483647.0 - 0.5; };
+  for (int i = 0; i < 5000; ++i) live_add(live, 1e-6 * uniform());
+  live_gap(live);
+  double phase = 0;
+  for (int i = 0; i < 5000; ++i) live_add(live, phase += 1e-12 * uniform());
+  for (StabKind kind : {StabKind::adev, StabKind::oadev, StabKind::mdev}) {
+    const std::vector<StabPoint> rows = live_table(live, kind);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const StabPoint& p : rows) EXPECT_EQ(p.alpha, 0) << stab_kind_name(kind) << " af " << p.af;
+  }
+}
+
 // A history that has dropped its oldest readings: TOTDEV is that of the
 // readings kept, the first segment cut at the front with its time moved on.
 TEST(LiveStability, HistoryKeepsTheNewestReadings) {
