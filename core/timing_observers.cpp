@@ -35,11 +35,10 @@ void tell_hook(const SupplementalApplied& a) {
 
 void update_service_status(const SupplementalApplied&) { service_status_update(true); }
 
-// In the order the log and the screen need. Each line of the log comes in
-// the order a reader of it expects: the row, then the comments on that
-// second (the stability record's gap, status changes, the oscillator's
-// estimates). The status panel is marked before the status-change lines
-// and the plot after them, as the screen has always been painted.
+// In the order the log and the screen need: the log's row, then its
+// comments on that second (the stability record's gap, the status changes,
+// the oscillator's estimates); the plot; the panels marked, to be painted
+// from the state when someone looks; then what leaves the program.
 constexpr Observer<SupplementalApplied> supplemental_observers[] = {
     // Due by count, so a spoiled report counts too: its ADEV sample repeats
     // the last accepted values, and its log row stays due.
@@ -48,11 +47,11 @@ constexpr Observer<SupplementalApplied> supplemental_observers[] = {
     {take_stability_sample, REPORT_TAKEN},
     // After the row, whose temperature step compares with the last ones.
     {remember_measurements, REPORT_TAKEN},
-    {refresh_adev_tables, REPORT_TAKEN},
-    {mark_status_panel, REPORT_TAKEN},
     {write_status_changes, REPORT_TAKEN},
     {watch_oscillator, REPORT_TAKEN},
     {add_plot_history, REPORT_TAKEN},
+    {refresh_adev_tables, REPORT_TAKEN},
+    {mark_status_panel, REPORT_TAKEN},
     // The snapshot's history and the pictures of this second, once its
     // panels and plot are in.
     {note_status_report, REPORT_TAKEN},
