@@ -68,7 +68,7 @@ std::vector<StatusChangeLine> status_change_lines(const StatusWords& before, con
 
 void log_status_changes(const StatusWords& before, const StatusWords& after) {
   log_retry_due();
-  if (!(before == after)) {
+  if (before != after) {
     // Each change: an event on standard error, and a "#!" line in the log
     // while it is open.
     for (const StatusChangeLine& l : status_change_lines(before, after, rcvr_status.tow)) {
