@@ -14,8 +14,6 @@
 #include "platform/events.h"
 #include "platform/hook_runner.h"
 #include "reports/decoders.h"
-#include "reports/panels.h"
-#include "reports/status_panel.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "serial/com.h"
@@ -39,10 +37,6 @@ void reset_program_state() {
   reset_service_status();
   reset_hook_runner();
   reset_keys();
-  reset_primary_timing();
-  reset_supplemental_timing();
-  reset_status_panel();
-  reset_panels();
   reset_adev();
   reset_log();
   reset_graph();

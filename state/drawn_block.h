@@ -1,6 +1,6 @@
-// A block of panel text as it was last drawn: what it was drawn from and the
-// cells it covered, so that drawing it again from the same inputs can be left
-// out (display/drawn_block.h).
+// What a block of panel text was last drawn from and where it lies: a
+// panel keeps one per block in its state, and the screen model reads it to
+// leave out a drawing that would change nothing.
 #pragma once
 #include <array>
 #include <cstdint>

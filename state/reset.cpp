@@ -9,6 +9,7 @@
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
+#include "state/panels_state.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
 #include "state/position_state.h"
@@ -20,6 +21,7 @@
 #include "state/signal_requests.h"
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
+#include "state/timing_state.h"
 
 namespace vdoc {
 
@@ -44,6 +46,8 @@ void reset_shared_state() {
   disc_params = DiscParamsState{};
   osc_form = OscForm{};
   osc_watch = OscWatch{};
+  timing = TimingState{};
+  panels = PanelsState{};
   live_run = LiveRun{};
 }
 
