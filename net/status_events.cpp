@@ -18,7 +18,7 @@ constexpr int64_t HEARTBEAT_NS = 1'000'000'000;
 // The satellite list and the stability tables are large and change nearly
 // every second: sent at most this often, which keeps a page's cost low.
 constexpr int64_t SLOW_PART_NS = 10'000'000'000;
-constexpr const char* SLOW_PARTS[] = {"satellites", "adev", "oscillator"};
+constexpr char SLOW_PARTS[][12] = {"satellites", "adev", "oscillator"};
 // The live stability tables (every kind, both sources, with bounds) are tens
 // of kilobytes and their long taus move slowly: once a minute is enough.
 constexpr int64_t STABILITY_NS = 60'000'000'000;
@@ -106,16 +106,16 @@ json changed_fields(const json& before, const json& now) {
   return out;
 }
 
-bool event_news() {
-  // The watch thread alone calls this.
-  static std::shared_ptr<const StatusSnapshot> snapshot;
-  static std::shared_ptr<const HistorySnapshot> history;
-  std::shared_ptr<const StatusSnapshot> s = latest_status();
-  std::shared_ptr<const HistorySnapshot> h = latest_history();
-  const bool changed = s != snapshot || h != history;
-  snapshot = std::move(s);
-  history = std::move(h);
-  return changed;
+std::function<bool()> event_news_test() {
+  return [snapshot = std::shared_ptr<const StatusSnapshot>(),
+          history = std::shared_ptr<const HistorySnapshot>()]() mutable {
+    std::shared_ptr<const StatusSnapshot> s = latest_status();
+    std::shared_ptr<const HistorySnapshot> h = latest_history();
+    const bool changed = s != snapshot || h != history;
+    snapshot = std::move(s);
+    history = std::move(h);
+    return changed;
+  };
 }
 
 MHD_Response* event_stream_response(MHD_Connection* c) {

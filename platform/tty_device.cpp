@@ -30,7 +30,7 @@ const char plugged_hint[] =
 
 struct OpenError {
   int code;
-  const char* text;
+  char text[72];
 };
 
 // Why a device could not be opened, in words that say what to do.
