@@ -18,7 +18,7 @@ constexpr int64_t HEARTBEAT_NS = 1'000'000'000;
 // The satellite list and the stability tables are large and change nearly
 // every second: sent at most this often, which keeps a page's cost low.
 constexpr int64_t SLOW_PART_NS = 10'000'000'000;
-constexpr char SLOW_PARTS[][12] = {"satellites", "adev", "oscillator"};
+constexpr const char* SLOW_PARTS[] = {"satellites", "adev", "oscillator"};
 // The live stability tables (every kind, both sources, with bounds) are tens
 // of kilobytes and their long taus move slowly: once a minute is enough.
 constexpr int64_t STABILITY_NS = 60'000'000'000;

@@ -33,9 +33,9 @@ double shortest(float v) {
 
 const char* colour_name(uint8_t colour) {
   // The 16 colours of the PC palette by index.
-  static constexpr char names[16][11] = {"black",      "blue",      "green",    "cyan", "red",    "magenta",
-                                         "brown",      "lightgrey", "darkgrey", "lightblue", "lightgreen",
-                                         "lightcyan",  "lightred",  "pink",     "yellow",    "white"};
+  static const char* const names[16] = {"black", "blue",      "green",      "cyan",      "red",        "magenta",
+                                         "brown", "lightgrey", "darkgrey",   "lightblue", "lightgreen", "lightcyan",
+                                         "lightred", "pink",   "yellow",     "white"};
   return names[colour & 15];
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t HELD_LINES = 200;  // newest lines kept while the terminal is in use
 
-constexpr char kind_names[EVENT_KINDS][7] = {"state", "alarm", "data", "device", "log", "note"};
+const char* const kind_names[EVENT_KINDS] = {"state", "alarm", "data", "device", "log", "note"};
 
 void write_line(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stderr);

@@ -29,9 +29,9 @@ constexpr size_t QUEUE_LIMIT = 100;      // waiting runs per kind; more are drop
 constexpr size_t OUTPUT_LINES = 20;      // lines of a run's output shown on standard error
 constexpr size_t OUTPUT_LINE_SIZE = 400; // longer lines are cut
 constexpr std::chrono::milliseconds TERM_GRACE{3000};  // after SIGTERM, before SIGKILL
-constexpr char kind_names[HOOK_KINDS][7] = {"state", "alarm", "data", "device", "log"};
+const char* const kind_names[HOOK_KINDS] = {"state", "alarm", "data", "device", "log"};
 // What systemd gives vdoc alone: a hook must not speak for the service.
-constexpr char withheld[][15] = {"NOTIFY_SOCKET=", "WATCHDOG_USEC=", "WATCHDOG_PID=", "LISTEN_FDS=", "LISTEN_PID="};
+const char* const withheld[] = {"NOTIFY_SOCKET=", "WATCHDOG_USEC=", "WATCHDOG_PID=", "LISTEN_FDS=", "LISTEN_PID="};
 
 void fail(HookKind kind, const std::string& why, uint32_t runs = 1) {
   hook_runs.failures.fetch_add(runs);

@@ -30,7 +30,7 @@ const char plugged_hint[] =
 
 struct OpenError {
   int code;
-  char text[72];
+  const char* text;
 };
 
 // Why a device could not be opened, in words that say what to do.
