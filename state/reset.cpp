@@ -7,6 +7,7 @@
 #include "state/disc_params.h"
 #include "state/event_lines.h"
 #include "state/hook_runs.h"
+#include "state/live_stability.h"
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
@@ -51,6 +52,7 @@ void reset_shared_state() {
   service_notice = ServiceNotice{};
   event_lines = EventLines{};
   hook_runs = HookRuns{};
+  live_run = LiveRun{};
 }
 
 }  // namespace vdoc
