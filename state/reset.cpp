@@ -11,6 +11,7 @@
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
+#include "state/panels_state.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
 #include "state/rcvr_identity.h"
@@ -24,6 +25,7 @@
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
 #include "state/time_feed_state.h"
+#include "state/timing_state.h"
 
 namespace vdoc {
 
@@ -52,6 +54,8 @@ void reset_shared_state() {
   service_notice = ServiceNotice{};
   event_lines = EventLines{};
   hook_runs = HookRuns{};
+  timing = TimingState{};
+  panels = PanelsState{};
   live_run = LiveRun{};
 }
 
