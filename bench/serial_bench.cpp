@@ -112,7 +112,7 @@ void BM_PulledRingPackets(benchmark::State& state) {
       if (p) {
         sum += p->id;
         ++packets;
-      } else if (com_input_ended.load()) {
+      } else if (serial_state.com_input_ended.load()) {
         break;
       } else {
         com_wait_for_activity();
@@ -138,7 +138,7 @@ void BM_PulledRingFields(benchmark::State& state) {
         com_wait_for_activity();
         continue;
       }
-      begin_packet(*p);
+      const PacketRead reading(*p);
       read_code();
       sum += read_double() + read_single() + read_single() + read_long() + read_word();
       check_packet_end();

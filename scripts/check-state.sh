@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a library other than state/ defines a mutable object that lives
 # for the whole run: a variable at namespace scope, a static member or a
-# function's static. They are read off the built archives (nm: data and bss
-# symbols), so nothing written in a source can hide one. Objects that are
+# function's static. They are read off the built archives (objdump: local
+# and global objects in data and bss sections), so nothing written in a
+# source can hide one. Objects that are
 # the platform's own resources rather than program state (a signal handler's
 # flag, the terminal settings to restore, a thread that must outlive a
 # reset) are listed with their reason in scripts/state-exceptions.txt.
@@ -20,9 +21,12 @@ for archive in "$build"/*/libvdoc_*.a; do
     grep -qxF "$lib $symbol" <(sed -e 's/[[:space:]]*#.*//' -e '/^$/d' "$exceptions") && continue
     echo "check-state: $lib/ has mutable state outside state/: $symbol" >&2
     status=1
-  done < <(nm -C --defined-only "$archive" 2>/dev/null |
-           awk '$2 ~ /^[bBdD]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+  done < <(objdump -tC "$archive" 2>/dev/null |
+           # A table of pointers that is const lands in .data.rel.ro: written
+           # once by the loader, read-only after, so it is no state.
+           sed -nE 's/^[0-9a-f]+ [lg] {5}O (\.(data|bss|tdata|tbss)[^[:space:]]*)[[:space:]]+[0-9a-f]+ (\.hidden )?(.*)$/\1 \4/p' |
+           grep -v -E '^\.data\.rel\.ro' | cut -d' ' -f2- |
            grep -v -E '^(guard variable|typeinfo|vtable|VTT|construction vtable)' |
-           grep -v -E '^__' | sort -u)
+           grep -v -E '^(__|DW\.ref\.)' | sort -u)
 done
 exit $status

@@ -15,9 +15,11 @@
 #include "state/receiver_link.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
+#include "state/serial_state.h"
 #include "state/signal_requests.h"
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
+#include "state/tsip_state.h"
 
 namespace vdoc {
 
@@ -41,6 +43,8 @@ void reset_shared_state() {
   disc_params = DiscParamsState{};
   osc_form = OscForm{};
   osc_watch = OscWatch{};
+  serial_state = SerialState{};
+  tsip_state = TsipState{};
 }
 
 }  // namespace vdoc
