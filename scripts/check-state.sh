@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a library other than state/ defines a mutable object that lives
 # for the whole run: a variable at namespace scope, a static member or a
-# function's static. They are read off the built archives (objdump: local
-# and global objects in data and bss sections), so nothing written in a
-# source can hide one. Objects that are
+# function's static. They are read off the built archives (nm: data and bss
+# symbols), so nothing written in a source can hide one. Objects that are
 # the platform's own resources rather than program state (a signal handler's
 # flag, the terminal settings to restore, a thread that must outlive a
 # reset) are listed with their reason in scripts/state-exceptions.txt.
@@ -21,12 +20,11 @@ for archive in "$build"/*/libvdoc_*.a; do
     grep -qxF "$lib $symbol" <(sed -e 's/[[:space:]]*#.*//' -e '/^$/d' "$exceptions") && continue
     echo "check-state: $lib/ has mutable state outside state/: $symbol" >&2
     status=1
-  done < <(objdump -tC "$archive" 2>/dev/null |
-           # A table of pointers that is const lands in .data.rel.ro: written
-           # once by the loader, read-only after, so it is no state.
-           sed -nE 's/^[0-9a-f]+ [lg] {5}O (\.(data|bss|tdata|tbss)[^[:space:]]*)[[:space:]]+[0-9a-f]+ (\.hidden )?(.*)$/\1 \4/p' |
-           grep -v -E '^\.data\.rel\.ro' | cut -d' ' -f2- |
+  # A constant table of pointers lies in .data.rel.ro, written only by the
+  # loader's relocations: nm calls it data, but nothing can change it.
+  done < <(nm -C --defined-only -f sysv "$archive" 2>/dev/null |
+           awk -F'|' '$3 ~ /^ *[bBdD] *$/ && $7 !~ /^\.data\.rel\.ro/ { sub(/ +$/, "", $1); print $1 }' |
            grep -v -E '^(guard variable|typeinfo|vtable|VTT|construction vtable)' |
-           grep -v -E '^(__|DW\.ref\.)' | sort -u)
+           grep -v -E '^__' | sort -u)
 done
 exit $status
