@@ -36,10 +36,11 @@ bool capture_open(std::string& error) {
 }
 
 void capture_write(const uint8_t* data, size_t n) {
-  if (!serial_state.capture_file) return;
-  if (std::fwrite(data, 1, n, serial_state.capture_file) != n || std::fflush(serial_state.capture_file) != 0) {
+  std::FILE* file = serial_state.capture_file;
+  if (!file) return;
+  if (std::fwrite(data, 1, n, file) != n || std::fflush(file) != 0) {
     capture_write_errors.fetch_add(1);
-    std::clearerr(serial_state.capture_file);
+    std::clearerr(file);
   }
 }
 

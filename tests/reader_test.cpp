@@ -7,6 +7,7 @@
 
 #include "codec/tsip_fields.h"
 #include "codec/tsip_framer.h"
+#include "core/program_state.h"
 #include "serial/com.h"
 #include "serial/packets.h"
 #include "state/options.h"
@@ -242,4 +243,28 @@ TEST(PacketReader, PacketsFromAPulledRingReadAsSent) {
   EXPECT_TRUE(serial_state.com_input_ended.load());
   EXPECT_EQ(bad_packet_count, 0u);
   com_close();
+}
+
+// A reset between runs forgets the last run's stream: a packet begun, the
+// bytes waiting in the ring and a stop request. The next stream's first
+// packet is whole, and nothing of the last one is counted against it.
+TEST(ReceiveReset, TheNextRunStartsWithNothingOfTheLast) {
+  const Bytes begun{0x10, 0x03, 0x10, 0x8F, 0xAB, 0x01};
+  ASSERT_TRUE(com_q_put_bytes(begun.data(), begun.size()));
+  EXPECT_EQ(com_next_packet(), nullptr);
+  const Bytes waiting{0x10, 0x8F};
+  ASSERT_TRUE(com_q_put_bytes(waiting.data(), waiting.size()));
+  serial_state.break_flag = true;
+
+  reset_program_state();
+  EXPECT_FALSE(serial_state.break_flag.load());
+  const Bytes next = concat({Bytes{0x10, 0x03}, frame(0x8F, Bytes{0xAB, 0x02})});
+  ASSERT_TRUE(com_q_put_bytes(next.data(), next.size()));
+  const ReceivedPacket* p = com_next_packet();
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->broken);
+  EXPECT_EQ(Bytes(p->payload.begin(), p->payload.end()), (Bytes{0xAB, 0x02}));
+  EXPECT_EQ(com_next_packet(), nullptr);
+  EXPECT_EQ(packet_count, 1u);
+  EXPECT_EQ(bad_packet_count, 0u);
 }

@@ -26,7 +26,8 @@ constexpr uint8_t PKT_FLAG_BROKEN = 0x08;  // the packet was cut off before its 
 inline uint8_t& pkt_flags = tsip_state.pkt_flags;
 
 // Makes p the packet that the readers below read, from its first payload
-// byte, for as long as this lives: the decoding of one packet.
+// byte, for as long as this lives: the decoding of one packet. The readers
+// are called only then.
 class PacketRead {
  public:
   explicit PacketRead(const ReceivedPacket& p);
