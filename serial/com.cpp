@@ -62,7 +62,9 @@ int free_slots(int in, int out) { return (out - in - 1 + COM_Q_SIZE) % COM_Q_SIZ
 // The flag and out are both sequentially consistent, so either the producer
 // sees the room or this side sees it waiting.
 void release_producer(int16_t out) {
-  if (!serial_state.producer_waiting.load() || free_slots(serial_state.com_q_in.load(std::memory_order_relaxed), out) < ROOM_TO_RESUME) return;
+  if (!serial_state.producer_waiting.load() ||
+      free_slots(serial_state.com_q_in.load(std::memory_order_relaxed), out) < ROOM_TO_RESUME)
+    return;
   serial_state.producer_waiting.store(false);
   serial_state.room_signal.fetch_add(1);
   serial_state.room_signal.notify_one();
@@ -193,7 +195,9 @@ void reader_main() {
 
 }  // namespace
 
-bool com_q_empty() { return serial_state.com_q_in.load(std::memory_order_acquire) == serial_state.com_q_out.load(std::memory_order_acquire); }
+bool com_q_empty() {
+  return serial_state.com_q_in.load(std::memory_order_acquire) == serial_state.com_q_out.load(std::memory_order_acquire);
+}
 
 bool com_q_put_bytes(const uint8_t* data, size_t n) {
   const int64_t read_at = system_ns();
@@ -232,7 +236,8 @@ void com_wait_for_activity(int max_ms) {
   // A wake that comes before the wait begins still ends it (the console
   // keeps it), and the reader wakes the console unconditionally when the
   // input ends, so the end is never slept through.
-  if (serial_state.com_q_in.load() == serial_state.com_q_out.load() && !serial_state.break_flag.load() && !console().key_waiting())
+  if (serial_state.com_q_in.load() == serial_state.com_q_out.load() && !serial_state.break_flag.load() &&
+      !console().key_waiting())
     console().wait(timeout_ms);
   serial_state.consumer_sleeping.store(false);
 }

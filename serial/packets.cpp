@@ -58,7 +58,8 @@ const ReceivedPacket* com_next_packet() {
 
 int com_packet_gap_ms() {
   if (!gap_applies() || !tsip::frame_inside(serial_state.framer)) return -1;
-  const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - serial_state.last_byte_at);
+  const auto quiet =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - serial_state.last_byte_at);
   return quiet.count() >= PACKET_GAP_MS ? 0 : static_cast<int>(PACKET_GAP_MS - quiet.count());
 }
 
