@@ -5,6 +5,7 @@
 #include "state/adev_mode.h"
 #include "state/counters.h"
 #include "state/disc_params.h"
+#include "state/live_stability.h"
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
@@ -45,6 +46,7 @@ void reset_shared_state() {
   osc_watch = OscWatch{};
   serial_state = SerialState{};
   tsip_state = TsipState{};
+  live_run = LiveRun{};
 }
 
 }  // namespace vdoc
