@@ -14,8 +14,9 @@
 #include "display/video.h"
 #include "log/log.h"
 #include "screen/layout.h"
-#include "codec/tsip_framer.h"
+#include "serial/com.h"
 #include "serial/packets.h"
+#include "tsip/reader.h"
 
 using namespace vdoc;
 
@@ -92,43 +93,27 @@ class InTempFolder {
   std::string dir_;
 };
 
-// Seconds of reports framed once beforehand and decoded as the main loop
-// would, without the reader thread.
+// Seconds of reports that fit the receive ring; they are put there directly
+// and decoded as the main loop would, without the reader thread.
 constexpr int SECONDS_PER_FILL = 40;
 
-struct FramedPacket {
-  uint8_t id;
-  Bytes payload;
-};
-
-std::vector<FramedPacket> framed(const Bytes& input) {
-  std::vector<FramedPacket> out;
-  tsip::Framer f;
-  for (size_t at = 0; at < input.size();) {
-    const tsip::FrameStep step = tsip::frame_bytes(f, input.data() + at, input.size() - at);
-    at += step.used;
-    if (step.event == tsip::FrameEvent::PACKET) out.push_back({f.id, Bytes(f.payload, f.payload + f.length)});
-  }
-  return out;
-}
-
-void decode_all(const std::vector<FramedPacket>& packets) {
-  for (const FramedPacket& fp : packets) {
-    ReceivedPacket p;
-    p.id = fp.id;
-    p.payload = fp.payload;
-    dispatch_packet(p);
-  }
+void decode_ring() {
+  while (const ReceivedPacket* p = com_next_packet()) dispatch_packet(*p);
 }
 
 void timing_reports(benchmark::State& state, bool logging, bool batch) {
   prepare();
   InTempFolder folder;
   options.batch = batch;
-  const std::vector<FramedPacket> packets = framed(seconds_of_reports(SECONDS_PER_FILL));
-  if (packets.size() != 2 * SECONDS_PER_FILL) state.SkipWithError("reports did not frame");
+  const Bytes input = seconds_of_reports(SECONDS_PER_FILL);
+  if (input.size() >= COM_Q_SIZE) state.SkipWithError("reports do not fit the ring");
   if (logging) log_open();
-  for (auto _ : state) decode_all(packets);
+  for (auto _ : state) {
+    serial_state.com_q_out.store(0);
+    std::memcpy(serial_state.com_q, input.data() + 2, input.size() - 2);  // without the leading packet end
+    serial_state.com_q_in.store(static_cast<int16_t>(input.size() - 2));
+    decode_ring();
+  }
   log_close();
   options.batch = false;
   state.SetItemsProcessed(state.iterations() * SECONDS_PER_FILL);

@@ -2,37 +2,22 @@
 
 namespace vdoc {
 
-uint8_t pkt_flags = 0;
-
-namespace packet_detail {
-tsip::FieldReader fields{{}};
+PacketRead::PacketRead(const ReceivedPacket& p) : fields_(p.payload) {
+  tsip_state.current = p;
+  tsip_state.fields = &fields_;
+  tsip_state.pkt_flags = p.broken ? PKT_FLAG_BROKEN : 0;
 }
 
-namespace {
-ReceivedPacket current;
-}  // namespace
-
-void reset_packet_reader() {
-  pkt_flags = 0;
-  current = ReceivedPacket{};
-  packet_detail::fields = tsip::FieldReader{{}};
-}
-
-void begin_packet(const ReceivedPacket& p) {
-  current = p;
-  packet_detail::fields = tsip::FieldReader{p.payload};
-  pkt_flags = p.broken ? PKT_FLAG_BROKEN : 0;
-}
-
-const ReceivedPacket& current_packet() { return current; }
+PacketRead::~PacketRead() { tsip_state.fields = nullptr; }
 
 unsigned check_packet_end() {
-  if (packet_detail::fields.short_read) pkt_flags |= PKT_FLAG_END;
-  if ((pkt_flags & PKT_FLAG_END) && !(pkt_flags & PKT_FLAG_BROKEN)) ++bad_packet_count;
-  tsip::FieldReader& f = packet_detail::fields;
+  tsip::FieldReader& f = *tsip_state.fields;
+  uint8_t& flags = tsip_state.pkt_flags;
+  if (f.short_read) flags |= PKT_FLAG_END;
+  if ((flags & PKT_FLAG_END) && !(flags & PKT_FLAG_BROKEN)) ++bad_packet_count;
   const unsigned skipped = static_cast<unsigned>(f.left());
   f.at = f.bytes.size();
-  if (skipped != 0) pkt_flags |= PKT_FLAG_SKIP;
+  if (skipped != 0) flags |= PKT_FLAG_SKIP;
   return skipped;
 }
 
