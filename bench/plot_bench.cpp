@@ -43,13 +43,13 @@ void sample(int i, bool worst) {
     r.osc_offset = sign * 10.0f;
     r.dac_voltage = 1.0f + sign * 0.01f;
     r.temperature = 30.0f + sign * 5.0f;
-    used_sat_count = (i & 1) ? 12 : 0;
+    satellites.used_sat_count = (i & 1) ? 12 : 0;
   } else {
     r.pps_offset = static_cast<float>((i % 40) - 20) * 0.05f;
     r.osc_offset = static_cast<float>((i % 30) - 15) * 0.001f;
     r.dac_voltage = 1.0f + static_cast<float>(i % 100) * 1e-6f;
     r.temperature = 30.0f + static_cast<float>((i / 60) % 10) * 0.01f;
-    used_sat_count = static_cast<int16_t>(8 + (i / 300) % 3);
+    satellites.used_sat_count = static_cast<int16_t>(8 + (i / 300) % 3);
   }
   r.last_dac_voltage = r.dac_voltage;
   r.last_temperature = r.temperature;

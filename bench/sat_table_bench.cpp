@@ -17,7 +17,7 @@ void fill_panel(bool twelve_channels) {
   set_display_mode(screen_layout.graphics_mode);
   if (twelve_channels) select_12ch_layout();
   for (int prn = 1; prn <= 14; ++prn) {
-    SatInfo& s = sat_info[prn];
+    SatInfo& s = satellites.sat_info[prn];
     s.listed = SAT_LISTED;
     s.azimuth = 12.5f * prn;
     s.elevation = 5.0f * prn;
@@ -35,7 +35,7 @@ void BM_DrawSatTable(benchmark::State& state) {
   for (auto _ : state) {
     count_used_sats();
     show_sat_table();
-    benchmark::DoNotOptimize(used_sat_count);
+    benchmark::DoNotOptimize(satellites.used_sat_count);
   }
 }
 

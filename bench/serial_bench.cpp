@@ -139,8 +139,9 @@ void BM_PulledRingFields(benchmark::State& state) {
         continue;
       }
       const PacketRead reading(*p);
-      read_code();
-      sum += read_double() + read_single() + read_single() + read_long() + read_word();
+      tsip::FieldReader& f = packet_fields();
+      f.u8();
+      sum += f.f64() + f.f32() + f.f32() + f.u32() + f.u16();
       check_packet_end();
       ++i;
     }

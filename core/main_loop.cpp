@@ -87,7 +87,7 @@ int wait_check() {
 void skip_packet() { check_packet_end(); }
 
 void dispatch_8f() {
-  const uint8_t sub_code = static_cast<uint8_t>(read_code());
+  const uint8_t sub_code = packet_fields().u8();
   sub_code_table[sub_code]();
 }
 

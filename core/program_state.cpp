@@ -14,8 +14,6 @@
 #include "platform/events.h"
 #include "platform/hook_runner.h"
 #include "reports/decoders.h"
-#include "reports/position.h"
-#include "reports/satellites.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "serial/com.h"
@@ -36,9 +34,6 @@ void reset_program_state() {
   reset_service_status();
   hook_stop(std::chrono::milliseconds(0));  // ends any run at once
   reset_keys();
-  reset_filters();
-  reset_position_panel();
-  reset_sat_panel();
   reset_adev();
   reset_log();
   reset_graph();

@@ -115,10 +115,10 @@ void copy_satellites(StatusSnapshot& s) {
   s.sats_tracked = 0;
   s.sats_used = 0;
   for (int prn = 1; prn <= MAX_PRN; ++prn) {
-    const SatInfo& info = sat_info[prn];
+    const SatInfo& info = satellites.sat_info[prn];
     if (info.listed != SAT_LISTED) continue;
     ++s.sats_tracked;
-    if (s.sat_count >= sat_rows || s.sat_count >= SNAPSHOT_MAX_SATS) continue;
+    if (s.sat_count >= satellites.sat_rows || s.sat_count >= SNAPSHOT_MAX_SATS) continue;
     const ShownSat v = shown_sat(info);
     SnapshotSat& out = s.sats[s.sat_count++];
     out.prn = static_cast<uint8_t>(prn);
@@ -133,7 +133,7 @@ void copy_satellites(StatusSnapshot& s) {
     if (out.used) ++s.sats_used;
   }
   for (int i = s.sat_count; i < SNAPSHOT_MAX_SATS; ++i) s.sats[i] = SnapshotSat{};
-  std::snprintf(s.signal_units, sizeof s.signal_units, "%s", label_text(signal_units).substr(0, 3).c_str());
+  std::snprintf(s.signal_units, sizeof s.signal_units, "%s", label_text(satellites.signal_units).substr(0, 3).c_str());
 }
 
 // The table of the PPS data and that of the oscillator's, by their places:

@@ -5,10 +5,10 @@
 #include "keys/command_events.h"
 #include "keys/keys.h"
 #include "log/log.h"
-#include "reports/position.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "state/options.h"
+#include "state/position_state.h"
 #include "state/rcvr_status.h"
 #include "tsip/commands.h"
 
@@ -136,10 +136,10 @@ struct MenuFilter {
 };
 
 const MenuFilter menu_filters[] = {
-    {'p', &pv_filter},
-    {'s', &static_filter},
-    {'a', &alt_filter},
-    {'k', &kalman_filter},
+    {'p', &position_state.pv_filter},
+    {'s', &position_state.static_filter},
+    {'a', &position_state.alt_filter},
+    {'k', &position_state.kalman_filter},
 };
 
 }  // namespace
@@ -162,6 +162,9 @@ uint8_t* find_menu_filter(int key) {
   return nullptr;
 }
 
-void send_filters() { set_filters(pv_filter, static_filter, alt_filter, kalman_filter); }
+void send_filters() {
+  const PositionState& f = position_state;
+  set_filters(f.pv_filter, f.static_filter, f.alt_filter, f.kalman_filter);
+}
 
 }  // namespace vdoc

@@ -395,7 +395,7 @@ void log_write_row() {
   block_row_tow = r.tow;
   log_line("%02d:%02d:%02d  %6lu\t%g\t%f\t%f\t%f\t%d \n", r.hours, r.minutes, r.seconds,
            static_cast<unsigned long>(r.tow), static_cast<double>(r.pps_offset) / 1e9, r.osc_offset, r.dac_voltage,
-           r.temperature, used_sat_count);
+           r.temperature, satellites.used_sat_count);
   if (log_in_blocks) {  // the row waits in the block, taken as written until the block fails
     have_row = true;
     last_row_tow = r.tow;

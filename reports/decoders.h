@@ -1,7 +1,8 @@
 // One decoder per report packet. Each is called with the packet reader just
-// after the identifier (0x8F reports: after the sub-code), reads its payload,
-// runs check_packet_end and acts only on a clean packet: it stores what it
-// read in the state, and a show function of its panel paints from there.
+// after the identifier (0x8F reports: after the sub-code), reads the whole
+// payload into a report value, runs the end-of-packet check and acts only on
+// a clean packet: it applies the report to the state and marks its panel,
+// whose show function paints from the state when someone looks.
 #pragma once
 
 namespace vdoc {

@@ -1,11 +1,8 @@
 #include "reports/disc_params.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-
-#include "reports/osc_page.h"
 
 namespace vdoc {
 
@@ -30,23 +27,22 @@ constexpr DiscField fields[] = {
 
 constexpr const char* group_names[DISC_GROUPS] = {"Loop dynamics", "Oscillator", "Recovery", "Initial DAC voltage"};
 
-float single_at(std::span<const uint8_t> p, size_t at) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v = v << 8 | p[at + i];
-  return std::bit_cast<float>(v);
-}
-
 }  // namespace
 
 int disc_param_singles(uint8_t type) { return type < std::size(singles_of_type) ? singles_of_type[type] : 0; }
 
-std::optional<DiscParamsReport> parse_disc_params(std::span<const uint8_t> payload) {
-  if (payload.empty()) return std::nullopt;
+DiscParamsReport read_disc_params(tsip::FieldReader& f) {
   DiscParamsReport r;
-  r.type = payload[0];
+  r.type = f.u8();
   r.count = disc_param_singles(r.type);
-  if (payload.size() != 1 + 4 * static_cast<size_t>(r.count)) return std::nullopt;
-  for (int i = 0; i < r.count; ++i) r.value[i] = single_at(payload, 1 + 4 * static_cast<size_t>(i));
+  for (int i = 0; i < r.count; ++i) r.value[i] = f.f32();
+  return r;
+}
+
+std::optional<DiscParamsReport> parse_disc_params(std::span<const uint8_t> payload) {
+  tsip::FieldReader f{payload};
+  const DiscParamsReport r = read_disc_params(f);
+  if (!f.exact()) return std::nullopt;
   return r;
 }
 
@@ -96,7 +92,6 @@ void apply_disc_params(const DiscParamsReport& report) {
     s.waiting[report.type] = false;
     s.took_other[report.type] = !same;
   }
-  show_osc_page();
 }
 
 }  // namespace vdoc

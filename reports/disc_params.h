@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "codec/tsip_fields.h"
 #include "state/disc_params.h"
 
 namespace vdoc {
@@ -21,11 +22,14 @@ struct DiscParamsReport {
 // Singles a report of this type carries (0 for an unknown type).
 int disc_param_singles(uint8_t type);
 
+// Reads a report after the sub-code: the parameter type, then its singles.
+DiscParamsReport read_disc_params(tsip::FieldReader& f);
 // payload: the bytes after the sub-code, the parameter type first. Empty
 // when the length is not the one the type has.
 std::optional<DiscParamsReport> parse_disc_params(std::span<const uint8_t> payload);
 
-// Takes a clean report over into disc_params and settles a pending setting.
+// Takes a clean report over into disc_params and settles a pending setting;
+// the oscillator page shows it at its next drawing.
 void apply_disc_params(const DiscParamsReport& report);
 
 // One value of a group, as the page shows it and the form checks it.

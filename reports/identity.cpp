@@ -1,5 +1,6 @@
 // Version, health and configuration reports: the identity block and the
-// 12-channel layout switch.
+// 12-channel layout switch. Each report is read whole and checked for its
+// length and end before anything is kept.
 #include "reports/panels.h"
 #include "reports/identity.h"
 
@@ -16,27 +17,23 @@ namespace vdoc {
 
 namespace {
 
-constexpr uint8_t VERSION_TEXT = 0x81;
 // Room of each line of the block: the widest text any field value can give,
 // up to the alarm column.
 constexpr int IDENTITY_WIDTH = 28;
-constexpr uint8_t HARDWARE_VERSION = 0x83;
-
-using Firmware = FirmwareVersion;
 
 // One firmware of the software version report, in payload order.
-Firmware read_firmware() {
-  Firmware f;
-  f.major = read_byte();
-  f.minor = read_byte();
-  f.month = read_byte();
-  f.day = read_byte();
-  f.year = read_byte();
-  return f;
+FirmwareVersion read_firmware(tsip::FieldReader& f) {
+  FirmwareVersion v;
+  v.major = f.u8();
+  v.minor = f.u8();
+  v.month = f.u8();
+  v.day = f.u8();
+  v.year = f.u8();
+  return v;
 }
 
 // One firmware line of the block, after "App:" or "GPS:".
-void draw_firmware_line(int row, const char* label, const Firmware& f) {
+void draw_firmware_line(int row, const char* label, const FirmwareVersion& f) {
   char text[64];
   format_textf(text, sizeof text, "%s %2d.%-2d  %02d %s %02d", label, f.major, f.minor, f.day,
                month_name(f.month), f.year + 2000);
@@ -52,6 +49,31 @@ void show_firmware_lines() {
 
 }  // namespace
 
+VersionReport read_version_report(tsip::FieldReader& f) {
+  VersionReport r;
+  r.sub_code = f.u8();
+  if (r.sub_code == VERSION_TEXT) {
+    f.skip(8);  // versions and date, not shown
+    f.skip(f.u8());
+  } else if (r.sub_code == HARDWARE_VERSION) {
+    r.serial = f.u32();
+    r.mfg_day = f.u8();
+    r.mfg_month = f.u8();
+    r.mfg_year = f.u16();
+    r.mfg_hour = f.u8();
+    r.hardware_code = f.u16();
+    f.skip(f.u8());
+  }
+  return r;
+}
+
+SoftwareVersionReport read_software_version(tsip::FieldReader& f) {
+  SoftwareVersionReport r;
+  r.app = read_firmware(f);
+  r.gps = read_firmware(f);
+  return r;
+}
+
 void show_mfg_lines() {
   const RcvrIdentity& id = rcvr_identity;
   char text[64];
@@ -62,30 +84,20 @@ void show_mfg_lines() {
   draw_field(3, IDENTITY_COL, IDENTITY_WIDTH, GREY, text);
 }
 
-// Read into a copy that replaces rcvr_identity only when the packet is clean.
 void decode_version_report() {
-  const uint8_t sub_code = read_byte();
-  RcvrIdentity id = rcvr_identity;
-  if (sub_code == VERSION_TEXT) {
-    drop_bytes(8);  // versions, date, not shown
-    drop_counted(read_byte());
-  } else if (sub_code == HARDWARE_VERSION) {
-    id.serial = read_long();
-    id.mfg_day = read_byte();
-    id.mfg_month = read_byte();
-    id.mfg_year = read_word();
-    id.mfg_hour = read_byte();
-    id.serial_prefix = read_word();  // the hardware code
-    drop_counted(read_byte());
-  }
-  check_packet_end();
-  if (pkt_flags != 0) return;
+  const VersionReport r = read_version_report(packet_fields());
+  if (!packet_end_clean()) return;
   select_12ch_layout();
-  if (sub_code == HARDWARE_VERSION) {
-    id.have_serial = true;
-    rcvr_identity = id;
-    mark_panel(show_mfg_lines);
-  }
+  if (r.sub_code != HARDWARE_VERSION) return;
+  RcvrIdentity& id = rcvr_identity;
+  id.have_serial = true;
+  id.serial_prefix = r.hardware_code;
+  id.serial = r.serial;
+  id.mfg_hour = r.mfg_hour;
+  id.mfg_day = r.mfg_day;
+  id.mfg_month = r.mfg_month;
+  id.mfg_year = r.mfg_year;
+  mark_panel(show_mfg_lines);
 }
 
 void decode_report_42() { drop_report(16); }
@@ -93,13 +105,11 @@ void decode_report_43() { drop_report(20); }
 void decode_report_bb() { drop_report(40); }
 
 void decode_software_version() {
-  const Firmware app = read_firmware();
-  const Firmware gps = read_firmware();
-  check_packet_end();
-  if (pkt_flags != 0) return;
+  const SoftwareVersionReport r = read_software_version(packet_fields());
+  if (!packet_end_clean()) return;
   rcvr_identity.have_versions = true;
-  rcvr_identity.app = app;
-  rcvr_identity.gps = gps;
+  rcvr_identity.app = r.app;
+  rcvr_identity.gps = r.gps;
   mark_panel(show_firmware_lines);
 }
 

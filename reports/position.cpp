@@ -12,21 +12,12 @@
 #include "reports/report_fields.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
+#include "state/position_state.h"
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
-
-uint8_t pv_filter = 1;
-uint8_t static_filter = 1;
-uint8_t alt_filter = 1;
-uint8_t kalman_filter = 0;
-
-void reset_filters() {
-  pv_filter = static_filter = alt_filter = 1;
-  kalman_filter = 0;
-}
 
 namespace {
 
@@ -35,14 +26,7 @@ constexpr uint16_t MINOR_SURVEY = 0x0020, MINOR_SAVED_POSITION_BAD = 0x0200;
 
 const char* on_off(uint8_t flag) { return flag ? "ON " : "OFF"; }
 
-// A held position is redrawn every second unchanged.
-DrawnBlock position_block;
-
 }  // namespace
-
-void reset_position_panel() {
-  position_block = DrawnBlock{};
-}
 
 void show_position() {
   const int row = status_row();
@@ -51,7 +35,7 @@ void show_position() {
   // The coordinates compared bit for bit.
   const std::array<uint64_t, 4> key{static_cast<uint64_t>(row) << 8 | colour, std::bit_cast<uint64_t>(r.latitude),
                                     std::bit_cast<uint64_t>(r.longitude), std::bit_cast<uint64_t>(r.altitude)};
-  draw_block(position_block, key, [&] {
+  draw_block(position_state.position_block, key, [&] {
     const char lat_suffix[] = {static_cast<char>(248), ' ', r.latitude < 0 ? 'S' : 'N', 0};
     const char lon_suffix[] = {static_cast<char>(248), ' ', r.longitude < 0 ? 'W' : 'E', 0};
     draw_textf(row + 1, 0, colour, "Lat: %12.8lf%s", std::fabs(r.latitude * DEGREES_PER_RADIAN), lat_suffix);
@@ -63,59 +47,69 @@ void show_position() {
 void show_filter_panel() {
   const int row = screen_layout.filter_row, col = screen_layout.filter_col;
   draw_text(row, col, GREY, "Filters:");
-  draw_textf(row + 1, col, GREY, "PV:      %s", on_off(pv_filter));
-  draw_textf(row + 2, col, GREY, "STATIC:  %s", on_off(static_filter));
-  draw_textf(row + 3, col, GREY, "ALTITUDE:%s", on_off(alt_filter));
-  draw_textf(row + 4, col, rcvr_12ch ? GREY : DARK_GREY, "KALMAN:  %s", on_off(kalman_filter));
+  const PositionState& f = position_state;
+  draw_textf(row + 1, col, GREY, "PV:      %s", on_off(f.pv_filter));
+  draw_textf(row + 2, col, GREY, "STATIC:  %s", on_off(f.static_filter));
+  draw_textf(row + 3, col, GREY, "ALTITUDE:%s", on_off(f.alt_filter));
+  draw_textf(row + 4, col, satellites.rcvr_12ch ? GREY : DARK_GREY, "KALMAN:  %s", on_off(f.kalman_filter));
 }
 
-// The values of these reports are taken over only from a clean packet: a
-// cut-off report would otherwise leave bytes of the next packet in them (and
-// key f sends the filter settings back to the receiver).
+IoOptionsReport read_io_options(tsip::FieldReader& f) {
+  IoOptionsReport r;
+  f.skip(3);  // position, velocity and timing options
+  r.auxiliary = f.u8();
+  return r;
+}
 
-// The signal units are taken as soon as their byte has been read, even from
-// a report that then fails its end check: the heading names them instead of
-// staying blank. A report that ends before the byte changes nothing.
+FilterReport read_filter_config(tsip::FieldReader& f) {
+  FilterReport r;
+  r.pv = f.u8();
+  r.stat = f.u8();
+  r.alt = f.u8();
+  r.kalman = f.u8();
+  return r;
+}
+
+LlaFixReport read_lla_fix(tsip::FieldReader& f) {
+  LlaFixReport r;
+  r.latitude = f.f64();
+  r.longitude = f.f64();
+  r.altitude = f.f64();
+  f.skip(8 + 4);  // clock bias, time of fix
+  return r;
+}
+
+// Each report is read whole and taken over only when it is clean: a cut-off
+// or overlong report would otherwise leave bytes that are not its fields in
+// the settings (and key f sends the filter settings back to the receiver).
+
 void decode_io_options() {
-  for (int i = 0; i < 3; ++i) read_code();  // position, velocity and timing options
-  const uint16_t auxiliary = read_code();
-  if (auxiliary < PKT_START) std::memcpy(signal_units, (auxiliary & 0x08) ? "dB " : "AMU", 4);
-  check_packet_end();
+  const IoOptionsReport r = read_io_options(packet_fields());
+  if (!packet_end_clean()) return;
+  std::memcpy(satellites.signal_units, (r.auxiliary & 0x08) ? "dB " : "AMU", 4);
 }
 
-void decode_velocity_fix() {
-  for (int i = 0; i < 5; ++i) read_single();  // east, north, up, clock bias rate, time of fix
-  check_packet_end();
-}
+void decode_velocity_fix() { drop_report(5 * 4); }  // east, north, up, clock bias rate, time of fix
 
 void decode_filter_config() {
-  tsip::FieldReader& f = packet_fields();
-  const uint8_t pv = f.u8(), stat = f.u8(), alt = f.u8(), kalman = f.u8();
+  const FilterReport r = read_filter_config(packet_fields());
   if (!packet_end_clean()) return;
-  pv_filter = pv;
-  static_filter = stat;
-  alt_filter = alt;
-  kalman_filter = kalman;
+  PositionState& f = position_state;
+  f.pv_filter = r.pv;
+  f.static_filter = r.stat;
+  f.alt_filter = r.alt;
+  f.kalman_filter = r.kalman;
   mark_panel(show_filter_panel);
 }
 
-void decode_xyz_fix() {
-  for (int i = 0; i < 4; ++i) read_double();  // X, Y, Z, clock bias
-  read_single();                              // time of fix
-  check_packet_end();
-}
+void decode_xyz_fix() { drop_report(4 * 8 + 4); }  // X, Y, Z, clock bias, time of fix
 
 void decode_lla_fix() {
-  const double latitude = read_double();
-  const double longitude = read_double();
-  const double altitude = read_double();
-  read_double();  // clock bias
-  read_single();  // time of fix
-  check_packet_end();
-  if (pkt_flags) return;
-  rcvr_status.latitude = latitude;
-  rcvr_status.longitude = longitude;
-  rcvr_status.altitude = altitude;
+  const LlaFixReport r = read_lla_fix(packet_fields());
+  if (!packet_end_clean()) return;
+  rcvr_status.latitude = r.latitude;
+  rcvr_status.longitude = r.longitude;
+  rcvr_status.altitude = r.altitude;
   mark_panel(show_position);
 }
 

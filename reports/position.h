@@ -3,21 +3,32 @@
 #pragma once
 #include <cstdint>
 
+#include "codec/tsip_fields.h"
+
 namespace vdoc {
 
-// Filter settings as last reported by the receiver or set by key f;
-// non-zero means on.
-extern uint8_t pv_filter;
-extern uint8_t static_filter;
-extern uint8_t alt_filter;
-extern uint8_t kalman_filter;
 
-void reset_filters();
+// 0x55: the position, velocity, timing and auxiliary option bytes.
+struct IoOptionsReport {
+  uint8_t auxiliary = 0;  // bit 3: signal levels in dB, else AMU
+};
+IoOptionsReport read_io_options(tsip::FieldReader& f);
+
+// 0x70: the four filter switches, non-zero meaning on.
+struct FilterReport {
+  uint8_t pv = 0, stat = 0, alt = 0, kalman = 0;
+};
+FilterReport read_filter_config(tsip::FieldReader& f);
+
+// 0x84: the double-precision position fix.
+struct LlaFixReport {
+  double latitude = 0, longitude = 0;  // rad
+  double altitude = 0;                 // m
+};
+LlaFixReport read_lla_fix(tsip::FieldReader& f);
 
 // Latitude, longitude and altitude under the receiver mode line.
 void show_position();
-// Forgets the position texts kept for the next redraw.
-void reset_position_panel();
 // The filter block at filter_row, filter_col.
 void show_filter_panel();
 

@@ -132,7 +132,7 @@ AllInView read_all_in_view(tsip::FieldReader& f) {
 void decode_signal_levels() {
   const SignalLevels r = read_signal_levels(packet_fields());
   if (!packet_end_clean()) return;
-  for (SatInfo& s : sat_info)
+  for (SatInfo& s : satellites.sat_info)
     if (s.listed == SAT_LISTED) s.listed = 0;
   for (int i = 0; i < r.count; ++i) {
     SatInfo& s = sat_record(r.pairs[i].prn);
@@ -147,7 +147,7 @@ void decode_almanac_health() {
   uint8_t health[MAX_PRN + 1];
   for (int prn = 1; prn <= MAX_PRN; ++prn) health[prn] = f.u8();
   if (!packet_end_clean()) return;
-  for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].health = health[prn];
+  for (int prn = 1; prn <= MAX_PRN; ++prn) satellites.sat_info[prn].health = health[prn];
 }
 
 void decode_machine_code() {
@@ -172,7 +172,7 @@ void decode_sat_enable_health() {
   if (!packet_end_clean()) return;
   for (const EnableOperation& op : enable_operations)
     if (op.code == operation)
-      for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].*op.field = flags[prn];
+      for (int prn = 1; prn <= MAX_PRN; ++prn) satellites.sat_info[prn].*op.field = flags[prn];
 }
 
 void decode_raw_measurement() {
@@ -228,11 +228,11 @@ void decode_report_5f() {
 void decode_all_in_view() {
   const AllInView r = read_all_in_view(packet_fields());
   if (!packet_end_clean()) return;
-  for (int prn = 1; prn <= MAX_PRN; ++prn) sat_info[prn].fix_prn = 0;
+  for (int prn = 1; prn <= MAX_PRN; ++prn) satellites.sat_info[prn].fix_prn = 0;
   for (int i = 0; i < r.count; ++i) {
     int v = r.prns[i];
     if (v > MAX_PRN || v < -MAX_PRN) v = 0;
-    sat_info[std::abs(v)].fix_prn = static_cast<int16_t>(v);  // -PRN: listed, not used
+    satellites.sat_info[std::abs(v)].fix_prn = static_cast<int16_t>(v);  // -PRN: listed, not used
   }
   sats_changed();
 }

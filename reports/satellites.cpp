@@ -19,7 +19,6 @@ namespace {
 constexpr int PANEL_WIDTH = 66;  // the widest row, with the CLOCK BIAS column
 constexpr int HEADING_ROW = 12;
 constexpr int RAISED_HEADING_ROW = 10;  // 12-channel layout on a 600-pixel screen
-constexpr int ROWS_12CH = 12;
 
 constexpr const char heading_8ch[] = "PRN  AZ     EL     DOPPLER   CARRIER    %s   CLOCK BIAS    ACCU";
 constexpr const char heading_12ch[] = "PRN  AZ     EL     DOPPLER   CARRIER    %s   ACCU";
@@ -56,7 +55,7 @@ double shown_value(const SatInfo& s, const ShownRange& r) {
 }
 
 int heading_row() {
-  return rcvr_12ch && screen_layout.screen_height <= 600 ? RAISED_HEADING_ROW : HEADING_ROW;
+  return satellites.rcvr_12ch && screen_layout.screen_height <= 600 ? RAISED_HEADING_ROW : HEADING_ROW;
 }
 
 // The last PANEL_WIDTH characters of blank_line.
@@ -65,38 +64,29 @@ const char* panel_blank() {
   return blank_line + (len > PANEL_WIDTH ? len - PANEL_WIDTH : 0);
 }
 
-// A row's text and what it was formatted from. Each satellite report
-// redraws the whole table, but usually only its own satellite's row
-// changes: the others reuse their text instead of formatting it again.
-struct RowText {
-  int prn = 0;  // 0: none yet
-  bool twelve = false;
-  double v[COLUMNS] = {};
-  char text[128] = {};
-};
-RowText row_texts[ROWS_12CH];
+static_assert(COLUMNS == SAT_SHOWN_COLUMNS);
 
-const char* row_text(RowText& t, int prn, const double (&v)[COLUMNS]) {
+const char* row_text(SatRowText& t, int prn, const double (&v)[COLUMNS]) {
   // Compared bit for bit: -0.0 is shown with its sign.
-  if (t.prn == prn && t.twelve == rcvr_12ch && std::memcmp(t.v, v, sizeof v) == 0) return t.text;
+  if (t.prn == prn && t.twelve == satellites.rcvr_12ch && std::memcmp(t.v, v, sizeof v) == 0) return t.text;
   const std::string carrier = fitted_number(v[CARRIER], 8, 2);
-  if (rcvr_12ch)
+  if (satellites.rcvr_12ch)
     format_textf(t.text, sizeof t.text, row_12ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[ACCU]);
   else
     format_textf(t.text, sizeof t.text, row_8ch, prn, v[AZ], v[EL], v[DOPPLER], carrier.c_str(), v[SIGNAL], v[BIAS],
                  v[ACCU]);
   t.prn = prn;
-  t.twelve = rcvr_12ch;
+  t.twelve = satellites.rcvr_12ch;
   std::memcpy(t.v, v, sizeof v);
   return t.text;
 }
 
 // shown: the row's place below the heading, from 0.
 void draw_sat_row(int prn, int row, int shown) {
-  const SatInfo& s = sat_info[prn];
+  const SatInfo& s = satellites.sat_info[prn];
   double v[COLUMNS];
   for (int c = 0; c < COLUMNS; ++c) v[c] = shown_value(s, shown_ranges[c]);
-  const char* text = row_text(row_texts[shown], prn, v);
+  const char* text = row_text(satellites.row_texts[shown], prn, v);
   draw_field(row, 0, PANEL_WIDTH, s.fix_prn > 0 ? GREEN : YELLOW, text);
 }
 
@@ -105,8 +95,8 @@ void draw_sat_row(int prn, int row, int shown) {
 template <typename F>
 void for_each_shown_prn(F f) {
   int shown = 0;
-  for (int prn = 1; prn <= MAX_PRN && shown < sat_rows; ++prn) {
-    if (sat_info[prn].listed != SAT_LISTED) continue;
+  for (int prn = 1; prn <= MAX_PRN && shown < satellites.sat_rows; ++prn) {
+    if (satellites.sat_info[prn].listed != SAT_LISTED) continue;
     ++shown;
     f(prn);
   }
@@ -127,37 +117,36 @@ ShownSat shown_sat(const SatInfo& s) {
           shown_value(s, shown_ranges[ACCU])};
 }
 
-SatInfo& sat_record(int prn) { return sat_info[prn >= 1 && prn <= MAX_PRN ? prn : 0]; }
+SatInfo& sat_record(int prn) { return satellites.sat_info[prn >= 1 && prn <= MAX_PRN ? prn : 0]; }
 
 void select_12ch_layout() {
-  const bool news = !rcvr_12ch;
-  // The panels waiting to be painted belong to the old layout.
+  const bool news = !satellites.rcvr_12ch;
+  // The panels waiting to be painted belong to the old layout: they are
+  // painted before it changes, and the clearing is marked before any panel
+  // of the new one.
   if (news) draw_marked_panels();
-  rcvr_12ch = true;
-  sat_rows = ROWS_12CH;
-  if (news) clear_8ch_panel();
-}
-
-void reset_sat_panel() {
-  for (RowText& t : row_texts) t = RowText{};
+  satellites.rcvr_12ch = true;
+  satellites.sat_rows = SAT_ROWS_12CH;
+  if (news) mark_panel(clear_8ch_panel);
 }
 
 void count_used_sats() {
-  const uint32_t previous_mask = used_sat_mask;
-  used_sat_count = 0;
-  used_sat_mask = 0;
-  for_each_shown_prn([](int prn) {
-    if (sat_info[prn].fix_prn <= 0) return;
-    used_sat_mask |= 1u << (prn - 1);
-    ++used_sat_count;
+  SatelliteState& s = satellites;
+  const uint32_t previous_mask = s.used_sat_mask;
+  s.used_sat_count = 0;
+  s.used_sat_mask = 0;
+  for_each_shown_prn([&s](int prn) {
+    if (s.sat_info[prn].fix_prn <= 0) return;
+    s.used_sat_mask |= 1u << (prn - 1);
+    ++s.used_sat_count;
   });
-  if (used_sat_mask != previous_mask) pending_sat_change = static_cast<uint8_t>(used_sat_count | 0x80);
+  if (s.used_sat_mask != previous_mask) s.pending_sat_change = static_cast<uint8_t>(s.used_sat_count | 0x80);
 }
 
 void show_sat_table() {
   int row = heading_row();
   char text[96];
-  format_textf(text, sizeof text, rcvr_12ch ? heading_12ch : heading_8ch, signal_units);
+  format_textf(text, sizeof text, satellites.rcvr_12ch ? heading_12ch : heading_8ch, satellites.signal_units);
   draw_field(row++, 0, PANEL_WIDTH, GREY, text);
 
   int shown = 0;
@@ -165,7 +154,7 @@ void show_sat_table() {
     draw_sat_row(prn, row++, shown);
     ++shown;
   });
-  for (; shown + 1 <= sat_rows; ++shown, ++row) {
+  for (; shown + 1 <= satellites.sat_rows; ++shown, ++row) {
     draw_text(row, 0, GREY, panel_blank());
     draw_text(row, 0, GREY, " ..");
   }

@@ -17,8 +17,6 @@ void select_12ch_layout();
 void count_used_sats();
 // The panel, painted from sat_info.
 void show_sat_table();
-// Forgets the rows' texts kept for the next redraw.
-void reset_sat_panel();
 
 // The values a satellite's panel row shows: each stored value, or 0 where it
 // is not a number or lies outside the panel's range.

@@ -84,7 +84,7 @@ void draw_measurements() {
   draw_field_if(fits_fixed(r.dac_voltage, 999), 1, MEASURE_COL, 17, dac_colour, dac_text, {{r.dac_voltage, 0}, {}});
   draw_field_if(fits_fixed(r.temperature, 99), 2, MEASURE_COL, 18, temperature_colour(r.temperature),
                 temperature_text, {{r.temperature, 0}, {}});
-  const char osc_mark = rcvr_12ch ? ':' : r.osc_edge == 0 ? UP_ARROW : DOWN_ARROW;
+  const char osc_mark = satellites.rcvr_12ch ? ':' : r.osc_edge == 0 ? UP_ARROW : DOWN_ARROW;
   // The offsets have no range: held to their fields, clear of the log
   // label and the identity block to their right.
   draw_field_later(3, MEASURE_COL, 19, GREY, osc_text, {{r.osc_offset, 0}, {osc_mark, 0, 0}});
@@ -117,7 +117,7 @@ void note_holdover() {
   if (in_holdover(rcvr_status.disc_mode)) panels.holdover_seen = true;
 }
 
-int status_row() { return (screen_layout.screen_height <= 600 && rcvr_12ch) ? 6 : 7; }
+int status_row() { return (screen_layout.screen_height <= 600 && satellites.rcvr_12ch) ? 6 : 7; }
 
 void show_status_panel() {
   const int s = status_row();

@@ -76,9 +76,9 @@ void add_plot_sample() {
   e.dac_sum += rcvr_status.dac_voltage;
   e.osc_sum += rcvr_status.osc_offset;
   e.pps_sum += rcvr_status.pps_offset;
-  e.sat_change |= pending_sat_change;
-  pending_sat_change = 0;
-  e.sats = static_cast<uint8_t>(used_sat_count);
+  e.sat_change |= satellites.pending_sat_change;
+  satellites.pending_sat_change = 0;
+  e.sats = static_cast<uint8_t>(satellites.used_sat_count);
 
   ++plot_q_samples;
   if (static_cast<float>(plot_q_samples) < options.plot_interval) return;

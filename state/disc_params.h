@@ -32,6 +32,8 @@ struct DiscParamsState {
   DiscParams sent;                  // the values last sent, group by group
   bool waiting[DISC_GROUPS] = {};   // sent, and the receiver's answer not yet in
   bool took_other[DISC_GROUPS] = {};  // its answer differed from what was sent
+
+  bool operator==(const DiscParamsState&) const = default;
 };
 
 extern DiscParamsState disc_params;

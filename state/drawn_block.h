@@ -25,6 +25,8 @@ struct DrawnBlock {
   // False once it drew a kept-back field or pixels: what those show
   // depends on more than its key, so it is drawn every time.
   bool text_only = true;
+
+  bool operator==(const DrawnBlock&) const = default;
 };
 
 }  // namespace vdoc

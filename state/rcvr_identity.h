@@ -10,6 +10,8 @@ struct FirmwareVersion {
   uint8_t major = 0, minor = 0;
   uint8_t month = 0, day = 0;
   uint8_t year = 0;  // minus 2000
+
+  bool operator==(const FirmwareVersion&) const = default;
 };
 
 struct RcvrIdentity {
@@ -20,6 +22,8 @@ struct RcvrIdentity {
   uint32_t serial = 0;
   uint8_t mfg_hour = 0, mfg_day = 0, mfg_month = 0;
   uint16_t mfg_year = 0;
+
+  bool operator==(const RcvrIdentity&) const = default;
 };
 
 extern RcvrIdentity rcvr_identity;

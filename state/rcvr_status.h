@@ -48,6 +48,8 @@ struct RcvrStatus {
   uint8_t timing_mode = 0;    // bit 1: PPS referenced to UTC
   uint8_t survey_save = 0;
   uint32_t survey_length = 0; // fixes
+
+  bool operator==(const RcvrStatus&) const = default;
 };
 
 extern RcvrStatus rcvr_status;

@@ -14,6 +14,7 @@
 #include "state/panels_state.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
+#include "state/position_state.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
@@ -41,7 +42,8 @@ void reset_shared_state() {
   screen_layout = ScreenLayout{};
   pending_key = 0;
   picture_run = PictureRun{};
-  reset_satellites();
+  satellites = SatelliteState{};
+  position_state = PositionState{};
   reset_adev_mode();
   reset_counters();
   log_failing = false;

@@ -33,21 +33,42 @@ struct SatInfo {
   float sat_bias = 0;          // s
   float bias_time = 0;         // s, time of the solution
   uint8_t in_a7 = 0;
+
+  bool operator==(const SatInfo&) const = default;
 };
 
 constexpr uint8_t SAT_LISTED = 'G';
 constexpr int MAX_PRN = 32;
-
-// Records 1 to 32 by PRN; record 0 takes every PRN above 32 and is never shown.
-extern SatInfo sat_info[MAX_PRN + 1];
-extern int16_t used_sat_count;      // satellites drawn as used in the last panel
-extern uint32_t used_sat_mask;      // bit PRN - 1 of each of them
-extern uint8_t pending_sat_change;  // 0x80 | used_sat_count when the mask last changed
-extern int16_t sat_rows;            // panel rows below the heading: 8, or 12 with rcvr_12ch
-extern bool rcvr_12ch;              // a 12-channel receiver: the raised, 12-row layouts
-extern char signal_units[4];        // heading of the signal column
 constexpr int16_t SAT_ROWS_8CH = 8;
+constexpr int16_t SAT_ROWS_12CH = 12;
+constexpr int SAT_SHOWN_COLUMNS = 7;  // AZ, EL, DOPPLER, CARRIER, signal, CLOCK BIAS, ACCU
 
-void reset_satellites();
+// A panel row's text and the values it was formatted from: each satellite
+// report redraws the whole table, but usually only its own satellite's row
+// changes, and the others reuse their text.
+struct SatRowText {
+  int prn = 0;  // 0: none yet
+  bool twelve = false;  // formatted for the 12-channel layout
+  double v[SAT_SHOWN_COLUMNS] = {};
+  char text[128] = {};
+
+  bool operator==(const SatRowText&) const = default;
+};
+
+struct SatelliteState {
+  // Records 1 to 32 by PRN; record 0 takes every PRN above 32 and is never shown.
+  SatInfo sat_info[MAX_PRN + 1] = {};
+  int16_t used_sat_count = 0;      // satellites drawn as used in the last panel
+  uint32_t used_sat_mask = 0;      // bit PRN - 1 of each of them
+  uint8_t pending_sat_change = 0;  // 0x80 | used_sat_count when the mask last changed
+  int16_t sat_rows = SAT_ROWS_8CH; // panel rows below the heading: 8, or 12 with rcvr_12ch
+  bool rcvr_12ch = false;          // a 12-channel receiver: the raised, 12-row layouts
+  char signal_units[4] = "   ";    // heading of the signal column
+  SatRowText row_texts[SAT_ROWS_12CH];  // the panel's rows as last formatted
+
+  bool operator==(const SatelliteState&) const = default;
+};
+
+extern SatelliteState satellites;
 
 }  // namespace vdoc

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "core/main_loop.h"
 #include "reports/disc_params.h"
+#include "serial/packets.h"
 #include "state/disc_params.h"
 #include "state/pending_key.h"
 #include "support/harness.h"
@@ -26,12 +28,15 @@ Bytes payload_of(uint8_t type, std::initializer_list<float> values) {
   return p.bytes;
 }
 
-// The receiver's answer to a request or a setting, as the decoder takes it.
+// The receiver's answer to a request or a setting, through its decoder.
 void receiver_reports(uint8_t type, std::initializer_list<float> values) {
+  Bytes payload{0xA8};
   const Bytes b = payload_of(type, values);
-  const auto r = parse_disc_params(b);
-  ASSERT_TRUE(r.has_value());
-  apply_disc_params(*r);
+  payload.insert(payload.end(), b.begin(), b.end());
+  ReceivedPacket p;
+  p.id = 0x8F;
+  p.payload = payload;
+  dispatch_packet(p);
 }
 
 std::string page_row(int row) { return text_at(0, PAGE_ROW + row, 0, 78); }

@@ -44,8 +44,8 @@ TEST(VersionReport, TextSubCodeSelectsTwelveRowsAndDrawsNothing) {
   Cell before[MAX_TEXT_ROWS][MAX_TEXT_COLS];
   std::memcpy(before, screen.cells[0], sizeof before);
   feed({version_text("ResSMT 360")});
-  EXPECT_TRUE(rcvr_12ch);
-  EXPECT_EQ(sat_rows, 12);
+  EXPECT_TRUE(satellites.rcvr_12ch);
+  EXPECT_EQ(satellites.sat_rows, 12);
   EXPECT_TRUE(page_unchanged(before));
 }
 
@@ -56,17 +56,17 @@ TEST(VersionReport, HardwareVersionShowsFourDigitYearAndUnknownMonth) {
   EXPECT_EQ(text_at(3, 38, 21), "Ser: 3023.1195000112 ");
   EXPECT_TRUE(colour_run(2, 38, 23, GREY));
   EXPECT_TRUE(colour_run(3, 38, 20, GREY));
-  EXPECT_TRUE(rcvr_12ch);
+  EXPECT_TRUE(satellites.rcvr_12ch);
 }
 
 TEST(VersionReport, UnknownSubCodePassesOnlyWhenThePacketEndsThere) {
   prepare_program();
   feed({frame(0x1C, Bytes{0x99, 0x00})});
-  EXPECT_FALSE(rcvr_12ch);
-  EXPECT_EQ(sat_rows, 8);
+  EXPECT_FALSE(satellites.rcvr_12ch);
+  EXPECT_EQ(satellites.sat_rows, 8);
   feed({frame(0x1C, Bytes{0x99})});
-  EXPECT_TRUE(rcvr_12ch);
-  EXPECT_EQ(sat_rows, 12);
+  EXPECT_TRUE(satellites.rcvr_12ch);
+  EXPECT_EQ(satellites.sat_rows, 12);
 }
 
 TEST(VersionReport, BadPacketChangesNothing) {
@@ -74,7 +74,7 @@ TEST(VersionReport, BadPacketChangesNothing) {
   Bytes packet = hardware_version(7, 1, 2, 2020, 3, 4);
   packet.insert(packet.end() - 2, 0x00);
   feed({packet});
-  EXPECT_FALSE(rcvr_12ch);
+  EXPECT_FALSE(satellites.rcvr_12ch);
   EXPECT_EQ(text_at(2, 38, 24), std::string(24, ' '));
 }
 
@@ -108,7 +108,7 @@ TEST(SoftwareVersion, DrawsBothFirmwareLinesAndTheHelpHint) {
   EXPECT_TRUE(colour_run(1, 38, 23, GREY));
   EXPECT_EQ(text_at(5, 38, 20), "Press SPACE for help");
   EXPECT_TRUE(colour_run(5, 38, 20, LIGHT_BLUE));
-  EXPECT_FALSE(rcvr_12ch);  // a software version says nothing about channels
+  EXPECT_FALSE(satellites.rcvr_12ch);  // a software version says nothing about channels
 }
 
 TEST(SoftwareVersion, ShortPacketDrawsNothing) {
@@ -122,10 +122,10 @@ TEST(SoftwareVersion, ShortPacketDrawsNothing) {
 TEST(Health, GoodReportSelectsTwelveRowsAndShortOneLeavesTheLayout) {
   prepare_program();
   feed({frame(0x46, Bytes{0x00})});  // one byte short: a framing fault
-  EXPECT_FALSE(rcvr_12ch);
-  EXPECT_EQ(sat_rows, 8);
+  EXPECT_FALSE(satellites.rcvr_12ch);
+  EXPECT_EQ(satellites.sat_rows, 8);
   EXPECT_EQ(bad_packet_count, 1u);
   feed({frame(0x46, Bytes{0x00, 0x00})});
-  EXPECT_TRUE(rcvr_12ch);
-  EXPECT_EQ(sat_rows, 12);
+  EXPECT_TRUE(satellites.rcvr_12ch);
+  EXPECT_EQ(satellites.sat_rows, 12);
 }

@@ -11,7 +11,7 @@
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
-#include "reports/position.h"
+#include "state/position_state.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "state/rcvr_status.h"
@@ -182,7 +182,8 @@ TEST(FilterMenu, EachFilterKeyTogglesOneFilterAndClosesTheMenu) {
     char key;
     uint8_t* filter;
   };
-  const Case cases[] = {{'p', &pv_filter}, {'S', &static_filter}, {'a', &alt_filter}, {'k', &kalman_filter}};
+  PositionState& f = position_state;
+  const Case cases[] = {{'p', &f.pv_filter}, {'S', &f.static_filter}, {'a', &f.alt_filter}, {'k', &f.kalman_filter}};
   KeySession s;
   const int adev_type_before = adev_type;
   for (const Case& c : cases) {
@@ -195,7 +196,7 @@ TEST(FilterMenu, EachFilterKeyTogglesOneFilterAndClosesTheMenu) {
     EXPECT_EQ(s.press(c.key), 0);
     EXPECT_EQ(pending_key, 0) << c.key;
     EXPECT_EQ(*c.filter, before ? 0 : 1) << c.key;
-    EXPECT_EQ(s.take_sent(), frame(0x70, Payload().raw({pv_filter, static_filter, alt_filter, kalman_filter}))) << c.key;
+    EXPECT_EQ(s.take_sent(), frame(0x70, Payload().raw({f.pv_filter, f.static_filter, f.alt_filter, f.kalman_filter}))) << c.key;
   }
   EXPECT_EQ(s.console.bells, 0);
   // The menu's keys have their own meaning when the menu is closed.
@@ -212,7 +213,7 @@ TEST(FilterMenu, SecondFClosesWithTheBellAndSendsNothing) {
   s.type("fc");
   EXPECT_EQ(pending_key, 0);
   EXPECT_TRUE(show_sat_graph);
-  EXPECT_EQ(pv_filter, 1);
+  EXPECT_EQ(position_state.pv_filter, 1);
   EXPECT_TRUE(s.take_sent().empty());
 }
 

@@ -122,7 +122,7 @@ Outcome run_pieces(std::vector<Bytes> pieces, size_t key_after_piece, std::vecto
   for (const Frame& f : complete_packets(line->written))
     if (f.id == 0x8E && f.body == Bytes{0xA2, 0x00}) ++commands;
   return {packet_count, bad_packet_count, rcvr_status.seconds, rcvr_status.pps_offset,
-          rcvr_status.dac_voltage, sat_info[16].signal, commands};
+          rcvr_status.dac_voltage, satellites.sat_info[16].signal, commands};
 }
 
 }  // namespace

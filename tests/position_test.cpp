@@ -7,6 +7,7 @@
 #include "reports/position.h"
 #include "reports/satellites.h"
 #include "state/options.h"
+#include "state/position_state.h"
 #include "state/rcvr_status.h"
 #include "support/harness.h"
 #include "support/sat_packets.h"
@@ -81,13 +82,13 @@ TEST_F(Position, FilterPanel) {
   EXPECT_EQ(screen_text(23, 66, 12), "KALMAN:  OFF");
   EXPECT_EQ(screen_colour(22, 66), GREY);
   EXPECT_EQ(screen_colour(23, 66), DARK_GREY);  // not a 12-channel receiver (yet)
-  rcvr_12ch = true;
+  satellites.rcvr_12ch = true;
   run(filter_config(0, 2, 0, 1));
   EXPECT_EQ(screen_text(20, 66, 12), "PV:      OFF");
   EXPECT_EQ(screen_text(21, 66, 12), "STATIC:  ON ");
   EXPECT_EQ(screen_text(23, 66, 12), "KALMAN:  ON ");
   EXPECT_EQ(screen_colour(23, 66), GREY);
-  EXPECT_EQ(kalman_filter, 1);
+  EXPECT_EQ(position_state.kalman_filter, 1);
 }
 
 TEST_F(Position, FilterPanelOfASmallScreen) {
@@ -101,38 +102,39 @@ TEST_F(Position, FaultyFilterReportChangesNothing) {
   // Cut off, the report would take bytes of the next packet for settings
   // that key f sends back to the receiver.
   run(concat({cut_short(filter_config(0, 0, 0, 1)), lla_fix(0.5, 0.5, 1.0)}));
-  EXPECT_EQ(pv_filter, 1);
-  EXPECT_EQ(static_filter, 1);
-  EXPECT_EQ(alt_filter, 1);
-  EXPECT_EQ(kalman_filter, 0);
+  EXPECT_EQ(position_state.pv_filter, 1);
+  EXPECT_EQ(position_state.static_filter, 1);
+  EXPECT_EQ(position_state.alt_filter, 1);
+  EXPECT_EQ(position_state.kalman_filter, 0);
   EXPECT_EQ(screen_text(19, 66, 8), "        ");
 }
 
 TEST_F(Position, IoOptionsChooseTheSignalUnits) {
   run(frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08})));
-  EXPECT_STREQ(signal_units, "dB ");
+  EXPECT_STREQ(satellites.signal_units, "dB ");
   run(frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x00})));
-  EXPECT_STREQ(signal_units, "AMU");
+  EXPECT_STREQ(satellites.signal_units, "AMU");
   run(cut_short(frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08}))));  // ends before the byte
-  EXPECT_STREQ(signal_units, "AMU");
+  EXPECT_STREQ(satellites.signal_units, "AMU");
 }
 
-TEST_F(Position, AFramingFaultAfterTheAuxiliaryByteStillSetsTheUnits) {
-  // Both reports fail their end check.
+TEST_F(Position, AFaultyIoOptionsReportLeavesTheUnits) {
+  // A surplus byte, or a broken escape after the auxiliary byte: neither
+  // report is taken, and the heading keeps the units it had.
   const Bytes surplus = frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08, 0x00}));
   Bytes bad_escape = frame(0x55, Payload().raw({0x13, 0x03, 0x01, 0x08}));
   bad_escape.insert(bad_escape.end() - 2, {0x10, 0x42});  // DLE followed by neither DLE nor ETX
   for (const Bytes& report : {surplus, bad_escape}) {
-    std::memcpy(signal_units, "   ", 4);
+    std::memcpy(satellites.signal_units, "AMU", 4);
     run(concat({report, tracking_status(5, 120.0f, 45.0f, 40.0f)}));
-    EXPECT_STREQ(signal_units, "dB ");
-    EXPECT_NE(screen_text(12, 0, 66).find("    dB    "), std::string::npos) << screen_text(12, 0, 66);
+    EXPECT_STREQ(satellites.signal_units, "AMU");
+    EXPECT_NE(screen_text(12, 0, 66).find("    AMU   "), std::string::npos) << screen_text(12, 0, 66);
   }
 }
 
 TEST_F(Position, RealReceiverReportsItsIoOptions) {
   run(read_capture("gpsd-trimble-ressmt360-dr.bin"));
-  EXPECT_STREQ(signal_units, "dB ");
+  EXPECT_STREQ(satellites.signal_units, "dB ");
 }
 
 TEST_F(Position, VelocityAndXyzFixesAreReadToTheirEnd) {

@@ -158,7 +158,7 @@ TEST(TsipFields, AFieldPastTheEndReadsAsZeroAndMarksTheReader) {
 
 TEST(PacketEnd, CleanEndLeavesFlagsAndCount) {
   const ReadFrom r{{0x12, 0x34}};
-  EXPECT_EQ(read_word(), 0x1234);
+  EXPECT_EQ(packet_fields().u16(), 0x1234);
   EXPECT_EQ(check_packet_end(), 0u);
   EXPECT_EQ(pkt_flags, 0);
   EXPECT_EQ(bad_packet_count, 0u);
@@ -166,7 +166,7 @@ TEST(PacketEnd, CleanEndLeavesFlagsAndCount) {
 
 TEST(PacketEnd, OneSurplusByteIsSkippedWithoutCounting) {
   const ReadFrom r{{0x12, 0x34, 0x55}};
-  read_word();
+  packet_fields().u16();
   EXPECT_EQ(check_packet_end(), 1u);
   EXPECT_TRUE(pkt_flags & PKT_FLAG_SKIP);
   EXPECT_EQ(bad_packet_count, 0u);
@@ -174,11 +174,11 @@ TEST(PacketEnd, OneSurplusByteIsSkippedWithoutCounting) {
 
 TEST(PacketEnd, ShortPacketCountsOneBadPacket) {
   const ReadFrom r{{0x01}};
-  read_word();
-  EXPECT_EQ(pkt_flags, PKT_FLAG_END);
+  EXPECT_EQ(packet_fields().u16(), 0);
   EXPECT_EQ(check_packet_end(), 0u);
+  EXPECT_EQ(pkt_flags, PKT_FLAG_END);
   EXPECT_EQ(bad_packet_count, 1u);
-  EXPECT_EQ(read_code(), PKT_END);
+  EXPECT_EQ(packet_fields().left(), 0u);
 }
 
 // A capture played back in a batch run: the program thread fills the ring
@@ -229,12 +229,13 @@ TEST(PacketReader, PacketsFromAPulledRingReadAsSent) {
     ASSERT_EQ(p->id, 0x8F);
     ASSERT_FALSE(p->broken);
     const PacketRead reading(*p);
-    ASSERT_EQ(read_code(), i & 0xFF);
-    ASSERT_EQ(read_double(), sent[i].d);
-    ASSERT_EQ(read_single(), sent[i].f);
-    ASSERT_EQ(read_long(), sent[i].l);
-    ASSERT_EQ(read_word(), sent[i].w);
-    for (uint32_t k = 0; k < i % 3; ++k) ASSERT_EQ(read_code(), DLE);
+    tsip::FieldReader& f = packet_fields();
+    ASSERT_EQ(f.u8(), i & 0xFF);
+    ASSERT_EQ(f.f64(), sent[i].d);
+    ASSERT_EQ(f.f32(), sent[i].f);
+    ASSERT_EQ(f.u32(), sent[i].l);
+    ASSERT_EQ(f.u16(), sent[i].w);
+    for (uint32_t k = 0; k < i % 3; ++k) ASSERT_EQ(f.u8(), tsip::DLE);
     ASSERT_EQ(check_packet_end(), 0u);
     ASSERT_EQ(pkt_flags, 0);
   }

@@ -29,23 +29,23 @@ TEST(SatCapture, LassenTrackingAndSelectionReportsAreStored) {
   run_capture("gpsd-trimble-lassen_iq-3dfix.bin");
   EXPECT_EQ(packet_count, 238u);
   EXPECT_EQ(bad_packet_count, 0u);
-  EXPECT_TRUE(rcvr_12ch);
+  EXPECT_TRUE(satellites.rcvr_12ch);
 
-  const SatInfo& s = sat_info[22];  // its last tracking report
+  const SatInfo& s = satellites.sat_info[22];  // its last tracking report
   EXPECT_FLOAT_EQ(s.signal, 39.0f);
   EXPECT_NEAR(s.elevation, 64.036, 1e-3);
   EXPECT_NEAR(s.azimuth, 93.993, 1e-3);
   EXPECT_EQ(s.channel, 8);
   EXPECT_EQ(s.slot, 0);
-  EXPECT_NEAR(sat_info[11].azimuth, 307.027, 1e-3);
+  EXPECT_NEAR(satellites.sat_info[11].azimuth, 307.027, 1e-3);
 
   // The last selection lists PRNs 22 and 9.
-  for (int prn = 1; prn <= MAX_PRN; ++prn) EXPECT_EQ(sat_info[prn].fix_prn, prn == 22 || prn == 9 ? prn : 0) << prn;
+  for (int prn = 1; prn <= MAX_PRN; ++prn) EXPECT_EQ(satellites.sat_info[prn].fix_prn, prn == 22 || prn == 9 ? prn : 0) << prn;
 
   // No signal-level report in the recording: the 12-row panel is empty.
   EXPECT_EQ(text_at(12, 0, 7), "PRN  AZ");
   for (int row = 13; row <= 24; ++row) EXPECT_EQ(text_at(row, 0, 4), " .. ") << row;
-  EXPECT_EQ(used_sat_count, 0);
+  EXPECT_EQ(satellites.used_sat_count, 0);
 }
 
 TEST(SatCapture, ResolutionIdentityAndConfigurationReports) {
@@ -54,8 +54,8 @@ TEST(SatCapture, ResolutionIdentityAndConfigurationReports) {
   // longer 0x8F-A9 than the Thunderbolt's follow.
   run_capture("gpsd-trimble-ressmt360-dr.bin");
   EXPECT_EQ(bad_packet_count, 0u);
-  EXPECT_TRUE(rcvr_12ch);
-  EXPECT_EQ(sat_rows, 12);
+  EXPECT_TRUE(satellites.rcvr_12ch);
+  EXPECT_EQ(satellites.sat_rows, 12);
   EXPECT_EQ(text_at(2, 38, 24), "Mfg: 13:00  11 Apr 2019 ");
   EXPECT_EQ(text_at(3, 38, 21), "Ser: 3023.1195000112 ");
   EXPECT_EQ(text_at(0, 38, 4), "App:");

@@ -54,21 +54,21 @@ TEST(SatTable, ReportsFillRowsInPrnOrderWithUsedSatellitesGreen) {
   EXPECT_TRUE(colour_run(15, 0, 66, YELLOW));  // not in the selection at all
   for (int row = 16; row <= 20; ++row) expect_empty_row(row);
   EXPECT_EQ(text_at(21, 0, 3), "   ");  // the 8-row panel ends at row 20
-  EXPECT_EQ(used_sat_count, 1);
-  EXPECT_EQ(used_sat_mask, 1u << 2);
-  EXPECT_EQ(pending_sat_change, 0x81);
+  EXPECT_EQ(satellites.used_sat_count, 1);
+  EXPECT_EQ(satellites.used_sat_mask, 1u << 2);
+  EXPECT_EQ(satellites.pending_sat_change, 0x81);
 }
 
 TEST(SatTable, ChangeIsPendingOnlyWhenTheUsedSetChanges) {
   prepare_program();
   feed({signal_levels({{3, 40.0f}, {5, 30.0f}}), all_in_view({3, -5})});
-  EXPECT_EQ(pending_sat_change, 0x81);  // the first mask differs from the empty one
-  pending_sat_change = 0;               // taken by the plot history
+  EXPECT_EQ(satellites.pending_sat_change, 0x81);  // the first mask differs from the empty one
+  satellites.pending_sat_change = 0;               // taken by the plot history
   feed({all_in_view({3, -5}), tracking_status(5, 10, 20, 30)});
-  EXPECT_EQ(pending_sat_change, 0);
+  EXPECT_EQ(satellites.pending_sat_change, 0);
   feed({all_in_view({3, 5})});
-  EXPECT_EQ(pending_sat_change, 0x82);
-  EXPECT_EQ(used_sat_mask, (1u << 2) | (1u << 4));
+  EXPECT_EQ(satellites.pending_sat_change, 0x82);
+  EXPECT_EQ(satellites.used_sat_mask, (1u << 2) | (1u << 4));
 }
 
 TEST(SatTable, FourteenSatellitesOnTwelveRowsShowTheTwelveLowest) {
@@ -82,8 +82,8 @@ TEST(SatTable, FourteenSatellitesOnTwelveRowsShowTheTwelveLowest) {
     EXPECT_TRUE(colour_run(row, 0, 52, GREEN)) << prn;
   }
   EXPECT_EQ(text_at(25, 0, 3), "   ");
-  EXPECT_EQ(used_sat_count, 12);
-  EXPECT_EQ(used_sat_mask, 0xFFFu);  // PRNs 13 and 14 are neither drawn nor counted
+  EXPECT_EQ(satellites.used_sat_count, 12);
+  EXPECT_EQ(satellites.used_sat_mask, 0xFFFu);  // PRNs 13 and 14 are neither drawn nor counted
 }
 
 TEST(SatTable, TwelveRowLayoutIsRaisedOnTheSmallScreen) {
@@ -109,12 +109,12 @@ TEST(SatTable, RaisedHeadingCoversTheStatusRowItReplaces) {
 TEST(SatTable, CountZeroEmptiesThePanel) {
   prepare_program();
   feed({signal_levels({{3, 40.0f}, {9, 30.0f}}), all_in_view({3, 9})});
-  ASSERT_EQ(used_sat_count, 2);
+  ASSERT_EQ(satellites.used_sat_count, 2);
   feed({signal_levels({})});
   for (int row = 13; row <= 20; ++row) expect_empty_row(row);
-  EXPECT_EQ(used_sat_count, 0);
-  EXPECT_EQ(used_sat_mask, 0u);
-  EXPECT_EQ(pending_sat_change, 0x80);
+  EXPECT_EQ(satellites.used_sat_count, 0);
+  EXPECT_EQ(satellites.used_sat_mask, 0u);
+  EXPECT_EQ(satellites.pending_sat_change, 0x80);
 }
 
 TEST(SatTable, SwitchToTwelveChannelsLeavesNoClockBiasText) {
@@ -164,16 +164,16 @@ TEST(SatTable, ValuesOutsideTheirRangeOrNotANumberShowZero) {
   };
   prepare_program();
   for (const RangeCase& c : cases) {
-    sat_info[1] = SatInfo{};
-    sat_info[1].listed = SAT_LISTED;
-    sat_info[1].*c.field = c.value;
+    satellites.sat_info[1] = SatInfo{};
+    satellites.sat_info[1].listed = SAT_LISTED;
+    satellites.sat_info[1].*c.field = c.value;
     show_sat_table();
     EXPECT_EQ(text_at(13, c.col, c.width), c.shown) << c.name;
     EXPECT_EQ(text_at(13, 66, 1), " ") << c.name;  // never wider than the panel
     if (std::isnan(c.value)) {
-      EXPECT_TRUE(std::isnan(sat_info[1].*c.field)) << c.name;  // the stored value stays
+      EXPECT_TRUE(std::isnan(satellites.sat_info[1].*c.field)) << c.name;  // the stored value stays
     } else {
-      EXPECT_EQ(sat_info[1].*c.field, c.value) << c.name;
+      EXPECT_EQ(satellites.sat_info[1].*c.field, c.value) << c.name;
     }
   }
 }
@@ -181,7 +181,7 @@ TEST(SatTable, ValuesOutsideTheirRangeOrNotANumberShowZero) {
 TEST(SatTable, RawMeasurementAtTheLimitsShowsZero) {
   prepare_program();
   feed({signal_levels({{8, 50.0f}}), raw_measurement(8, 100.0f, 100000.0f, 10000.0f)});
-  EXPECT_EQ(sat_info[8].doppler, 10000.0f);
-  EXPECT_EQ(sat_info[8].signal, 100.0f);
+  EXPECT_EQ(satellites.sat_info[8].doppler, 10000.0f);
+  EXPECT_EQ(satellites.sat_info[8].signal, 100.0f);
   EXPECT_EQ(text_at(13, 0, 44), " 08    0.0  0.0        0.00      0.00    0.0");
 }

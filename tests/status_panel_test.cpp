@@ -169,7 +169,7 @@ TEST_F(StatusPanel, EdgeMarksAndPpsOutput) {
     rcvr_status.osc_edge = c.osc_edge;
     rcvr_status.pps_edge = c.pps_edge;
     rcvr_status.pps_output_on = c.pps_on;
-    rcvr_12ch = c.twelve_channels;
+    satellites.rcvr_12ch = c.twelve_channels;
     run(Supplemental{});
     EXPECT_EQ(screen_text(3, 15, 4), c.osc);
     EXPECT_EQ(screen_text(4, 15, 4), c.pps);
@@ -200,7 +200,7 @@ TEST_F(StatusPanel, TwelveChannelReceiverOnASmallScreenRaisesTheBlocks) {
   prepare_program();
   run(Supplemental{});
   EXPECT_EQ(status_row(), 7);
-  rcvr_12ch = true;
+  satellites.rcvr_12ch = true;
   run(Supplemental{});
   EXPECT_EQ(status_row(), 6);
   expect_places({{6, 0, "Overdetermined clock", GREEN}, {7, 0, "Lat:", GREY}, {6, 24, "Survey data: ", DARK_GREY},
@@ -208,7 +208,7 @@ TEST_F(StatusPanel, TwelveChannelReceiverOnASmallScreenRaisesTheBlocks) {
 }
 
 TEST_F(StatusPanel, TwelveChannelReceiverOnAMediumScreenKeepsRowSeven) {
-  rcvr_12ch = true;
+  satellites.rcvr_12ch = true;
   run(Supplemental{});
   EXPECT_EQ(status_row(), 7);
 }

@@ -139,12 +139,12 @@ TEST(SatSolutions, FloatFormatStoresBiasTimeAndMark) {
   prepare_program();
   feed({solutions_float(345600, {{3, 1.5e-8f}, {7, -2e-9f}, {9, 0}, {11, 0}, {14, 0}, {17, 0}, {22, 0}, {31, 4e-7f}})});
   EXPECT_EQ(pkt_flags, 0);
-  EXPECT_FLOAT_EQ(sat_info[3].sat_bias, 1.5e-8f);
-  EXPECT_FLOAT_EQ(sat_info[7].sat_bias, -2e-9f);
-  EXPECT_FLOAT_EQ(sat_info[31].sat_bias, 4e-7f);
-  EXPECT_FLOAT_EQ(sat_info[31].bias_time, 345600.0f);
-  EXPECT_EQ(sat_info[31].in_a7, 1);
-  EXPECT_EQ(sat_info[4].in_a7, 0);
+  EXPECT_FLOAT_EQ(satellites.sat_info[3].sat_bias, 1.5e-8f);
+  EXPECT_FLOAT_EQ(satellites.sat_info[7].sat_bias, -2e-9f);
+  EXPECT_FLOAT_EQ(satellites.sat_info[31].sat_bias, 4e-7f);
+  EXPECT_FLOAT_EQ(satellites.sat_info[31].bias_time, 345600.0f);
+  EXPECT_EQ(satellites.sat_info[31].in_a7, 1);
+  EXPECT_EQ(satellites.sat_info[4].in_a7, 0);
 }
 
 TEST(SatSolutions, IntegerFormatScalesBiasAndClearsEarlierMarks) {
@@ -152,22 +152,22 @@ TEST(SatSolutions, IntegerFormatScalesBiasAndClearsEarlierMarks) {
   feed({solutions_float(100, {{4, 0}, {5, 0}, {6, 0}, {8, 0}, {10, 0}, {12, 0}, {13, 0}, {15, 0}})});
   feed({solutions_int(200, {{5, -5}, {6, 1234}, {1, 0}, {2, 0}, {3, 0}, {7, 0}, {9, 0}, {11, 0}})});
   EXPECT_EQ(pkt_flags, 0);
-  EXPECT_FLOAT_EQ(sat_info[5].sat_bias, -5e-10f);
-  EXPECT_FLOAT_EQ(sat_info[6].sat_bias, 1.234e-7f);
-  EXPECT_FLOAT_EQ(sat_info[5].bias_time, 200.0f);
-  EXPECT_EQ(sat_info[5].in_a7, 1);
-  EXPECT_EQ(sat_info[4].in_a7, 0);  // not in the later report
-  EXPECT_EQ(sat_info[4].bias_time, 100.0f);
+  EXPECT_FLOAT_EQ(satellites.sat_info[5].sat_bias, -5e-10f);
+  EXPECT_FLOAT_EQ(satellites.sat_info[6].sat_bias, 1.234e-7f);
+  EXPECT_FLOAT_EQ(satellites.sat_info[5].bias_time, 200.0f);
+  EXPECT_EQ(satellites.sat_info[5].in_a7, 1);
+  EXPECT_EQ(satellites.sat_info[4].in_a7, 0);  // not in the later report
+  EXPECT_EQ(satellites.sat_info[4].bias_time, 100.0f);
 }
 
 TEST(SatSolutions, SatelliteNumbersZeroAndFortyGoToTheHiddenRecord) {
   prepare_program();
   feed({solutions_int(50, {{0, 7}, {40, 9}, {2, 11}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {8, 22}})});
   EXPECT_EQ(pkt_flags, 0);
-  EXPECT_FLOAT_EQ(sat_info[0].sat_bias, 9e-10f);  // the later of the two
-  EXPECT_FLOAT_EQ(sat_info[2].sat_bias, 1.1e-9f);
-  EXPECT_FLOAT_EQ(sat_info[8].sat_bias, 2.2e-9f);  // every entry after them is still read
-  for (int prn = 9; prn <= MAX_PRN; ++prn) EXPECT_EQ(sat_info[prn].in_a7, 0) << prn;
+  EXPECT_FLOAT_EQ(satellites.sat_info[0].sat_bias, 9e-10f);  // the later of the two
+  EXPECT_FLOAT_EQ(satellites.sat_info[2].sat_bias, 1.1e-9f);
+  EXPECT_FLOAT_EQ(satellites.sat_info[8].sat_bias, 2.2e-9f);  // every entry after them is still read
+  for (int prn = 9; prn <= MAX_PRN; ++prn) EXPECT_EQ(satellites.sat_info[prn].in_a7, 0) << prn;
 }
 
 TEST(SatSolutions, UnknownFormatStoresNothingAndSkipsThePacket) {
@@ -177,9 +177,9 @@ TEST(SatSolutions, UnknownFormatStoresNothingAndSkipsThePacket) {
   other.u8(2).u32(20);
   for (int i = 0; i < 8; ++i) other.u8(static_cast<uint8_t>(i + 1)).u16(99);
   feed({report_8f(0xA7, other), report_8f(0xA2, Payload().u8(2))});
-  EXPECT_FLOAT_EQ(sat_info[1].sat_bias, 3e-10f);
-  EXPECT_EQ(sat_info[1].in_a7, 1);
-  EXPECT_FLOAT_EQ(sat_info[1].bias_time, 10.0f);
+  EXPECT_FLOAT_EQ(satellites.sat_info[1].sat_bias, 3e-10f);
+  EXPECT_EQ(satellites.sat_info[1].in_a7, 1);
+  EXPECT_FLOAT_EQ(satellites.sat_info[1].bias_time, 10.0f);
   EXPECT_EQ(rcvr_status.timing_mode, 2);  // the next packet is read in step
   EXPECT_EQ(bad_packet_count, 0u);
 }
@@ -190,8 +190,8 @@ TEST(SatSolutions, ShortReportStoresNothing) {
   prepare_program();
   feed({solutions_int(10, {{1, 3}, {2, 4}, {4, 5}, {5, 6}})});
   for (int prn = 0; prn <= MAX_PRN; ++prn) {
-    EXPECT_EQ(sat_info[prn].sat_bias, 0.0f) << prn;
-    EXPECT_EQ(sat_info[prn].in_a7, 0) << prn;
+    EXPECT_EQ(satellites.sat_info[prn].sat_bias, 0.0f) << prn;
+    EXPECT_EQ(satellites.sat_info[prn].in_a7, 0) << prn;
   }
   EXPECT_EQ(bad_packet_count, 1u);
 }

@@ -35,8 +35,8 @@ void add_sample(const Sample& s, int count) {
     rcvr_status.osc_offset = rcvr_status.last_osc_offset = s.osc;
     rcvr_status.dac_voltage = rcvr_status.last_dac_voltage = s.dac;
     rcvr_status.temperature = rcvr_status.last_temperature = s.temp;
-    used_sat_count = s.sats;
-    pending_sat_change = s.sat_change;
+    satellites.used_sat_count = s.sats;
+    satellites.pending_sat_change = s.sat_change;
     add_plot_sample();
   }
 }
