@@ -10,17 +10,12 @@
 #include <cstdio>
 
 #include "state/counters.h"
-#include "state/log_health.h"
+#include "state/log_state.h"
 
 namespace vdoc {
 
-extern std::FILE* log_file;      // null while the log is not open
-extern uint32_t log_elapsed;     // supplemental reports since the last data row; wider than
-                                 // the interval, so that interval + 1 does not wrap
-extern uint8_t logged_rcvr_mode, logged_gps_status, logged_disc_mode, logged_disc_activity;
-extern bool log_in_blocks;  // lines go to the file in large blocks (batch runs)
-
-// Drops an open log without writing to it and forgets what was logged.
+// Drops an open log without writing to it (a fresh program state; the
+// rest of the log's state is assigned anew with the others).
 void reset_log();
 
 // Logging wanted (/l, key l): opens the file; when it cannot be opened the
@@ -70,14 +65,10 @@ enum GapCause : uint8_t {
   GAP_OPERATOR = 8,      // the operator switched the log off
 };
 
-// Told of each status or alarm change as log_status_changes finds it, with
-// the text of its "#!" line (without "#! "), and after each accepted
-// supplemental report once its status has been compared. Registered by the
-// program above this library.
-using ChangeHandler = void (*)(bool alarm, const char* text);
-using StatusHandler = void (*)();
+// Told of each status or alarm change as log_status_changes finds it, and
+// after each accepted supplemental report once its status has been
+// compared. Registered by the program above this library.
 void set_change_handlers(ChangeHandler on_change, StatusHandler on_status);
-void reset_change_handlers();
 
 // Appends one line (format ends with "\n") to the open log; does nothing
 // while logging is off. A line that cannot be written is counted.

@@ -17,15 +17,15 @@ namespace {
 struct StatusField {
   const char* lead_in;
   uint8_t RcvrStatus::*current;
-  uint8_t* logged;
+  uint8_t LogState::*logged;  // the value the log last told
   const CodeTable& texts;
 };
 
 const StatusField status_fields[] = {
-    {"#! new reciever mode: ", &RcvrStatus::rcvr_mode, &logged_rcvr_mode, rcvr_mode_texts},
-    {"#! new gps status: ", &RcvrStatus::gps_status, &logged_gps_status, gps_status_texts},
-    {"#! new discipline mode: ", &RcvrStatus::disc_mode, &logged_disc_mode, disc_mode_texts},
-    {"#! new discipline state: ", &RcvrStatus::disc_activity, &logged_disc_activity, disc_activity_texts},
+    {"#! new reciever mode: ", &RcvrStatus::rcvr_mode, &LogState::logged_rcvr_mode, rcvr_mode_texts},
+    {"#! new gps status: ", &RcvrStatus::gps_status, &LogState::logged_gps_status, gps_status_texts},
+    {"#! new discipline mode: ", &RcvrStatus::disc_mode, &LogState::logged_disc_mode, disc_mode_texts},
+    {"#! new discipline state: ", &RcvrStatus::disc_activity, &LogState::logged_disc_activity, disc_activity_texts},
 };
 
 struct AlarmWord {
@@ -42,9 +42,6 @@ const AlarmWord alarm_words[] = {
      minor_alarm_lines},
 };
 
-ChangeHandler change_handler = nullptr;
-StatusHandler status_handler = nullptr;
-
 std::string format_code(const char* format, unsigned code) {
   char text[64];
   format_textf(text, sizeof text, format, code);
@@ -60,13 +57,14 @@ void report_change(std::string line, bool alarm) {
   const char* text = line.c_str() + 3;  // without the "#! "
   event_report(alarm ? EVENT_ALARM : EVENT_STATE, alarm ? EVENT_WARNING : EVENT_INFO, "%s", text);
   log_line("%s\n", line.c_str());
-  if (change_handler) change_handler(alarm, text);
+  if (log_state.change_handler) log_state.change_handler(alarm, text);
 }
 
 void compare_field(const StatusField& f) {
   const uint8_t now = rcvr_status.*f.current;
-  if (now != *f.logged) report_change(f.lead_in + code_log_text(f.texts, now), false);
-  *f.logged = now;
+  uint8_t& logged = log_state.*f.logged;
+  if (now != logged) report_change(f.lead_in + code_log_text(f.texts, now), false);
+  logged = now;
 }
 
 void compare_alarms(const AlarmWord& w) {
@@ -88,14 +86,12 @@ void log_status_changes() {
   for (const StatusField& f : status_fields) compare_field(f);
   for (const AlarmWord& w : alarm_words) compare_alarms(w);
   log_flush();
-  if (status_handler) status_handler();
+  if (log_state.status_handler) log_state.status_handler();
 }
 
-void reset_change_handlers() { set_change_handlers(nullptr, nullptr); }
-
 void set_change_handlers(ChangeHandler on_change, StatusHandler on_status) {
-  change_handler = on_change;
-  status_handler = on_status;
+  log_state.change_handler = on_change;
+  log_state.status_handler = on_status;
 }
 
 }  // namespace vdoc

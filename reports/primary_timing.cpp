@@ -179,7 +179,7 @@ void decode_primary_timing() {
   // A new time reference starts a new header in the log.
   if (c.reference) log_reopen();
   if (c.leap_second) log_leap_second();
-  if (c.utc_offset && log_file) log_utc_offset(p.utc_offset);
+  if (c.utc_offset && log_state.log_file) log_utc_offset(p.utc_offset);
   mark_panel(show_time_panel);
 }
 

@@ -17,6 +17,7 @@
 #include "screen/plot_q.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 #include "state/status_snapshot.h"
 #include "tsip/reader.h"
@@ -69,9 +70,9 @@ void advance_counters(bool clean) {
       adev_tick = 0;
     }
   }
-  if (log_file) {
-    ++log_elapsed;
-    if (log_elapsed >= options.log_interval) clean ? log_write_row() : log_row_spoiled();
+  if (log_state.log_file) {
+    ++log_state.log_elapsed;
+    if (log_state.log_elapsed >= options.log_interval) clean ? log_write_row() : log_row_spoiled();
   }
 }
 
@@ -129,7 +130,7 @@ void decode_supplemental_timing() {
   // snapshot: text mode without the status server shows them nowhere (the
   // exit computes its own). Where no one looks until the end, they are
   // computed when someone does.
-  if ((!options.text_mode || status_snapshots_wanted()) && adev_count_report()) {
+  if ((!run_switches.text_mode || status_snapshots_wanted()) && adev_count_report()) {
     // Pictures at given seconds show them as a window would.
     if (status_snapshots_wanted() || !options.picture_times.empty())
       adev_refresh_due();
@@ -141,9 +142,9 @@ void decode_supplemental_timing() {
   osc_watch_report();
   show_osc_page();
 
-  if (options.plot_debug) {
+  if (run_switches.plot_debug) {
     for (int i = 0; i < screen_layout.plot_width + PLOT_DEBUG_EXTRA; ++i) add_plot_sample();
-    options.plot_debug = false;
+    run_switches.plot_debug = false;
   }
   add_plot_sample();
 

@@ -5,7 +5,9 @@
 #include "state/adev_mode.h"
 #include "state/counters.h"
 #include "state/disc_params.h"
-#include "state/log_health.h"
+#include "state/lock_state_told.h"
+#include "state/log_state.h"
+#include "state/no_data_watch.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
 #include "state/pending_key.h"
@@ -14,9 +16,11 @@
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
 #include "state/satellites.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 #include "state/signal_requests.h"
 #include "state/status_history.h"
+#include "state/status_builder_state.h"
 #include "state/status_snapshot.h"
 
 namespace vdoc {
@@ -34,13 +38,16 @@ void reset_shared_state() {
   reset_satellites();
   reset_adev_mode();
   reset_counters();
-  log_failing = false;
-  log_fail_reason[0] = 0;
+  log_state = LogState{};
   log_reopen_request = false;
   receiver_link = LINK_UP;
   disc_params = DiscParamsState{};
   osc_form = OscForm{};
   osc_watch = OscWatch{};
+  no_data_watch = NoDataWatch{};
+  lock_state_told = LockStateTold{};
+  status_builder = StatusBuilderState{};
+  run_switches = RunSwitches{};
 }
 
 }  // namespace vdoc
