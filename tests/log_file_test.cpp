@@ -147,6 +147,25 @@ TEST_F(LogFile, TemperatureStepsOfAtLeastTwoHundredthsAreLogged) {
   }
 }
 
+// Whatever a run leaves in the log's state (its rows, the run's first line,
+// a log switched off), a fresh program state logs the same bytes again as
+// it did the first time.
+TEST_F(LogFile, AFreshProgramStateLogsTheSameRunAsTheFirstTime) {
+  const Bytes bytes = read_file(thunderbolt());
+  log_open();
+  run(bytes);
+  log_close();
+  const std::string first = log_text();
+  ASSERT_EQ(first.rfind("# new run", 0), 0u);
+  std::filesystem::remove("RIZED.LOG");
+  reset_program_state();
+  prepare_program();
+  log_open();
+  run(bytes);
+  log_close();
+  EXPECT_EQ(log_text(), first);
+}
+
 TEST_F(LogFile, WithALongerIntervalOnlyTheStepIntoTheRowCounts) {
   options.log_interval = 2;
   log_open();
