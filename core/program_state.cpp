@@ -1,7 +1,6 @@
 #include "core/program_state.h"
 
 #include "adev/adev_q.h"
-#include "adev/stab_live_run.h"
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
@@ -48,7 +47,6 @@ void reset_program_state() {
   reset_position_panel();
   reset_sat_panel();
   reset_adev();
-  reset_live_stability();
   reset_log();
   reset_graph();
   reset_plot_state();

@@ -5,6 +5,7 @@
 #include "state/adev_mode.h"
 #include "state/counters.h"
 #include "state/disc_params.h"
+#include "state/live_stability.h"
 #include "state/lock_state_told.h"
 #include "state/log_state.h"
 #include "state/no_data_watch.h"
@@ -48,6 +49,7 @@ void reset_shared_state() {
   lock_state_told = LockStateTold{};
   status_builder = StatusBuilderState{};
   run_switches = RunSwitches{};
+  live_run = LiveRun{};
 }
 
 }  // namespace vdoc
