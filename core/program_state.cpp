@@ -10,12 +10,9 @@
 #include "platform/console.h"
 #include "platform/events.h"
 #include "platform/hook_runner.h"
-#include "platform/service_notify.h"
 #include "reports/decoders.h"
-#include "reports/panels.h"
 #include "reports/position.h"
 #include "reports/satellites.h"
-#include "reports/status_panel.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "serial/com.h"
@@ -36,13 +33,8 @@ namespace vdoc {
 void reset_program_state() {
   stop_status_server();
   reset_screen_picture();
-  reset_service_notify();
-  reset_hook_runner();
+  hook_stop(std::chrono::milliseconds(0));  // ends any run at once
   reset_keys();
-  reset_primary_timing();
-  reset_supplemental_timing();
-  reset_status_panel();
-  reset_panels();
   reset_filters();
   reset_position_panel();
   reset_sat_panel();
@@ -57,7 +49,7 @@ void reset_program_state() {
   relay_stop();
   time_feed_stop();
   reset_console();
-  reset_events();
+  events_hold(false);  // the held lines go out
   reset_screen_model();
   reset_shared_state();
 }

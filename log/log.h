@@ -8,9 +8,12 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "state/counters.h"
 #include "state/log_state.h"
+#include "state/status_words.h"
 
 namespace vdoc {
 
@@ -32,7 +35,18 @@ void log_write_row();
 void log_row_spoiled();
 void log_leap_second();
 void log_utc_offset(int16_t new_offset);
-void log_status_changes();
+// One "#!" line (and event line) per status code or alarm word that differs
+// between before and after, in the order of status_change_lines.
+void log_status_changes(const StatusWords& before, const StatusWords& after);
+
+// The status-change lines, without "#! ": the four status codes, then the
+// two alarm words (with the texts of the bits that changed), each ending
+// ": at tow N".
+struct StatusChangeLine {
+  bool alarm;  // an alarm word's, else a status code's
+  std::string text;
+};
+std::vector<StatusChangeLine> status_change_lines(const StatusWords& before, const StatusWords& after, uint32_t tow);
 
 // Once per accepted supplemental report: while logging is wanted but the
 // file could not be opened, tries again every log interval.
@@ -64,11 +78,6 @@ enum GapCause : uint8_t {
   GAP_LOG_ERROR = 4,     // the log could not be opened or written
   GAP_OPERATOR = 8,      // the operator switched the log off
 };
-
-// Told of each status or alarm change as log_status_changes finds it, and
-// after each accepted supplemental report once its status has been
-// compared. Registered by the program above this library.
-void set_change_handlers(ChangeHandler on_change, StatusHandler on_status);
 
 // Appends one line (format ends with "\n") to the open log; does nothing
 // while logging is off. A line that cannot be written is counted.

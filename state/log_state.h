@@ -13,21 +13,11 @@ constexpr int LOG_FAIL_REASON_SIZE = 128;
 // in a live run, a block at a time in a batch run.
 constexpr std::size_t LOG_BLOCK_SIZE = 32 * 1024;
 
-// Told of each status or alarm change with the text of its "#!" line
-// (without "#! "), and after each accepted supplemental report once its
-// status has been compared.
-using ChangeHandler = void (*)(bool alarm, const char* text);
-using StatusHandler = void (*)();
-
 struct LogState {
   std::FILE* log_file = nullptr;  // null while the log is not open
   uint32_t log_elapsed = 0;       // supplemental reports since the last data row; wider than
                                   // the interval, so that interval + 1 does not wrap
   bool log_in_blocks = false;     // lines go to the file in large blocks (batch runs)
-
-  // The status fields as the last "#!" status lines told them; 7 is no
-  // receiver mode, so that the first report's mode is logged.
-  uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
 
   // True while the log cannot be written (a refused or failed open, a
   // failed write), with the reason; the label reads "Log: ERROR" meanwhile.
@@ -59,10 +49,6 @@ struct LogState {
   uint32_t block_lines = 0;         // lines in block
   bool block_has_row = false;       // a data row is among them
   uint32_t unsynced_lines = 0;      // lines in the file, not yet pushed onto the disk
-
-  // Registered by the program above the log at start-up.
-  ChangeHandler change_handler = nullptr;
-  StatusHandler status_handler = nullptr;
 };
 
 extern LogState log_state;
