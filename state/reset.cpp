@@ -23,6 +23,7 @@
 #include "state/run_switches.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
+#include "state/serial_state.h"
 #include "state/service_notice.h"
 #include "state/signal_requests.h"
 #include "state/status_history.h"
@@ -30,6 +31,7 @@
 #include "state/status_snapshot.h"
 #include "state/time_feed_state.h"
 #include "state/timing_state.h"
+#include "state/tsip_state.h"
 
 namespace vdoc {
 
@@ -63,6 +65,8 @@ void reset_shared_state() {
   hook_runs = HookRuns{};
   timing = TimingState{};
   panels = PanelsState{};
+  serial_state = SerialState{};
+  tsip_state = TsipState{};
   live_run = LiveRun{};
 }
 
