@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "state/options.h"
 #include "state/pending_key.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -128,14 +129,14 @@ constexpr float decade_ceiling = 1e-8f;
 }  // namespace
 
 void adev_show_table(const AdevTable& table, int first_row, uint8_t colour) {
-  if (options.text_mode) return;
+  if (run_switches.text_mode) return;
   const DrawingFaultsIgnored drawing;
   if (screen_layout.screen_width >= small_screen_width) show_text(table, first_row, colour);
   if (pending_key == 0) show_curve(table, colour);  // a prompt or menu covers the plot area
 }
 
 void adev_log_table(const AdevTable& table) {
-  if (!log_file) return;
+  if (!log_state.log_file) return;
   log_line("#\n");
   log_line("#  %s %s over %lu points - sample period=%ld secs\n", kind_label(table.kind), type_label(table.type),
            static_cast<unsigned long>(adev_q_count), static_cast<long>(adev_period));

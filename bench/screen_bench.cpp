@@ -7,6 +7,7 @@
 #include "display/video.h"
 #include "platform/terminal_console.h"
 #include "screen/layout.h"
+#include "state/run_switches.h"
 
 using namespace vdoc;
 
@@ -14,7 +15,7 @@ namespace {
 
 void start(bool text_mode) {
   options = Options{};
-  options.text_mode = text_mode ? 2 : 0;
+  run_switches.text_mode = text_mode ? 2 : 0;
   compute_layout();
   fill_blank_line();
   set_display_mode(text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);

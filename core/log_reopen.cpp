@@ -7,7 +7,7 @@
 namespace vdoc {
 
 void reopen_log_if_asked() {
-  if (!log_reopen_request.exchange(false) || !log_file) return;
+  if (!log_reopen_request.exchange(false) || !log_state.log_file) return;
   log_reopen();
   event_line("SIGHUP: log reopened");
 }

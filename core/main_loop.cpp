@@ -72,11 +72,11 @@ constexpr std::array<Decoder, 256> sub_code_table = make_table(sub_code_routes);
 // Before each wait of the program thread: the checks that keep time on a
 // silent line.
 int wait_check() {
-  const bool had_no_data = no_receiver_data;
+  const bool had_no_data = no_data_watch.no_receiver_data;
   const int data_ms = no_data_check();
   // The wait that follows may last until the receiver speaks again: the
   // status readers learn of the silence now, not after it.
-  if (no_receiver_data != had_no_data) status_when_idle();
+  if (no_data_watch.no_receiver_data != had_no_data) status_when_idle();
   const int watchdog_ms = service_watchdog();
   if (data_ms < 0) return watchdog_ms;
   return watchdog_ms < 0 ? data_ms : std::min(data_ms, watchdog_ms);

@@ -1,9 +1,6 @@
 #include "core/program_state.h"
 
 #include "adev/adev_q.h"
-#include "core/no_data.h"
-#include "core/service_status.h"
-#include "core/status_builder.h"
 #include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
@@ -22,16 +19,15 @@
 
 namespace vdoc {
 
-// From the top library down, so that what closes a port or a file runs
-// before the counters it may bump are cleared. The status server goes first,
-// before the snapshot and labels it reads; the relay after the serial
-// reader that feeds it has stopped.
+// Two steps. First what holds resources lets them go, from the top library
+// down: threads are stopped and files and ports closed while the state they
+// read and the counters they may bump are still there. The status server
+// goes first, before the snapshot and labels it reads; the relay after the
+// serial reader that feeds it has stopped. Then reset_shared_state() assigns
+// every state struct anew, so that no member can be missed.
 void reset_program_state() {
   stop_status_server();
-  reset_status_builder();
   reset_screen_picture();
-  reset_no_data();
-  reset_service_status();
   hook_stop(std::chrono::milliseconds(0));  // ends any run at once
   reset_keys();
   reset_adev();

@@ -9,7 +9,5 @@ std::string lock_state_text();
 // Sends the lock state when it changed; run after each accepted status
 // report (after_report) and when the data stop or come back.
 void service_status_update(bool after_report);
-// Back to no report seen; also what was last told to systemd.
-void reset_service_status();
 
 }  // namespace vdoc

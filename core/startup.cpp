@@ -39,6 +39,7 @@
 #include "serial/com.h"
 #include "state/counters.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "state/signal_requests.h"
 #include "tsip/reader.h"
 
@@ -182,13 +183,14 @@ int start_up(int argc, char** argv) {
       return 1;
     }
   }
+  run_switches = run_switches_from(options);
   if (options.log_at_start) log_open();
   if (log_held_elsewhere()) {
     error_line("*** ERROR: %s: another vdoc is writing this log in this folder", log_file_name);
     return 1;
   }
 
-  log_in_blocks = options.batch;  // set here: /l may come before /b
+  log_state.log_in_blocks = options.batch;  // set here: /l may come before /b
   // A batch run is off-screen: no pixel surface until a picture is asked for.
   set_lazy_pixels(options.batch);
   compute_layout();
@@ -268,7 +270,7 @@ int start_up(int argc, char** argv) {
 
   install_break_handlers(&serial_state.break_flag, &log_reopen_request);
   const ConsoleKind console_kind = open_console(options.batch, options.text_mode != 0);
-  if (console_kind == CONSOLE_TERMINAL) options.text_mode = 2;
+  if (console_kind == CONSOLE_TERMINAL) run_switches.text_mode = 2;
   // Nobody sees the pixels of an off-screen run until a picture is asked for.
   if (console_kind == CONSOLE_OFFSCREEN) set_lazy_pixels(true);
   enter_video();
@@ -277,7 +279,7 @@ int start_up(int argc, char** argv) {
   service_ready();
   service_status_update(false);
   draw_axes();
-  if (!log_file) log_show_label();  // OFF, or ERROR while a wanted log cannot be opened
+  if (!log_state.log_file) log_show_label();  // OFF, or ERROR while a wanted log cannot be opened
   return -1;
 }
 

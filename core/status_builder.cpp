@@ -30,16 +30,13 @@
 #include "state/rcvr_status.h"
 #include "state/satellites.h"
 #include "state/screen_picture.h"
+#include "state/status_builder_state.h"
 #include "state/status_snapshot.h"
 #include "tsip/reader.h"
 
 namespace vdoc {
 
 namespace {
-
-bool status_seen = false;   // a supplemental timing report has been accepted
-bool sats_seen = false;     // a signal-level report has listed the satellites
-StatusSnapshot last_built;  // what was last published
 
 void set_shown(ShownText& out, const std::string& text, uint8_t colour) {
   std::snprintf(out.text, sizeof out.text, "%s", text.c_str());
@@ -75,7 +72,7 @@ void copy_alarm_rows(ShownText* out, std::span<const AlarmLine> lines, uint16_t 
 
 void copy_status(StatusSnapshot& s) {
   const RcvrStatus& r = rcvr_status;
-  s.have_status = status_seen;
+  s.have_status = status_builder.status_seen;
   s.rcvr_mode = r.rcvr_mode;
   s.disc_mode = r.disc_mode;
   s.gps_status = r.gps_status;
@@ -110,7 +107,7 @@ void copy_status(StatusSnapshot& s) {
 // The satellite panel's rows: listed satellites in PRN order, as many as
 // the panel has rows.
 void copy_satellites(StatusSnapshot& s) {
-  s.have_sats = sats_seen;
+  s.have_sats = status_builder.sats_seen;
   s.sat_count = 0;
   s.sats_tracked = 0;
   s.sats_used = 0;
@@ -197,11 +194,11 @@ void copy_run(StatusSnapshot& s) {
   s.bad_offsets = rcvr_status.bad_offsets;
   s.relay_clients_dropped = relay_clients_dropped.load();
   s.relay_input_bytes = relay_input_bytes.load();
-  s.log_open = log_file != nullptr;
-  s.log_failing = log_failing;
-  std::snprintf(s.log_fail_reason, sizeof s.log_fail_reason, "%s", log_fail_reason);
+  s.log_open = log_state.log_file != nullptr;
+  s.log_failing = log_state.log_failing;
+  std::snprintf(s.log_fail_reason, sizeof s.log_fail_reason, "%s", log_state.log_fail_reason);
   s.log_interval = options.log_interval;
-  s.no_receiver_data = no_receiver_data;
+  s.no_receiver_data = no_data_watch.no_receiver_data;
   s.receiver_link = receiver_link.load();
   // After the cut-offs (read above): a client counted as cut off has left the clients.
   s.relay_clients = relay_clients_now.load();
@@ -233,19 +230,15 @@ bool same_but_counts(StatusSnapshot a, const StatusSnapshot& b) {
 enum class When { CHANGED_BEYOND_COUNTS, CHANGED, ALWAYS };
 
 void publish(When when) {
-  StatusSnapshot next = last_built;
+  StatusSnapshot next = status_builder.last_built;
   build(next);
   if (latest_status()) {
-    if (when == When::CHANGED_BEYOND_COUNTS && same_but_counts(next, last_built)) return;
-    if (when == When::CHANGED && next == last_built) return;
+    if (when == When::CHANGED_BEYOND_COUNTS && same_but_counts(next, status_builder.last_built)) return;
+    if (when == When::CHANGED && next == status_builder.last_built) return;
   }
-  last_built = next;
+  status_builder.last_built = next;
   publish_status(std::make_shared<const StatusSnapshot>(next));
 }
-
-// Label tables, filled once from the code tables.
-std::vector<CodeLabel> rcvr_mode_labels, disc_mode_labels, gps_status_labels, disc_activity_labels;
-std::vector<AlarmLabel> critical_labels, minor_labels;
 
 std::vector<CodeLabel> code_labels(const CodeTable& table) {
   std::vector<CodeLabel> out;
@@ -268,15 +261,16 @@ std::vector<AlarmLabel> alarm_labels(std::span<const AlarmLine> lines) {
 }  // namespace
 
 void start_status_snapshots() {
-  rcvr_mode_labels = code_labels(rcvr_mode_texts);
-  disc_mode_labels = code_labels(disc_mode_texts);
-  gps_status_labels = code_labels(gps_status_texts);
-  disc_activity_labels = code_labels(disc_activity_texts);
-  critical_labels = alarm_labels(critical_alarm_lines);
-  minor_labels = alarm_labels(minor_alarm_lines);
-  minor_labels.push_back(alarm_label(minor_survey_bit));
-  set_status_labels({rcvr_mode_labels, disc_mode_labels, gps_status_labels, disc_activity_labels, critical_labels,
-                     minor_labels});
+  StatusBuilderState& b = status_builder;
+  b.rcvr_mode_labels = code_labels(rcvr_mode_texts);
+  b.disc_mode_labels = code_labels(disc_mode_texts);
+  b.gps_status_labels = code_labels(gps_status_texts);
+  b.disc_activity_labels = code_labels(disc_activity_texts);
+  b.critical_labels = alarm_labels(critical_alarm_lines);
+  b.minor_labels = alarm_labels(minor_alarm_lines);
+  b.minor_labels.push_back(alarm_label(minor_survey_bit));
+  set_status_labels({b.rcvr_mode_labels, b.disc_mode_labels, b.gps_status_labels, b.disc_activity_labels,
+                     b.critical_labels, b.minor_labels});
   set_screen_picture_waker([] { console().wake(); });
   want_status_snapshots();
   note_status_start(monotonic_ns(), static_cast<int64_t>(std::time(nullptr)));
@@ -294,17 +288,18 @@ void status_when_idle() {
 }
 
 void status_after_supplemental() {
-  status_seen = true;
+  status_builder.status_seen = true;
   pictures_after_second();
   if (!status_snapshots_wanted()) return;
   const RcvrStatus& r = rcvr_status;
-  add_history_report(r.pps_offset, r.osc_offset, r.dac_voltage, r.temperature, sats_seen ? last_built.sats_used : -1,
+  const int sats_used = status_builder.sats_seen ? status_builder.last_built.sats_used : -1;
+  add_history_report(r.pps_offset, r.osc_offset, r.dac_voltage, r.temperature, sats_used,
                      static_cast<int64_t>(std::time(nullptr)));
 }
 
 void decode_signal_levels_and_note() {
   decode_signal_levels();
-  if (pkt_flags == 0) sats_seen = true;
+  if (pkt_flags == 0) status_builder.sats_seen = true;
 }
 
 void serve_screen_picture() {
@@ -313,17 +308,6 @@ void serve_screen_picture() {
   auto picture = std::make_shared<ScreenPicture>();
   render_screen_picture(*picture);
   publish_screen_picture(std::move(picture));
-}
-
-void reset_status_builder() {
-  status_seen = false;
-  sats_seen = false;
-  last_built = StatusSnapshot{};
-  set_status_labels({});  // before the tables the labels point into go
-  for (auto* labels : {&rcvr_mode_labels, &disc_mode_labels, &gps_status_labels, &disc_activity_labels})
-    labels->clear();
-  critical_labels.clear();
-  minor_labels.clear();
 }
 
 }  // namespace vdoc

@@ -27,7 +27,4 @@ void decode_signal_levels_and_note();
 // Renders and hands over the screen picture when a reader waits for one.
 void serve_screen_picture();
 
-// Forgets what the builder has seen (a fresh program state).
-void reset_status_builder();
-
 }  // namespace vdoc

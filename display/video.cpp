@@ -13,6 +13,7 @@
 #include "display/font.h"
 #include "display/pixel_journal.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -270,7 +271,7 @@ namespace {
 
 CellTarget cell_target() {
   const int page = write_page & 1;
-  const bool graphics = options.text_mode == 0;
+  const bool graphics = run_switches.text_mode == 0;
   return {page, graphics ? screen_layout.text_rows : TEXT_MODE_ROWS, graphics ? screen_layout.text_cols : TEXT_MODE_COLS,
           graphics && page == 0 && (lazy || !screen.pixels.empty())};
 }
@@ -579,7 +580,7 @@ void clear_plot_text() {
   const int col1 = (l.plot_left + l.plot_width) / l.char_width;
   // Every cell of the plot area is stored again below, covering whatever
   // was kept back there.
-  if (recording() && options.text_mode == 0 && write_page == 0) {
+  if (recording() && run_switches.text_mode == 0 && write_page == 0) {
     journal.drop_inside(plot_box(), screen_box());
     newest = 0;
   }

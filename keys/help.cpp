@@ -5,6 +5,7 @@
 #include "display/video.h"
 #include "keys/choice_text.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -62,7 +63,7 @@ void draw_column(int row, int col, const ChoiceText (&lines)[HELP_LINES]) {
 
 void show_help() {
   const ScreenLayout& l = screen_layout;
-  const bool text_mode = options.text_mode != 0;
+  const bool text_mode = run_switches.text_mode != 0;
   const int c0 = l.plot_left / l.char_width;
   int r0 = l.plot_top / l.char_height - 1;  // one text row above the plot area
   if (text_mode) {

@@ -10,6 +10,7 @@
 #include "state/options.h"
 #include "state/position_state.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "tsip/commands.h"
 
 namespace vdoc {
@@ -22,12 +23,12 @@ constexpr uint8_t EDGE_FALLING = 1;
 void toggle(bool& flag) { flag = !flag; }
 
 void send_pps_settings() {
-  set_pps_config(options.pps_enable ? 1 : 0, rcvr_status.pps_edge, options.cable_delay, bias_threshold);
+  set_pps_config(run_switches.pps_enable ? 1 : 0, rcvr_status.pps_edge, options.cable_delay, bias_threshold);
 }
 
 void sync_pps_edge(uint8_t edge) {
   rcvr_status.pps_edge = edge;
-  options.pps_enable = true;
+  run_switches.pps_enable = true;
   send_pps_settings();
 }
 
@@ -42,7 +43,7 @@ void act_holdover() {
 }
 
 void act_pps_enable() {
-  toggle(options.pps_enable);
+  toggle(run_switches.pps_enable);
   send_pps_settings();
 }
 
@@ -65,8 +66,8 @@ void act_zero_ref() {
 // so that edge is what is sent (the option copy may differ from the
 // receiver's setting, which survives in its memory).
 void act_osc_edge() {
-  options.osc_polarity = osc_on_rising_edge() ? EDGE_FALLING : EDGE_RISING;
-  set_osc_sense(options.osc_polarity);
+  run_switches.osc_polarity = osc_on_rising_edge() ? EDGE_FALLING : EDGE_RISING;
+  set_osc_sense(run_switches.osc_polarity);
 }
 
 const ConfirmCommand confirm_commands[] = {
@@ -117,7 +118,7 @@ const IdleCommand idle_commands[] = {
      }},
     {'i',
      [] {
-       options.plot_interval = plot_interval_is_1s() ? 10.0f : 1.0f;
+       run_switches.plot_interval = plot_interval_is_1s() ? 10.0f : 1.0f;
        reset_plot_q();  // entries of the old interval cannot be mixed with the new
      }},
     {'l', switch_log_by_key},

@@ -11,6 +11,7 @@
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -27,7 +28,7 @@ constexpr int FILTER_MENU_KEY = 'f';
 constexpr int INERT_KEY = '1';  // has no command, and does not call up the help
 constexpr int SCROLL_STEP = 60;  // plot entries per LEFT or RIGHT
 
-bool text_mode() { return options.text_mode != 0; }
+bool text_mode() { return run_switches.text_mode != 0; }
 
 void draw_prompt(int k) {
   int row = 0, col = 0;

@@ -13,6 +13,7 @@
 #include "reports/osc_page.h"
 #include "state/disc_params.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "tsip/commands.h"
 
 namespace vdoc {
@@ -28,7 +29,7 @@ constexpr int KEY_DELETE = 127;
 void open_page() {
   pending_key = OSC_PAGE_KEY;
   osc_form = OscForm{};
-  if (options.text_mode != 0) {
+  if (run_switches.text_mode != 0) {
     set_write_page(1);
     clear_screen_text();
     set_write_page(0);

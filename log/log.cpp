@@ -20,50 +20,16 @@
 
 namespace vdoc {
 
-std::FILE* log_file = nullptr;
-uint32_t log_elapsed = 0;
-bool log_in_blocks = false;
-
 namespace {
-
-bool wanted = false;           // logging asked for (/l, key l) and not switched off since
-bool asked_in_run = false;     // logging was asked for at some time in this run
-bool ever_opened = false;      // the file was opened at some time in this run
-bool held_elsewhere = false;   // the last open found the log locked by another program
-bool failed_opening = false;   // log_failing comes from a refused or failed open
-uint32_t retry_elapsed = 0;    // accepted supplemental reports since the last failed open
-bool run_marked = false;       // the line that opens this run's part of the log is written
-bool log_header_done = false;  // the header block follows the last open
-uint8_t log_hour = 99;         // hour of the last data row; 99 before the first
-
-bool time_fresh = false;     // a primary timing report was taken since the last row
-bool time_refused = false;   // one was refused as implausible since the last row
-bool time_jumped = false;    // a time taken since the last row did not follow the one before
-uint8_t gap_causes = 0;      // GapCause bits: why rows are missing since the last row
-bool have_row = false;       // a row of this run was handed to the file
-uint32_t last_row_tow = 0;   // its time of week, s
-bool have_written_row = false;     // a row of this run is in the file
-uint32_t written_row_tow = 0;      // the last one's time of week, s
-uint32_t block_row_tow = 0;        // the last row among the gathered lines
-
-// Lines are gathered here and written to the file whole: each at once in a
-// live run, a block at a time in a batch run, which re-reads a recording
-// and can make its log again.
-constexpr std::size_t BLOCK_SIZE = 32 * 1024;
-char block[BLOCK_SIZE];
-std::size_t block_len = 0;
-uint32_t block_lines = 0;
-bool block_has_row = false;
-uint32_t unsynced_lines = 0;  // lines in the file, not yet pushed onto the disk
 
 constexpr int LABEL_ROW = 4, LABEL_COL = 38;
 constexpr double TEMPERATURE_STEP = 0.02;  // degrees C between two rows worth a line
 constexpr uint32_t SECONDS_PER_WEEK = 604800;
 
 void draw_log_label() {
-  if (log_failing)
+  if (log_state.log_failing)
     draw_text(LABEL_ROW, LABEL_COL, LIGHT_RED, "Log: ERROR    ");
-  else if (log_file)
+  else if (log_state.log_file)
     draw_textf(LABEL_ROW, LABEL_COL, GREY, "Log: %5u sec", static_cast<unsigned>(options.log_interval));
   else
     draw_text(LABEL_ROW, LABEL_COL, GREY, "Log: OFF      ");
@@ -80,18 +46,18 @@ std::string log_path() {
 // The log cannot be written: said once on standard error, shown on the
 // label until writing works again.
 void log_fails(const char* what, const char* reason) {
-  std::snprintf(log_fail_reason, sizeof log_fail_reason, "%s", reason);
-  if (log_failing) return;
-  log_failing = true;
+  std::snprintf(log_state.log_fail_reason, sizeof log_state.log_fail_reason, "%s", reason);
+  if (log_state.log_failing) return;
+  log_state.log_failing = true;
   event_report(EVENT_LOG, EVENT_ERROR, "%s: %s: %s", log_path().c_str(), what, reason);
   draw_log_label();
 }
 
 void log_works(const char* what) {
-  if (!log_failing) return;
-  log_failing = false;
-  failed_opening = false;
-  log_fail_reason[0] = 0;
+  if (!log_state.log_failing) return;
+  log_state.log_failing = false;
+  log_state.failed_opening = false;
+  log_state.log_fail_reason[0] = 0;
   event_report(EVENT_LOG, EVENT_INFO, "%s: %s", log_path().c_str(), what);
   draw_log_label();
 }
@@ -123,31 +89,31 @@ uint32_t line_ends(const char* data, std::size_t n) {
 // the start of a line left at the file's end is cut off, so that every line
 // of the file stays whole and the next line starts on a line of its own.
 void write_block() {
-  if (!log_file || block_len == 0) return;
+  if (!log_state.log_file || log_state.block_len == 0) return;
   int error = 0;
-  const long done = write_whole(log_file, block, static_cast<long>(block_len), error);
+  const long done = write_whole(log_state.log_file, log_state.block, static_cast<long>(log_state.block_len), error);
   uint32_t lost = 0;
-  if (done != static_cast<long>(block_len)) {
-    lost = block_lines - line_ends(block, static_cast<std::size_t>(done));
-    cut_partial_line(log_file);
+  if (done != static_cast<long>(log_state.block_len)) {
+    lost = log_state.block_lines - line_ends(log_state.block, static_cast<std::size_t>(done));
+    cut_partial_line(log_state.log_file);
   } else {
-    unsynced_lines += block_lines;
+    log_state.unsynced_lines += log_state.block_lines;
   }
-  const bool rows_lost = block_has_row && lost != 0;
-  if (error == 0 && block_has_row) {
-    have_written_row = true;
-    written_row_tow = block_row_tow;
+  const bool rows_lost = log_state.block_has_row && lost != 0;
+  if (error == 0 && log_state.block_has_row) {
+    log_state.have_written_row = true;
+    log_state.written_row_tow = log_state.block_row_tow;
   }
-  block_len = 0;
-  block_lines = 0;
-  block_has_row = false;
+  log_state.block_len = 0;
+  log_state.block_lines = 0;
+  log_state.block_has_row = false;
   if (error != 0) {
     log_write_errors += lost;
     if (rows_lost) {
       // The missing rows are counted from the last row in the file.
-      gap_causes |= GAP_LOG_ERROR;
-      have_row = have_written_row;
-      last_row_tow = written_row_tow;
+      log_state.gap_causes |= GAP_LOG_ERROR;
+      log_state.have_row = log_state.have_written_row;
+      log_state.last_row_tow = log_state.written_row_tow;
     }
     log_fails("cannot write the log", std::strerror(error));
   } else {
@@ -156,34 +122,34 @@ void write_block() {
 }
 
 void add_text(const char* text, std::size_t n) {
-  if (block_len + n > sizeof block) write_block();
-  if (n > sizeof block) {
+  if (log_state.block_len + n > sizeof log_state.block) write_block();
+  if (n > sizeof log_state.block) {
     // Longer than a block: written on its own.
     int error = 0;
-    if (write_whole(log_file, text, static_cast<long>(n), error) != static_cast<long>(n)) {
+    if (write_whole(log_state.log_file, text, static_cast<long>(n), error) != static_cast<long>(n)) {
       ++log_write_errors;
-      cut_partial_line(log_file);
+      cut_partial_line(log_state.log_file);
       log_fails("cannot write the log", std::strerror(error));
     }
     return;
   }
-  std::memcpy(block + block_len, text, n);
-  block_len += n;
-  ++block_lines;
+  std::memcpy(log_state.block + log_state.block_len, text, n);
+  log_state.block_len += n;
+  ++log_state.block_lines;
   // A live log has each line in the file at once: nothing waits for a
   // flush that a crash would skip.
-  if (!log_in_blocks) write_block();
+  if (!log_state.log_in_blocks) write_block();
 }
 
 // A live log's lines are pushed onto the disk once per report, to survive
 // a power cut; a batch run re-reads a recording and can make its log again.
 void sync_lines() {
-  if (!log_file || unsynced_lines == 0) return;
-  const uint32_t lines = unsynced_lines;
-  unsynced_lines = 0;
-  if (options.batch || file_sync(log_file)) return;
+  if (!log_state.log_file || log_state.unsynced_lines == 0) return;
+  const uint32_t lines = log_state.unsynced_lines;
+  log_state.unsynced_lines = 0;
+  if (options.batch || file_sync(log_state.log_file)) return;
   log_write_errors += lines;
-  gap_causes |= GAP_LOG_ERROR;
+  log_state.gap_causes |= GAP_LOG_ERROR;
   log_fails("cannot write the log", std::strerror(errno));
 }
 
@@ -192,24 +158,24 @@ void sync_lines() {
 bool open_file() {
   std::string why;
   bool locked = false;
-  log_file = open_log(log_file_name, why, locked);
-  held_elsewhere = !log_file && locked;
-  retry_elapsed = 0;
-  log_header_done = false;
-  if (!log_file) {
+  log_state.log_file = open_log(log_file_name, why, locked);
+  log_state.held_elsewhere = !log_state.log_file && locked;
+  log_state.retry_elapsed = 0;
+  log_state.log_header_done = false;
+  if (!log_state.log_file) {
     ++log_write_errors;
-    failed_opening = true;
-    gap_causes |= GAP_LOG_ERROR;
+    log_state.failed_opening = true;
+    log_state.gap_causes |= GAP_LOG_ERROR;
     log_fails(locked ? "cannot open the log" : "cannot open the log, trying again every log interval", why.c_str());
     draw_log_label();
     return false;
   }
-  ever_opened = true;
-  if (failed_opening) log_works("opened");
-  if (!run_marked) {
+  log_state.ever_opened = true;
+  if (log_state.failed_opening) log_works("opened");
+  if (!log_state.run_marked) {
     // Readers skip it; it tells a run started again on the same log (after
     // a killed batch run, say) from the hours of the same run.
-    run_marked = true;
+    log_state.run_marked = true;
     log_line("# new run: vdoc %s\n", version_text);
   }
   draw_log_label();
@@ -217,24 +183,24 @@ bool open_file() {
 }
 
 void close_file() {
-  if (log_file) {
+  if (log_state.log_file) {
     write_block();
     sync_lines();
-    if (std::fclose(log_file) != 0) ++log_write_errors;
+    if (std::fclose(log_state.log_file) != 0) ++log_write_errors;
   }
-  unsynced_lines = 0;
-  log_file = nullptr;
-  block_len = 0;
-  block_lines = 0;
-  block_has_row = false;
-  log_header_done = false;
+  log_state.unsynced_lines = 0;
+  log_state.log_file = nullptr;
+  log_state.block_len = 0;
+  log_state.block_lines = 0;
+  log_state.block_has_row = false;
+  log_state.log_header_done = false;
 }
 
 // The log's name no longer names the file being written (moved away by
 // hand or by logrotate, or deleted): the rows go on in a new file of that
 // name.
 void follow_name() {
-  if (!log_file || same_open_file(log_file, log_file_name)) return;
+  if (!log_state.log_file || same_open_file(log_state.log_file, log_file_name)) return;
   close_file();
   if (open_file()) event_line("%s: moved or deleted, opened anew", log_path().c_str());
 }
@@ -242,16 +208,17 @@ void follow_name() {
 // The "#!" line before a row when rows are missing since the last one.
 void log_gap() {
   const RcvrStatus& r = rcvr_status;
-  if (time_jumped && have_row) {
-    log_line("#! time jumped from tow %lu: at tow %lu\n", static_cast<unsigned long>(last_row_tow),
+  if (log_state.time_jumped && log_state.have_row) {
+    log_line("#! time jumped from tow %lu: at tow %lu\n", static_cast<unsigned long>(log_state.last_row_tow),
              static_cast<unsigned long>(r.tow));
-    gap_causes = 0;
+    log_state.gap_causes = 0;
     return;
   }
-  const uint32_t passed = have_row ? (r.tow + SECONDS_PER_WEEK - last_row_tow) % SECONDS_PER_WEEK : 0;
-  if (gap_causes == 0 && passed < 2u * options.log_interval) return;
+  const uint32_t passed =
+      log_state.have_row ? (r.tow + SECONDS_PER_WEEK - log_state.last_row_tow) % SECONDS_PER_WEEK : 0;
+  if (log_state.gap_causes == 0 && passed < 2u * options.log_interval) return;
   // Rows missing with nothing noticed: the receiver sent nothing.
-  const uint8_t causes = gap_causes != 0 ? gap_causes : static_cast<uint8_t>(GAP_NO_DATA);
+  const uint8_t causes = log_state.gap_causes != 0 ? log_state.gap_causes : static_cast<uint8_t>(GAP_NO_DATA);
   static constexpr struct {
     uint8_t cause;
     const char* text;
@@ -264,18 +231,18 @@ void log_gap() {
   std::string text;
   for (const auto& c : cause_texts)
     if (causes & c.cause) text += (text.empty() ? "" : ", ") + std::string(c.text);
-  if (have_row)
-    log_line("#! no rows since tow %lu: %s: at tow %lu\n", static_cast<unsigned long>(last_row_tow), text.c_str(),
-             static_cast<unsigned long>(r.tow));
+  if (log_state.have_row)
+    log_line("#! no rows since tow %lu: %s: at tow %lu\n", static_cast<unsigned long>(log_state.last_row_tow),
+             text.c_str(), static_cast<unsigned long>(r.tow));
   else
     log_line("#! no rows before this one: %s: at tow %lu\n", text.c_str(), static_cast<unsigned long>(r.tow));
-  gap_causes = 0;
+  log_state.gap_causes = 0;
 }
 
 }  // namespace
 
 void log_line(const char* format, ...) {
-  if (!log_file) return;
+  if (!log_state.log_file) return;
   // Formatted here and written whole: the C library's stream formatting
   // costs more than the write. A line too long for the buffer is rare.
   char line[512];
@@ -297,92 +264,77 @@ void log_line(const char* format, ...) {
 }
 
 void log_flush() {
-  if (log_in_blocks && block_len < BLOCK_SIZE / 2) return;
+  if (log_state.log_in_blocks && log_state.block_len < LOG_BLOCK_SIZE / 2) return;
   write_block();
   sync_lines();
 }
 
 void reset_log() {
-  if (log_file) std::fclose(log_file);
-  log_file = nullptr;
-  log_elapsed = 0;
-  wanted = asked_in_run = ever_opened = held_elsewhere = failed_opening = false;
-  retry_elapsed = 0;
-  run_marked = false;
-  log_header_done = false;
-  log_hour = 99;
-  time_fresh = time_refused = time_jumped = false;
-  gap_causes = 0;
-  have_row = have_written_row = false;
-  last_row_tow = written_row_tow = block_row_tow = 0;
-  block_len = 0;
-  block_lines = 0;
-  block_has_row = false;
-  unsynced_lines = 0;
-  log_in_blocks = false;
+  if (log_state.log_file) std::fclose(log_state.log_file);
+  log_state.log_file = nullptr;
 }
 
 void log_open() {
-  wanted = asked_in_run = true;
-  if (log_file) return;
+  log_state.wanted = log_state.asked_in_run = true;
+  if (log_state.log_file) return;
   // Only a regular file: a FIFO would hang the program, a device swallow
   // the rows.
   open_file();
-  log_elapsed = options.log_interval + 1u;
+  log_state.log_elapsed = options.log_interval + 1u;
 }
 
 void log_close() {
-  wanted = false;
-  if (log_file) gap_causes |= GAP_OPERATOR;
+  log_state.wanted = false;
+  if (log_state.log_file) log_state.gap_causes |= GAP_OPERATOR;
   close_file();
   // Logging stops here, so a failure no longer stands.
-  log_failing = failed_opening = held_elsewhere = false;
-  log_fail_reason[0] = 0;
+  log_state.log_failing = log_state.failed_opening = log_state.held_elsewhere = false;
+  log_state.log_fail_reason[0] = 0;
   draw_log_label();
 }
 
 void log_reopen() {
-  if (!log_file) return;
+  if (!log_state.log_file) return;
   write_block();
   sync_lines();
   follow_name();
-  log_header_done = false;
+  log_state.log_header_done = false;
   draw_log_label();
 }
 
 void log_retry_due() {
-  if (!wanted || log_file || ++retry_elapsed < options.log_interval) return;
-  if (open_file()) log_elapsed = options.log_interval + 1u;
+  if (!log_state.wanted || log_state.log_file || ++log_state.retry_elapsed < options.log_interval) return;
+  if (open_file()) log_state.log_elapsed = options.log_interval + 1u;
 }
 
 void log_show_label() { draw_log_label(); }
 
-bool log_wanted() { return wanted || log_file; }
-bool log_held_elsewhere() { return held_elsewhere; }
-bool log_incomplete() { return asked_in_run && (!ever_opened || log_write_errors != 0); }
+bool log_wanted() { return log_state.wanted || log_state.log_file; }
+bool log_held_elsewhere() { return log_state.held_elsewhere; }
+bool log_incomplete() { return log_state.asked_in_run && (!log_state.ever_opened || log_write_errors != 0); }
 
-void log_time_taken() { time_fresh = true; }
-void log_time_refused() { time_refused = true; }
-void log_time_jumped() { time_jumped = true; }
+void log_time_taken() { log_state.time_fresh = true; }
+void log_time_refused() { log_state.time_refused = true; }
+void log_time_jumped() { log_state.time_jumped = true; }
 
 void log_row_spoiled() {
-  if (log_file) gap_causes |= GAP_NO_DATA;
+  if (log_state.log_file) log_state.gap_causes |= GAP_NO_DATA;
 }
 
 void log_write_row() {
   RcvrStatus& r = rcvr_status;
-  if (!log_file || r.tow == 0) return;  // no time yet: the row stays due
-  if (!time_fresh) {
+  if (!log_state.log_file || r.tow == 0) return;  // no time yet: the row stays due
+  if (!log_state.time_fresh) {
     // The time has not moved since the last row: a row now would repeat it.
-    gap_causes |= time_refused ? GAP_IMPLAUSIBLE : GAP_NO_DATA;
+    log_state.gap_causes |= log_state.time_refused ? GAP_IMPLAUSIBLE : GAP_NO_DATA;
     return;
   }
-  if (!log_in_blocks) follow_name();  // once per row: a live log may be moved at any time
-  if (log_hour != r.hours) log_reopen();  // every hour starts with a header
-  log_hour = r.hours;
-  if (!log_file) return;
-  if (!log_header_done) {
-    log_header_done = true;
+  if (!log_state.log_in_blocks) follow_name();  // once per row: a live log may be moved at any time
+  if (log_state.log_hour != r.hours) log_reopen();  // every hour starts with a header
+  log_state.log_hour = r.hours;
+  if (!log_state.log_file) return;
+  if (!log_state.log_header_done) {
+    log_state.log_header_done = true;
     log_header();
   }
   log_gap();
@@ -391,25 +343,25 @@ void log_write_row() {
     if (std::fabs(step) >= TEMPERATURE_STEP)
       log_line("#! temperature spike: %f at tow %lu\n", step, static_cast<unsigned long>(r.tow));
   }
-  block_has_row = true;  // set first: a live log writes the row at once
-  block_row_tow = r.tow;
+  log_state.block_has_row = true;  // set first: a live log writes the row at once
+  log_state.block_row_tow = r.tow;
   log_line("%02d:%02d:%02d  %6lu\t%g\t%f\t%f\t%f\t%d \n", r.hours, r.minutes, r.seconds,
            static_cast<unsigned long>(r.tow), static_cast<double>(r.pps_offset) / 1e9, r.osc_offset, r.dac_voltage,
            r.temperature, satellites.used_sat_count);
-  if (log_in_blocks) {  // the row waits in the block, taken as written until the block fails
-    have_row = true;
-    last_row_tow = r.tow;
+  if (log_state.log_in_blocks) {  // the row waits in the block, taken as written until the block fails
+    log_state.have_row = true;
+    log_state.last_row_tow = r.tow;
   } else {  // a live log has written it, or lost it, already
-    have_row = have_written_row;
-    last_row_tow = written_row_tow;
+    log_state.have_row = log_state.have_written_row;
+    log_state.last_row_tow = log_state.written_row_tow;
   }
-  time_fresh = time_refused = time_jumped = false;
-  log_elapsed = 0;
+  log_state.time_fresh = log_state.time_refused = log_state.time_jumped = false;
+  log_state.log_elapsed = 0;
   log_flush();
 }
 
 void log_leap_second() {
-  if (!log_file) return;
+  if (!log_state.log_file) return;
   log_line("#\n");
   log_time_line("#! Leapsecond: ");
   log_line("#\n");
@@ -417,7 +369,7 @@ void log_leap_second() {
 }
 
 void log_utc_offset(int16_t new_offset) {
-  if (!log_file) return;
+  if (!log_state.log_file) return;
   log_line("#\n");
   log_line("#! New UTC offset: %d seconds\n", new_offset);
   log_line("#\n");

@@ -12,17 +12,13 @@
 #include <vector>
 
 #include "state/counters.h"
-#include "state/log_health.h"
+#include "state/log_state.h"
 #include "state/status_words.h"
 
 namespace vdoc {
 
-extern std::FILE* log_file;      // null while the log is not open
-extern uint32_t log_elapsed;     // supplemental reports since the last data row; wider than
-                                 // the interval, so that interval + 1 does not wrap
-extern bool log_in_blocks;  // lines go to the file in large blocks (batch runs)
-
-// Drops an open log without writing to it and forgets what was logged.
+// Drops an open log without writing to it (a fresh program state; the
+// rest of the log's state is assigned anew with the others).
 void reset_log();
 
 // Logging wanted (/l, key l): opens the file; when it cannot be opened the

@@ -10,6 +10,7 @@
 #include "state/options.h"
 #include "state/osc_watch.h"
 #include "state/pending_key.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -121,7 +122,7 @@ void form_lines(Place p, int row) {
 }  // namespace
 
 void draw_osc_page() {
-  const bool text = options.text_mode != 0;
+  const bool text = run_switches.text_mode != 0;
   Place p{0, 0};
   if (text) {
     // The page has a display page of its own, as the prompts do.

@@ -171,7 +171,7 @@ void write_time_comments(const PrimaryApplied& a) {
   // A new time reference starts a new header in the log.
   if (a.reference_changed) log_reopen();
   if (a.leap_second) log_leap_second();
-  if (a.utc_offset_changed && log_file) log_utc_offset(a.utc_offset);
+  if (a.utc_offset_changed && log_state.log_file) log_utc_offset(a.utc_offset);
 }
 
 void mark_time_panel(const PrimaryApplied&) { mark_panel(show_time_panel); }

@@ -17,6 +17,7 @@
 #include "screen/plot_q.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 #include "state/status_snapshot.h"
 #include "state/timing_state.h"
@@ -115,9 +116,9 @@ void count_adev_sample(const SupplementalApplied&) {
 }
 
 void count_log_row(const SupplementalApplied& a) {
-  if (!log_file) return;
-  ++log_elapsed;
-  if (log_elapsed >= options.log_interval) a.outcome == REPORT_TAKEN ? log_write_row() : log_row_spoiled();
+  if (!log_state.log_file) return;
+  ++log_state.log_elapsed;
+  if (log_state.log_elapsed >= options.log_interval) a.outcome == REPORT_TAKEN ? log_write_row() : log_row_spoiled();
 }
 
 void take_stability_sample(const SupplementalApplied&) { live_stability_sample(); }
@@ -135,7 +136,7 @@ void refresh_adev_tables(const SupplementalApplied&) {
   // snapshot: text mode without the status server shows them nowhere (the
   // exit computes its own). Where no one looks until the end, they are
   // computed when someone does.
-  if ((options.text_mode && !status_snapshots_wanted()) || !adev_count_report()) return;
+  if ((run_switches.text_mode && !status_snapshots_wanted()) || !adev_count_report()) return;
   // Pictures at given seconds show them as a window would.
   if (status_snapshots_wanted() || !options.picture_times.empty())
     adev_refresh_due();
@@ -153,9 +154,9 @@ void watch_oscillator(const SupplementalApplied&) {
 }
 
 void add_plot_history(const SupplementalApplied& a) {
-  if (options.plot_debug) {
+  if (run_switches.plot_debug) {
     for (int i = 0; i < screen_layout.plot_width + PLOT_DEBUG_EXTRA; ++i) add_plot_sample();
-    options.plot_debug = false;
+    run_switches.plot_debug = false;
   }
   add_plot_sample();
   if (a.first) redraw_plot();

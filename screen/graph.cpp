@@ -13,6 +13,7 @@
 #include "state/options.h"
 #include "state/pending_key.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
@@ -75,7 +76,7 @@ bool shown(const Trace& t) { return t.shown == nullptr || *t.shown; }
 
 // Text mode has no plot area, and a prompt, the filter menu or the help
 // screen covers it while pending_key is set.
-bool plot_hidden() { return options.text_mode != 0 || pending_key != 0; }
+bool plot_hidden() { return run_switches.text_mode != 0 || pending_key != 0; }
 
 constexpr int TRACES = static_cast<int>(std::size(traces));
 
@@ -204,9 +205,9 @@ void follow_zero_refs() {
     if (++count >= screen_layout.plot_width) break;
     s = plot_q_next(s);
   }
-  if (s != 0 && options.plot_interval != 0) {
-    dac_zero_ref = plot_q[s - 1].dac_sum / options.plot_interval;
-    temp_zero_ref = plot_q[s - 1].temp_sum / options.plot_interval;
+  if (s != 0 && run_switches.plot_interval != 0) {
+    dac_zero_ref = plot_q[s - 1].dac_sum / run_switches.plot_interval;
+    temp_zero_ref = plot_q[s - 1].temp_sum / run_switches.plot_interval;
   }
 }
 
@@ -235,7 +236,7 @@ Pen pen_now() {
     pen.shown[k] = shown(t);
     pen.last_y[k] = *t.last_y;
   }
-  pen.interval = options.plot_interval;
+  pen.interval = run_switches.plot_interval;
   pen.sats_shown = show_sat_graph;
   pen.last_sats_y = last_sats_y;
   return pen;

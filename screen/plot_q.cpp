@@ -8,6 +8,7 @@
 #include "screen/graph.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
 
@@ -69,7 +70,7 @@ int plot_window_first() {
 }
 
 void add_plot_sample() {
-  if (options.plot_debug) show_debug_line();
+  if (run_switches.plot_debug) show_debug_line();
 
   PlotEntry& e = plot_q[plot_q_in];
   e.temp_sum += rcvr_status.temperature;
@@ -81,7 +82,7 @@ void add_plot_sample() {
   e.sats = static_cast<uint8_t>(satellites.used_sat_count);
 
   ++plot_q_samples;
-  if (static_cast<float>(plot_q_samples) < options.plot_interval) return;
+  if (static_cast<float>(plot_q_samples) < run_switches.plot_interval) return;
   plot_q_samples = 0;
 
   // A held graph keeps drawing new entries while it has room, but never

@@ -3,17 +3,18 @@
 #include "display/video.h"
 #include "platform/console.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
 
 void enter_video() {
-  set_display_mode(options.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
+  set_display_mode(run_switches.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
   console().enter();
 }
 
 void leave_video() {
-  if (options.text_mode) {
+  if (run_switches.text_mode) {
     set_write_page(0);
     set_display_page(0);
   }

@@ -8,7 +8,9 @@
 #include "state/event_lines.h"
 #include "state/hook_runs.h"
 #include "state/live_stability.h"
-#include "state/log_health.h"
+#include "state/lock_state_told.h"
+#include "state/log_state.h"
+#include "state/no_data_watch.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
 #include "state/panels_state.h"
@@ -19,12 +21,14 @@
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
 #include "state/relay_state.h"
+#include "state/run_switches.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
 #include "state/serial_state.h"
 #include "state/service_notice.h"
 #include "state/signal_requests.h"
 #include "state/status_history.h"
+#include "state/status_builder_state.h"
 #include "state/status_snapshot.h"
 #include "state/time_feed_state.h"
 #include "state/timing_state.h"
@@ -46,13 +50,16 @@ void reset_shared_state() {
   position_state = PositionState{};
   reset_adev_mode();
   reset_counters();
-  log_failing = false;
-  log_fail_reason[0] = 0;
+  log_state = LogState{};
   log_reopen_request = false;
   receiver_link = LINK_UP;
   disc_params = DiscParamsState{};
   osc_form = OscForm{};
   osc_watch = OscWatch{};
+  no_data_watch = NoDataWatch{};
+  lock_state_told = LockStateTold{};
+  status_builder = StatusBuilderState{};
+  run_switches = RunSwitches{};
   time_feed = TimeFeedState{};
   relay = RelayState{};
   service_notice = ServiceNotice{};

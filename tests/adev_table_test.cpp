@@ -12,6 +12,7 @@
 #include "keys/keys.h"
 #include "log/log.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 #include "support/adev_samples.h"
 #include "support/tsip_bytes.h"
@@ -101,7 +102,7 @@ TEST(AdevShowTable, LargerScreensLongFormatAndBlankingOfShrunkTables) {
 }
 
 TEST(AdevShowTable, TextModeDrawsNothing) {
-  options.text_mode = 2;
+  run_switches.text_mode = 2;
   prepare_adev_screen('m');
   adev_show_table(table_of({2e-9f, 1e-10f}), 0, LIGHT_BLUE);
   EXPECT_EQ(row_text(0, 80, 40), std::string(40, ' '));
@@ -143,12 +144,12 @@ TEST(AdevShowTable, NoCurveWhilePlotAreaIsCovered) {
 
 TEST(AdevLogTable, ExitWritesFourTablesInOrder) {
   for (bool text_mode : {false, true}) {
-    options.text_mode = text_mode ? 2 : 0;
+    run_switches.text_mode = text_mode ? 2 : 0;
     prepare_adev_screen('m');
     for (int k = 0; k < 30; ++k) add_adev_sample(k % 2, k % 2 ? 1 : -1);
     const std::string path = write_temp_file(text_mode ? "adev_exit_text.log" : "adev_exit.log", "");
-    log_file = std::fopen(path.c_str(), "a");
-    ASSERT_NE(log_file, nullptr);
+    log_state.log_file = std::fopen(path.c_str(), "a");
+    ASSERT_NE(log_state.log_file, nullptr);
     testing::internal::CaptureStdout();
     shutdown();
     testing::internal::GetCapturedStdout();
@@ -185,16 +186,16 @@ TEST(AdevLogTable, ExitWritesFourTablesInOrder) {
 TEST(AdevLogTable, EmptyTableAndFailedWrites) {
   prepare_adev_screen('m');
   const std::string path = write_temp_file("adev_empty.log", "");
-  log_file = std::fopen(path.c_str(), "a");
+  log_state.log_file = std::fopen(path.c_str(), "a");
   adev_log_table(table_of({}));
-  std::fclose(log_file);
+  std::fclose(log_state.log_file);
   const Bytes b = read_file(path);
   EXPECT_EQ(std::string(b.begin(), b.end()), "#\n#  PPS OADEV over 0 points - sample period=1 secs\n");
 
-  log_file = std::fopen(path.c_str(), "r");  // every write fails
+  log_state.log_file = std::fopen(path.c_str(), "r");  // every write fails
   adev_log_table(table_of({1e-9f, 2e-9f}));
-  std::fclose(log_file);
-  log_file = nullptr;
+  std::fclose(log_state.log_file);
+  log_state.log_file = nullptr;
   EXPECT_EQ(log_write_errors, 4u);
   adev_log_table(table_of({1e-9f}));  // no log: nothing, no error
   EXPECT_EQ(log_write_errors, 4u);

@@ -11,6 +11,7 @@
 #include "screen/plot_q.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 #include "support/harness.h"
 #include "support/plot_support.h"
@@ -177,7 +178,7 @@ TEST(GraphRedraw, FloatingReferencesFollowTheNewestVisibleEntry) {
 }
 
 TEST(GraphRedraw, TextModeDrawsNothing) {
-  options.text_mode = 2;
+  run_switches.text_mode = 2;
   start_graph('m');
   draw_axes();
   add_sample({.pps = 2, .sats = 8, .sat_change = 0x88}, 1100);

@@ -9,6 +9,7 @@
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 #include "support/plot_support.h"
 
@@ -154,7 +155,7 @@ TEST(GraphTraces, EntriesAreAveragedOverThePlotInterval) {
       {10.0f, 10, {.osc = 0.025f}, GREY, 617 - 30},  // averaging 25 ppt: one division
   };
   for (const Case& c : cases) {
-    options.plot_interval = c.interval;
+    run_switches.plot_interval = c.interval;
     start_graph('m');
     show_osc_graph = true;
     add_sample(c.sample, c.samples - 1);

@@ -11,6 +11,7 @@
 #include "screen/graph.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "support/key_session.h"
 
 using namespace vdoc;
@@ -91,7 +92,7 @@ TEST(HelpScreen, PlacementOnEachLayout) {
   for (const Placement& p : cases) {
     SCOPED_TRACE(std::string("size ") + p.screen_size + " text mode " + std::to_string(p.text_mode));
     options.screen_size = p.screen_size;
-    options.text_mode = p.text_mode;
+    run_switches.text_mode = p.text_mode;
     KeySession s;
     s.press('x');
     expect_help_at(p);
@@ -110,7 +111,7 @@ TEST(HelpScreen, SmallScreenHasNoAnyKeyLine) {
 }
 
 TEST(HelpScreen, TextModeLeavesTheMainPageAlone) {
-  options.text_mode = 2;
+  run_switches.text_mode = 2;
   KeySession s;
   draw_text(3, 0, GREEN, "time panel");
   s.press('x');
@@ -121,11 +122,11 @@ TEST(HelpScreen, TextModeLeavesTheMainPageAlone) {
 }
 
 TEST(HelpScreen, LinesFollowTheSettings) {
-  options.plot_interval = 10.0f;
+  run_switches.plot_interval = 10.0f;
   rcvr_status.timing_mode = 0x02;
   float_zero_ref = false;
-  log_file = std::tmpfile();
-  ASSERT_NE(log_file, nullptr);
+  log_state.log_file = std::tmpfile();
+  ASSERT_NE(log_state.log_file, nullptr);
   KeySession s;
   s.press('x');
   EXPECT_TRUE(shows(0, 31 + 7, 0, "i - set plot interval to 1 second", 9));
@@ -134,6 +135,6 @@ TEST(HelpScreen, LinesFollowTheSettings) {
   EXPECT_TRUE(shows(0, 31 + 6, 40, "z - float dac/temp plot Zero reference", 9));
   // After the log is closed the line reads the other way next time.
   s.type("xlx");
-  EXPECT_EQ(log_file, nullptr);
+  EXPECT_EQ(log_state.log_file, nullptr);
   EXPECT_TRUE(shows(0, 31 + 10, 0, "l - write log file", 9));
 }

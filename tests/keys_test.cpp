@@ -15,6 +15,7 @@
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "state/rcvr_status.h"
+#include "state/run_switches.h"
 #include "support/key_session.h"
 
 using namespace vdoc;
@@ -100,7 +101,7 @@ TEST(Keys, NothingIsSentWhenAPromptIsCancelled) {
   EXPECT_EQ(s.console.bells, 0);
   EXPECT_TRUE(rcvr_status.disc_enabled);
   EXPECT_FALSE(manual_holdover);
-  EXPECT_TRUE(options.pps_enable);
+  EXPECT_TRUE(run_switches.pps_enable);
   EXPECT_TRUE(float_zero_ref);
   EXPECT_TRUE(show_sat_graph);  // c closed a prompt instead of acting
   EXPECT_EQ(adev_type, adev_type_before);
@@ -174,7 +175,7 @@ TEST(Keys, OscillatorEdgeKeySendsTheEdgeItsPromptNames) {
   EXPECT_TRUE(shows(0, PROMPT_ROW, 0, "This will sync the OSC rising edge to the time signal", 12));
   s.press('^');
   EXPECT_EQ(s.take_sent(), cmd({0xA1, 0}));
-  EXPECT_EQ(options.osc_polarity, 0);
+  EXPECT_EQ(run_switches.osc_polarity, 0);
 }
 
 TEST(FilterMenu, EachFilterKeyTogglesOneFilterAndClosesTheMenu) {
@@ -260,19 +261,32 @@ TEST(IdleKeys, DisplaySwitchesActAtOnce) {
   EXPECT_EQ(s.console.bells, 0);
 }
 
+// The keys change the run's switches; the options keep what the command
+// line gave, for whoever reads them later.
+TEST(Keys, SwitchesChangeWhileTheOptionsStayAsGiven) {
+  KeySession s;
+  s.type("pp^^i");
+  EXPECT_FALSE(run_switches.pps_enable);
+  EXPECT_EQ(run_switches.osc_polarity, 1);
+  EXPECT_EQ(run_switches.plot_interval, 10.0f);
+  EXPECT_TRUE(options.pps_enable);
+  EXPECT_EQ(options.osc_polarity, 0);
+  EXPECT_EQ(options.plot_interval, 1.0f);
+}
+
 TEST(IdleKeys, PlotIntervalSwitchesBetweenOneAndTenSeconds) {
   const struct {
     float before, after;
   } cases[] = {{1.0f, 10.0f}, {10.0f, 1.0f}, {2.5f, 1.0f}};
   KeySession s;
   for (const auto& c : cases) {
-    options.plot_interval = c.before;
+    run_switches.plot_interval = c.before;
     s.press('i');
-    EXPECT_EQ(options.plot_interval, c.after) << c.before;
+    EXPECT_EQ(run_switches.plot_interval, c.after) << c.before;
   }
   // With a prompt showing, i only closes it.
   s.type("di");
-  EXPECT_EQ(options.plot_interval, 1.0f);
+  EXPECT_EQ(run_switches.plot_interval, 1.0f);
   EXPECT_EQ(pending_key, 0);
 }
 
@@ -284,10 +298,10 @@ TEST(IdleKeys, LOpensAndClosesTheLog) {
   {
     KeySession s;
     s.press('l');
-    EXPECT_NE(log_file, nullptr);
+    EXPECT_NE(log_state.log_file, nullptr);
     EXPECT_TRUE(std::filesystem::exists(dir / log_file_name));
     s.press('L');
-    EXPECT_EQ(log_file, nullptr);
+    EXPECT_EQ(log_state.log_file, nullptr);
   }
   std::filesystem::current_path(old_dir);
   std::filesystem::remove_all(dir);
@@ -333,7 +347,7 @@ TEST(GetKey, ExtendedKeyAsZeroAndScanCode) {
 }
 
 TEST(TextMode, PromptsAndHelpHaveTheirOwnPage) {
-  options.text_mode = 2;
+  run_switches.text_mode = 2;
   KeySession s;
   draw_text(5, 0, GREY, "panel text");
   s.press('d');
@@ -354,7 +368,7 @@ TEST(TextMode, PromptsAndHelpHaveTheirOwnPage) {
 }
 
 TEST(TextMode, EveryWayOfClosingShowsPageZeroAgain) {
-  options.text_mode = 2;
+  run_switches.text_mode = 2;
   // The last key of each closes what the keys before it opened.
   const std::string ways[] = {"dd", "dk", "dc", "d1", "d\x1b", "fp", "ff", "fx", "xx", "xc", "xd", "x\x1b"};
   KeySession s;

@@ -147,6 +147,25 @@ TEST_F(LogFile, TemperatureStepsOfAtLeastTwoHundredthsAreLogged) {
   }
 }
 
+// Whatever a run leaves in the log's state (its rows, the run's first line,
+// a log switched off), a fresh program state logs the same bytes again as
+// it did the first time.
+TEST_F(LogFile, AFreshProgramStateLogsTheSameRunAsTheFirstTime) {
+  const Bytes bytes = read_file(thunderbolt());
+  log_open();
+  run(bytes);
+  log_close();
+  const std::string first = log_text();
+  ASSERT_EQ(first.rfind("# new run", 0), 0u);
+  std::filesystem::remove("RIZED.LOG");
+  reset_program_state();
+  prepare_program();
+  log_open();
+  run(bytes);
+  log_close();
+  EXPECT_EQ(log_text(), first);
+}
+
 TEST_F(LogFile, WithALongerIntervalOnlyTheStepIntoTheRowCounts) {
   options.log_interval = 2;
   log_open();
@@ -178,7 +197,7 @@ TEST_F(LogFile, OpeningAppendsToWhatIsThere) {
 
 TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   log_open();
-  ASSERT_NE(log_file, nullptr);
+  ASSERT_NE(log_state.log_file, nullptr);
   {
     const FileSizeLimit nothing_fits(0);
     run(concat({second(at(12, 0, 1)), second(at(12, 0, 2)), second(at(12, 0, 3))}));
@@ -186,15 +205,15 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   // The header, three rows, and before the second and the third the line
   // that says rows are missing.
   EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
-  EXPECT_NE(log_file, nullptr);          // logging goes on: the disk may get room again
-  EXPECT_TRUE(log_failing);
-  EXPECT_STREQ(log_fail_reason, "File too large");
+  EXPECT_NE(log_state.log_file, nullptr);          // logging goes on: the disk may get room again
+  EXPECT_TRUE(log_state.log_failing);
+  EXPECT_STREQ(log_state.log_fail_reason, "File too large");
   EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
   EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
 
   run(second(at(12, 0, 4)));  // the limit is gone: the row is written
-  EXPECT_FALSE(log_failing);
-  EXPECT_STREQ(log_fail_reason, "");
+  EXPECT_FALSE(log_state.log_failing);
+  EXPECT_STREQ(log_state.log_fail_reason, "");
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
   EXPECT_EQ(screen_colour(4, 38), GREY);
   EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
@@ -207,21 +226,21 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
 TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
   std::filesystem::create_directory("RIZED.LOG");
   log_open();
-  EXPECT_EQ(log_file, nullptr);
+  EXPECT_EQ(log_state.log_file, nullptr);
   EXPECT_EQ(log_write_errors, 1u);
-  EXPECT_TRUE(log_failing);
-  EXPECT_STREQ(log_fail_reason, "Is a directory");
+  EXPECT_TRUE(log_state.log_failing);
+  EXPECT_STREQ(log_state.log_fail_reason, "Is a directory");
   EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
   EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
   run(second(at(12, 0, 1)));
   EXPECT_EQ(log_write_errors, 2u);  // tried again at the report, and counted again
-  EXPECT_EQ(log_file, nullptr);
+  EXPECT_EQ(log_state.log_file, nullptr);
 
   // Once the name is free, opening the log again works and the label says so.
   std::filesystem::remove("RIZED.LOG");
   log_open();
-  EXPECT_NE(log_file, nullptr);
-  EXPECT_FALSE(log_failing);
+  EXPECT_NE(log_state.log_file, nullptr);
+  EXPECT_FALSE(log_state.log_failing);
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
 }
 

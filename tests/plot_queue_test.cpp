@@ -7,6 +7,7 @@
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 #include "support/plot_support.h"
 
@@ -27,7 +28,7 @@ TEST(PlotQueue, IntervalDecidesWhichSampleCompletesAnEntry) {
   // 2.5: the third sample, as 1 and 2 are less than 2.5. 40000 s needs
   // more samples than a 16-bit count can hold.
   for (const Case c : {Case{1.0f, 1}, Case{10.0f, 10}, Case{2.5f, 3}, Case{40000.0f, 40000}}) {
-    options.plot_interval = c.interval;
+    run_switches.plot_interval = c.interval;
     start_graph('m');
     add_sample({.pps = 1}, c.samples - 1);
     EXPECT_EQ(plot_q_count, 0) << c.interval;
@@ -42,7 +43,7 @@ TEST(PlotQueue, IntervalDecidesWhichSampleCompletesAnEntry) {
 }
 
 TEST(PlotQueue, SatelliteChangesWithinOneEntryAreOred) {
-  options.plot_interval = 3.0f;
+  run_switches.plot_interval = 3.0f;
   start_graph('m');
   add_sample({.sats = 5, .sat_change = 0x85});
   add_sample({.sats = 10, .sat_change = 0x8A});
@@ -88,7 +89,7 @@ TEST(PlotQueue, WrapsAfter10800EntriesAndClearsEachReusedSlot) {
 }
 
 TEST(PlotQueue, DebugLineShowsTheQueueState) {
-  options.plot_debug = true;
+  run_switches.plot_debug = true;
   start_graph('m');
   add_sample({}, 3);
   EXPECT_EQ(text_at(21, 0, 40), "out=0 in=2 start=0 col=2 count=2        ");

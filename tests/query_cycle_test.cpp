@@ -6,6 +6,7 @@
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "serial/com.h"
+#include "state/run_switches.h"
 #include "support/harness.h"
 #include "tsip/query_cycle.h"
 #include "tsip/reader.h"
@@ -42,6 +43,7 @@ const Bytes startup_without_options = concat({common_startup, req(0x8E, {0x4A})}
 
 Bytes startup_with(std::initializer_list<const char*> args) {
   for (const char* a : args) EXPECT_EQ(parse_option(a), 0) << a;
+  run_switches = run_switches_from(options);  // as the start-up takes them
   prepare_program();
   return run_main_loop(sync_end);
 }

@@ -516,15 +516,15 @@ TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
   ASSERT_GT(log_write_errors, 0u) << "the disk did not fill";
   // Shown at once, and for as long as it lasts.
   for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(log_failing);
-    EXPECT_STREQ(log_fail_reason, "No space left on device");
+    EXPECT_TRUE(log_state.log_failing);
+    EXPECT_STREQ(log_state.log_fail_reason, "No space left on device");
     EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
     EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
     one_second();
   }
   fs::remove("filler");
   for (int i = 0; i < 5; ++i) one_second();
-  EXPECT_FALSE(log_failing);
+  EXPECT_FALSE(log_state.log_failing);
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
   EXPECT_EQ(screen_colour(4, 38), GREY);
   log_close();

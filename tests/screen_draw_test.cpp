@@ -14,6 +14,7 @@
 #include "screen/layout.h"
 #include "screen/video_mode.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/screen_layout.h"
 #include "support/child_process.h"
 #include "support/harness.h"
@@ -29,7 +30,7 @@ using Points = std::set<std::pair<int, int>>;
 void start_screen(char size, bool text_mode = false) {
   options = Options{};
   options.screen_size = size;
-  options.text_mode = text_mode ? 2 : 0;
+  run_switches.text_mode = text_mode ? 2 : 0;
   test::prepare_program();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/terminal_console.h"
 #include "screen/video_mode.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "support/child_process.h"
 #include "support/harness.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 void start_text_screen() {
   options = Options{};
-  options.text_mode = 2;
+  run_switches.text_mode = 2;
   test::prepare_program();
 }
 

@@ -17,6 +17,7 @@
 #include "screen/video_mode.h"
 #include "serial/com.h"
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "support/child_process.h"
 #include "support/harness.h"
 #include "support/tmux_session.h"
@@ -32,7 +33,7 @@ constexpr char child_variable[] = "VDOC_TMUX_CHILD";
 // until Ctrl-C; 'p' shows page 1.
 void drawing_side(const std::string& keys_file) {
   options = Options{};
-  options.text_mode = 2;
+  run_switches.text_mode = 2;
   prepare_program();
   install_break_handlers(&serial_state.break_flag);
   TerminalConsole term;

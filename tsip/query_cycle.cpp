@@ -1,6 +1,7 @@
 #include "tsip/query_cycle.h"
 
 #include "state/options.h"
+#include "state/run_switches.h"
 #include "state/tsip_state.h"
 #include "tsip/commands.h"
 
@@ -77,12 +78,12 @@ void startup_requests() {
   request_production_params();
   request_time_ref();
   if (options.start_pps)
-    set_pps_config(options.pps_enable ? 1 : 0, options.pps_polarity, options.cable_delay, bias_threshold);
+    set_pps_config(run_switches.pps_enable ? 1 : 0, options.pps_polarity, options.cable_delay, bias_threshold);
   else
     request_pps_config();
   if (options.start_utc) set_time_ref(TIME_REF_UTC);
   if (options.start_gps) set_time_ref(TIME_REF_GPS);
-  if (options.start_osc) set_osc_sense(options.osc_polarity);
+  if (options.start_osc) set_osc_sense(run_switches.osc_polarity);
   if (options.survey_fixes != 0) {
     set_survey_params(1, 1, options.survey_fixes);
     start_survey();

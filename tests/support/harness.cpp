@@ -10,6 +10,7 @@
 #include "display/video.h"
 #include "screen/layout.h"
 #include "serial/com.h"
+#include "state/run_switches.h"
 
 namespace vdoc::test {
 
@@ -17,7 +18,7 @@ void prepare_program() {
   compute_layout();
   fill_blank_line();
   init_queues();
-  set_display_mode(options.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
+  set_display_mode(run_switches.text_mode ? TEXT_VIDEO_MODE : screen_layout.graphics_mode);
 }
 
 MemoryDevice* attach_bytes(const Bytes& input, bool ends) {

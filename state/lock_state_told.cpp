@@ -1,0 +1,7 @@
+#include "state/lock_state_told.h"
+
+namespace vdoc {
+
+LockStateTold lock_state_told;
+
+}  // namespace vdoc
