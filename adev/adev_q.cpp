@@ -6,6 +6,7 @@
 #include "adev/adev_file.h"
 #include "adev/adev_phase.h"
 #include "adev/adev_table.h"
+#include "adev/stab_live_run.h"
 #include "display/colour.h"
 #include "screen/graph.h"
 #include "state/rcvr_status.h"
@@ -197,13 +198,31 @@ void set_graph_scale(AdevTable& table) {
   }
 }
 
-// One table's refresh: fills and draws it.
+// Runs the full redraw when a table grows beyond the rows shown so far:
+// it clears the curves of the shorter tables drawn before.
+void note_rows(int rows) {
+  if (rows <= adev_max_rows) return;
+  redraw_plot();
+  adev_max_rows = rows;
+}
+
+// One table's refresh: fills it (the status snapshot reads it) and draws it,
+// or the live statistics of its source in the kind chosen instead.
 void refresh_table(AdevTable& table, int kind, int type, int first_row, uint8_t colour) {
   const int rows = adev_fill_table(kind, type, table);
-  if (rows > adev_max_rows) {
-    redraw_plot();  // clears the curves of the shorter tables drawn so far
-    adev_max_rows = rows;
+  if (adev_live_kind >= 0 && adev_live_kind < stab_kind_count && !adev_from_file) {
+    LiveTableView view;
+    view.source = kind == ADEV_KIND_PPS ? 0 : 1;
+    view.kind = static_cast<StabKind>(adev_live_kind);
+    view.readings = live_run.readings;
+    view.rows = &live_stability_table(view.source, view.kind);
+    view.top = table.top;
+    view.bottom = table.bottom;
+    note_rows(static_cast<int>(view.rows->size()));
+    adev_show_live_table(view, first_row, colour);
+    return;
   }
+  note_rows(rows);
   adev_show_table(table, first_row, colour);
 }
 
@@ -289,6 +308,17 @@ void adev_refresh_due() {
 
 void adev_update() {
   if (adev_count_report()) adev_refresh_due();
+}
+
+void adev_step_live_kind() {
+  adev_live_kind = adev_live_kind + 1 < stab_kind_count ? adev_live_kind + 1 : -1;
+  // The new tables are drawn at once, over a clean place.
+  adev_max_rows = 0;
+  adev_blank_table(0);
+  adev_blank_table(14);
+  redraw_plot();  // the old kind's curves go, also where the new tables have no rows yet
+  pps_due = osc_due = true;
+  adev_refresh_due();
 }
 
 }  // namespace vdoc

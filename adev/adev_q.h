@@ -74,5 +74,9 @@ void adev_update();
 // fallen due), and the refresh itself, which may wait until someone looks.
 bool adev_count_report();
 void adev_refresh_due();
+// Key v: the tables show the next kind of the live statistics (ADEV,
+// OADEV, ... TIE rms), and after the last the ring's ADEV or OADEV again;
+// drawn at once.
+void adev_step_live_kind();
 
 }  // namespace vdoc

@@ -128,6 +128,7 @@ const IdleCommand idle_commands[] = {
        redraw_plot();
      }},
     {'r', redraw_plot},
+    {'v', adev_step_live_kind},
 };
 
 struct MenuFilter {
