@@ -11,6 +11,7 @@
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "adev/osc_watch.h"
+#include "adev/adev_export.h"
 #include "adev/adev_table.h"
 #include "adev/stab_live_run.h"
 #include "core/hook_events.h"
@@ -286,9 +287,11 @@ int vdoc_main(int argc, char** argv) {
   if (status >= 0) return status;
   main_loop();
   stop_status_server();
+  // The run's records asked for at exit: records not written fail the run.
+  const bool exported = !options.export_at_exit || export_run_records();
   shutdown();
   // A picture asked for and not made fails the run.
-  if (!pictures_finish()) return 1;
+  if (!pictures_finish() || !exported) return 1;
   // A batch run makes a log to be kept: one with lines missing is a failure.
   if (options.batch && log_incomplete()) return EXIT_LOG_INCOMPLETE;
   // Ended in order by the loss of its terminal rather than by request, it

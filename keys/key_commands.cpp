@@ -1,5 +1,6 @@
 #include "keys/key_commands.h"
 
+#include "adev/adev_export.h"
 #include "adev/adev_q.h"
 #include "adev/stab_live_run.h"
 #include "keys/command_events.h"
@@ -129,6 +130,7 @@ const IdleCommand idle_commands[] = {
      }},
     {'r', redraw_plot},
     {'v', adev_step_live_kind},
+    {'m', [] { export_run_records(); }},
 };
 
 struct MenuFilter {

@@ -2,6 +2,7 @@
 // and measurements, and everything done once a second with fresh values.
 #include <cmath>
 
+#include "adev/adev_export.h"
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "adev/osc_watch.h"
@@ -112,6 +113,7 @@ void decode_supplemental_timing() {
   advance_counters(clean);
   if (!clean) return;
   live_stability_sample();
+  run_record_sample();
 
   RcvrStatus& r = rcvr_status;
   r.last_pps_offset = r.pps_offset;

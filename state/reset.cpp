@@ -13,6 +13,7 @@
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
+#include "state/run_record.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
 #include "state/signal_requests.h"
@@ -41,6 +42,7 @@ void reset_shared_state() {
   disc_params = DiscParamsState{};
   osc_form = OscForm{};
   osc_watch = OscWatch{};
+  run_record = RunRecord{};
 }
 
 }  // namespace vdoc

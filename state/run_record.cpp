@@ -1,0 +1,7 @@
+#include "state/run_record.h"
+
+namespace vdoc {
+
+RunRecord run_record;
+
+}  // namespace vdoc
