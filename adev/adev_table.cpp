@@ -62,7 +62,7 @@ bool row_fits(const AdevRow& r, long tau_below) {
 
 void show_text(const AdevTable& t, int first_row, uint8_t colour) {
   char line[FIELD_TEXT_SIZE];
-  const unsigned long points = static_cast<unsigned long>(adev_q_count);
+  const unsigned long points = static_cast<unsigned long>(adev_state.adev_q_count);
   if (screen_layout.screen_width < large_text_width) {
     format_textf(line, sizeof line, "%s %s: %lu pts", screen_kind_label(t.kind), type_label(t.type), points);
     // Padded: the heading is shorter after the type changes to ADEV.
@@ -251,7 +251,7 @@ void adev_log_table(const AdevTable& table) {
   if (!log_file) return;
   log_line("#\n");
   log_line("#  %s %s over %lu points - sample period=%ld secs\n", kind_label(table.kind), type_label(table.type),
-           static_cast<unsigned long>(adev_q_count), static_cast<long>(adev_period));
+           static_cast<unsigned long>(adev_state.adev_q_count), static_cast<long>(adev_period));
   for (int j = 0; j < table.rows; ++j) {
     const AdevRow& r = table.row[j];
     log_line("# %8ld tau  %.4le (n=%ld)\n", static_cast<long>(r.tau), static_cast<double>(r.value),

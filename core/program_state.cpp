@@ -1,12 +1,10 @@
 #include "core/program_state.h"
 
-#include "adev/adev_q.h"
 #include "adev/stab_live_run.h"
 #include "core/no_data.h"
 #include "core/service_status.h"
 #include "core/status_builder.h"
 #include "display/video.h"
-#include "keys/keys.h"
 #include "log/log.h"
 #include "net/relay.h"
 #include "net/status_server.h"
@@ -41,7 +39,6 @@ void reset_program_state() {
   reset_no_data();
   reset_service_status();
   reset_hook_runner();
-  reset_keys();
   reset_primary_timing();
   reset_supplemental_timing();
   reset_status_panel();
@@ -49,7 +46,6 @@ void reset_program_state() {
   reset_filters();
   reset_position_panel();
   reset_sat_panel();
-  reset_adev();
   reset_live_stability();
   reset_log();
   reset_graph();

@@ -56,7 +56,7 @@ bool init_queues() {
       return false;
     }
   }
-  adev_q_in = adev_q_out = adev_q_count = 0;
+  adev_state.adev_q_in = adev_state.adev_q_out = adev_state.adev_q_count = 0;
   for (int i = 0; i < ADEV_Q_SLOTS; ++i) adev_q[i] = AdevEntry{0.0f, 0.0f};
   adev_blocks_forget();
 
@@ -79,14 +79,14 @@ bool init_queues() {
 void shutdown() {
   service_stopping();
   // The final stability tables, in their fixed order.
-  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, pps_adev_table);
-  adev_log_table(pps_adev_table);
-  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_OADEV, osc_adev_table);
-  adev_log_table(osc_adev_table);
-  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_ADEV, osc_adev_table);
-  adev_log_table(osc_adev_table);
-  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, pps_adev_table);
-  adev_log_table(pps_adev_table);
+  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, adev_state.pps_adev_table);
+  adev_log_table(adev_state.pps_adev_table);
+  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_OADEV, adev_state.osc_adev_table);
+  adev_log_table(adev_state.osc_adev_table);
+  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_ADEV, adev_state.osc_adev_table);
+  adev_log_table(adev_state.osc_adev_table);
+  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, adev_state.pps_adev_table);
+  adev_log_table(adev_state.pps_adev_table);
   live_stability_log_tables();
 
   log_close();

@@ -38,8 +38,8 @@ void act_discipline() {
 }
 
 void act_holdover() {
-  toggle(manual_holdover);
-  discipline_command(manual_holdover ? DISC_HOLDOVER_ON : DISC_HOLDOVER_OFF);
+  toggle(keys_state.manual_holdover);
+  discipline_command(keys_state.manual_holdover ? DISC_HOLDOVER_ON : DISC_HOLDOVER_OFF);
 }
 
 void act_pps_enable() {

@@ -15,10 +15,6 @@
 
 namespace vdoc {
 
-bool manual_holdover = false;
-
-void reset_keys() { manual_holdover = false; }
-
 namespace {
 
 constexpr uint8_t PROMPT_COLOUR = LIGHT_RED;

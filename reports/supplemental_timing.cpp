@@ -64,10 +64,10 @@ void take_over(const SupplementalReport& s) {
 // report was clean; a spoiled report's row is not written.
 void advance_counters(bool clean) {
   if (!adev_from_file) {
-    ++adev_tick;
-    if (adev_tick >= adev_period) {
+    ++adev_state.adev_tick;
+    if (adev_state.adev_tick >= adev_period) {
       adev_add_sample();
-      adev_tick = 0;
+      adev_state.adev_tick = 0;
     }
   }
   if (log_file) {

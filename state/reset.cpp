@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "state/adev_mode.h"
+#include "state/adev_state.h"
 #include "state/counters.h"
 #include "state/disc_params.h"
+#include "state/keys_state.h"
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
@@ -43,6 +45,8 @@ void reset_shared_state() {
   osc_form = OscForm{};
   osc_watch = OscWatch{};
   run_record = RunRecord{};
+  adev_state = AdevState{};
+  keys_state = KeysState{};
 }
 
 }  // namespace vdoc
