@@ -4,6 +4,7 @@
 
 #include "adev/adev_export.h"
 #include "adev/adev_file.h"
+#include "adev/adev_page.h"
 #include "adev/adev_q.h"
 #include "adev/osc_watch.h"
 #include "adev/stab_live_run.h"
@@ -142,6 +143,7 @@ void decode_supplemental_timing() {
   log_status_changes();
   osc_watch_report();
   show_osc_page();
+  show_adev_page();
 
   if (options.plot_debug) {
     for (int i = 0; i < screen_layout.plot_width + PLOT_DEBUG_EXTRA; ++i) add_plot_sample();

@@ -13,7 +13,9 @@
 #include "adev/stab_live_run.h"
 #include "core/program_state.h"
 #include "display/video.h"
+#include "screen/graph.h"
 #include "state/adev_mode.h"
+#include "state/pending_key.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
@@ -130,4 +132,35 @@ TEST(AdevPages, CurveCarriesTheBoundsAsBars) {
   for (int k = 0; k < 9; ++k) keys.press('v');  // round to the ring's OADEV again
   ASSERT_EQ(adev_live_kind, -1);
   EXPECT_LE(bar_length(x_256), 1);
+}
+
+// Text mode has no tables beside a graph: v shows them on a page of their
+// own, steps it through the kinds, and any other key closes it.
+TEST(AdevPages, TextModeShowsThemOnAPageOfTheirOwn) {
+  options.text_mode = 2;
+  KeySession keys;
+  run_seconds(3000);
+  keys.press('v');
+  EXPECT_EQ(pending_key, 'v');
+  EXPECT_TRUE(shows(1, 0, 0, "Live stability statistics over 3000 readings", LIGHT_BLUE));
+  EXPECT_TRUE(shows(1, 3, 0, "PPS ADEV   tau s  sigma  [68 % bounds]", LIGHT_BLUE));
+  EXPECT_TRUE(shows(1, 3, 40, "OSC ADEV", BROWN));
+  const StabPoint& p = live_stability_table(0, StabKind::adev)[2];
+  char want[64];
+  std::snprintf(want, sizeof want, "%7ld %.4e [%.2e %.2e]", static_cast<long>(p.tau), p.sigma, *p.min, *p.max);
+  EXPECT_TRUE(shows(1, 6, 0, want, LIGHT_BLUE));
+
+  for (int k = 0; k < 7; ++k) keys.press('V');  // to MTIE: term counts, no bounds
+  EXPECT_TRUE(shows(1, 3, 0, "PPS MTIE   tau s  sigma  (terms)       ", LIGHT_BLUE));
+  keys.press('v');
+  keys.press('v');  // after TIE rms: the ring's OADEV
+  EXPECT_TRUE(shows(1, 0, 0, "OADEV of the newest 3000 samples", LIGHT_BLUE));
+  EXPECT_TRUE(shows(1, 4, 0, "      1 ", LIGHT_BLUE));
+  EXPECT_TRUE(shows(1, 4, 18, " (n=2998)", LIGHT_BLUE));
+
+  const bool sat_graph = show_sat_graph;
+  keys.press('c');  // closes the page and does nothing else
+  EXPECT_EQ(pending_key, 0);
+  EXPECT_EQ(show_sat_graph, sat_graph);
+  EXPECT_EQ(adev_live_kind, -1);
 }
