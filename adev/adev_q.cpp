@@ -1,7 +1,7 @@
 #include "adev/adev_q.h"
 
 #include <cmath>
-#include <vector>
+#include <memory>
 
 #include "adev/adev_blocks.h"
 #include "adev/adev_file.h"
@@ -42,16 +42,23 @@ void load_slots(int kind, const AdevEntry* e, int32_t len, double* out) {
 }
 
 // The samples of one kind as phase in seconds, oldest first, unwrapped from
-// the ring so the sums run over a plain array: phase[0 .. count) from the
-// oldest count samples. Returns count, limited to the samples actually held.
-int32_t load_phase(int kind, int32_t count, std::vector<double>& phase) {
+// the ring so the sums run over a plain array.
+struct Phase {
+  std::unique_ptr<double[]> x;
+  int32_t count = -1;  // -1: not loaded yet
+};
+
+// Loads phase.x[0 .. count) from the oldest count samples. Returns count,
+// limited to the samples actually held.
+int32_t load_phase(int kind, int32_t count, Phase& phase) {
   if (count > adev_state.adev_q_count) count = adev_state.adev_q_count;
+  phase.count = count > 0 ? count : 0;
   if (count <= 0) return 0;
-  phase.resize(static_cast<size_t>(count));
+  phase.x = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(count));  // every slot is written below
   const int32_t to_end = ADEV_Q_SLOTS - adev_state.adev_q_out;
   const int32_t first = count < to_end ? count : to_end;
-  load_slots(kind, adev_q + adev_state.adev_q_out, first, phase.data());
-  load_slots(kind, adev_q, count - first, phase.data() + first);
+  load_slots(kind, adev_q + adev_state.adev_q_out, first, phase.x.get());
+  load_slots(kind, adev_q, count - first, phase.x.get() + first);
   return count;
 }
 
@@ -133,12 +140,12 @@ double deviation_of_phase(const double* phase, int32_t count, int32_t n, int typ
 
 // A row's deviation over every sample held. OADEV comes from the block
 // sums; the phase is loaded (once a fill) only when a row needs the full sum.
-double deviation_of_ring(int kind, int32_t n, int type, std::vector<double>& phase, int32_t& terms) {
+double deviation_of_ring(int kind, int32_t n, int type, Phase& phase, int32_t& terms) {
   double s = 0;
   int64_t m = 0;
   if (type == ADEV_TYPE_OADEV && adev_blocks_sum(kind, n, s, m)) return deviation_of_sum(s, m, n, terms);
-  const int32_t count = phase.empty() ? load_phase(kind, adev_state.adev_q_count, phase) : static_cast<int32_t>(phase.size());
-  return deviation_of_phase(phase.data(), count, n, type, terms);
+  const int32_t count = phase.count < 0 ? load_phase(kind, adev_state.adev_q_count, phase) : phase.count;
+  return deviation_of_phase(phase.x.get(), count, n, type, terms);
 }
 
 struct ScaleRow {
@@ -223,9 +230,9 @@ double adev_get_sample(int kind, int32_t k) {
 }
 
 double adev_compute(int32_t n_samples, int kind, int32_t n, int type, int32_t& terms) {
-  std::vector<double> phase;
+  Phase phase;
   const int32_t count = load_phase(kind, n_samples, phase);
-  return deviation_of_phase(phase.data(), count, n, type, terms);
+  return deviation_of_phase(phase.x.get(), count, n, type, terms);
 }
 
 int32_t adev_next_tau(int32_t n) {
@@ -242,7 +249,7 @@ int adev_fill_table(int kind, int type, AdevTable& table) {
   table.kind = kind;
   table.type = type;
   table.rows = 0;
-  std::vector<double> phase;
+  Phase phase;
   int32_t n = 1;
   while (table.rows < ADEV_MAX_TABLE_ROWS) {
     int32_t terms = 0;
