@@ -8,38 +8,10 @@
 #include "adev/stab_live_run.h"
 #include "platform/events.h"
 #include "platform/file_open.h"
-#include "state/rcvr_status.h"
-#include "state/run_record.h"
 
 namespace vdoc {
 
 namespace {
-
-constexpr double seconds_per_day = 86400.0;
-
-// The Modified Julian Date of the reading, from the date and time the
-// receiver reported with it.
-double reading_mjd() {
-  const RcvrStatus& r = rcvr_status;
-  if (r.year == 0 || r.month < 1 || r.month > 12 || r.day < 1) return 0;
-  return static_cast<double>(modified_julian_day(r.year, r.month, r.day)) +
-         (r.hours * 3600.0 + r.minutes * 60.0 + r.seconds) / seconds_per_day;
-}
-
-void forget_readings() {
-  run_record.readings.clear();
-  run_record.segments.clear();
-  run_record.seen_readings = 0;
-  run_record.seen_gaps = live_run.gaps;
-}
-
-void drop_oldest() {
-  RunRecord& r = run_record;
-  r.readings.pop_front();
-  RunSegment& first = r.segments.front();
-  first.mjd += 1.0 / seconds_per_day;
-  if (--first.count == 0) r.segments.pop_front();
-}
 
 // Writes one record into a new file stem.txt (stem-2.txt ... when the name
 // is taken); its name, or the reason it failed, in name or why.
@@ -59,50 +31,37 @@ bool write_record_file(const std::string& stem, const PhaseRecord& record, bool 
 
 }  // namespace
 
-void run_record_sample() {
-  RunRecord& r = run_record;
-  // A reading taken moves the count or (the first after a restart) the time.
-  const bool took = live_run.readings > 0 && (live_run.readings != r.seen_readings || live_run.last_tow != r.seen_tow);
-  if (!took) {
-    if (live_run.readings < r.seen_readings) forget_readings();  // restarted, nothing taken since
-    return;
-  }
-  if (live_run.readings != r.seen_readings + 1) forget_readings();  // restarted since
-  if (r.segments.empty() || live_run.gaps != r.seen_gaps) r.segments.push_back(RunSegment{reading_mjd(), 0});
-  r.readings.push_back(RunReading{rcvr_status.pps_offset, rcvr_status.osc_offset});
-  ++r.segments.back().count;
-  r.seen_readings = live_run.readings;
-  r.seen_tow = live_run.last_tow;
-  r.seen_gaps = live_run.gaps;
-  if (static_cast<long>(r.readings.size()) > RUN_RECORD_MAX_READINGS) drop_oldest();
-}
-
 PhaseRecord run_phase_record(int source) {
-  const RunRecord& r = run_record;
+  PhaseRecord live = live_stability_record(source);
+  if (source == 0) return live;
+  // The oscillator's phase integrates its offsets over the run, across gaps
+  // too: the phase a reading before a segment's first is the last of the
+  // segment before, and 0 before the run's first reading. Where the oldest
+  // readings have been dropped, the first one kept has lost that phase: its
+  // segment's steps start a reading later.
   PhaseRecord record;
-  record.tau0 = 1;
-  size_t k = 0;
-  for (const RunSegment& s : r.segments) {
-    const size_t first = record.x.size();
-    double phase = 0;
-    if (source != 0) record.x.push_back(0);
-    for (long i = 0; i < s.count; ++i, ++k) {
-      const RunReading& reading = r.readings[k];
-      if (source == 0) {
-        record.x.push_back(static_cast<double>(reading.pps_ns) * 1e-9);
-      } else {
-        phase += static_cast<double>(reading.osc_ppb) * 1e-9;  // ppb over 1 s
-        record.x.push_back(phase);
-      }
-    }
-    record.segments.push_back(TimedSegment{s.mjd, first, record.x.size() - first});
+  record.tau0 = live.tau0;
+  const bool whole = live_run.readings == static_cast<long>(live.x.size());
+  double before = 0;
+  for (size_t j = 0; j < live.segments.size(); ++j) {
+    const TimedSegment& s = live.segments[j];
+    TimedSegment t{s.mjd, record.x.size(), 0};
+    if (j > 0 || whole)
+      record.x.push_back(before);
+    else
+      t.mjd += record.tau0 / 86400.0;
+    const auto from = live.x.begin() + static_cast<std::ptrdiff_t>(s.first);
+    record.x.insert(record.x.end(), from, from + static_cast<std::ptrdiff_t>(s.count));
+    t.count = record.x.size() - t.first;
+    if (s.count > 0) before = live.x[s.first + s.count - 1];
+    record.segments.push_back(t);
   }
   return record;
 }
 
 bool export_run_records() {
-  if (live_run.readings < run_record.seen_readings) forget_readings();  // restarted, nothing since
-  if (run_record.readings.empty()) {
+  const PhaseRecord phase = run_phase_record(0);
+  if (phase.x.empty()) {
     event_line("stability records: no readings yet, nothing written");
     return true;
   }
@@ -112,14 +71,14 @@ bool export_run_records() {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string phase_name, frequency_name, why;
-  if (!write_record_file(std::string("vdoc-phase-") + stamp, run_phase_record(0), false, phase_name, why) ||
+  if (!write_record_file(std::string("vdoc-phase-") + stamp, phase, false, phase_name, why) ||
       !write_record_file(std::string("vdoc-freq-") + stamp, run_phase_record(1), true, frequency_name, why)) {
     event_line("stability records not written: %s", why.c_str());
     return false;
   }
   event_line("stability records: %s (PPS offset, phase in s) and %s (oscillator offset, fractional frequency), "
              "%zu readings in %zu segments",
-             phase_name.c_str(), frequency_name.c_str(), run_record.readings.size(), run_record.segments.size());
+             phase_name.c_str(), frequency_name.c_str(), phase.x.size(), phase.segments.size());
   return true;
 }
 

@@ -5,15 +5,11 @@
 
 namespace vdoc {
 
-// After the live statistics have taken (or passed over) a report's reading:
-// keeps the reading they took, parted where they part, and forgets what
-// came before a restart of theirs.
-void run_record_sample();
-
-// The record of a source so far: 0 the PPS offset as phase (s); 1 the
-// oscillator offset as the phase it integrates to, each segment starting
-// from 0 a reading before its first, so that the steps of the frequency
-// record are the readings at their own times.
+// The record of a source so far, from the live statistics' history: 0 the
+// PPS offset as phase (s); 1 the oscillator offset as the phase it
+// integrates to, each segment starting from the phase a reading before its
+// first, so that the steps of the frequency record are the readings at
+// their own times.
 PhaseRecord run_phase_record(int source);
 
 // Key m, and at exit with /m: the phase record (PPS offset) and the

@@ -1,6 +1,5 @@
 #include "core/program_state.h"
 
-#include "adev/stab_live_run.h"
 #include "core/no_data.h"
 #include "core/service_status.h"
 #include "core/status_builder.h"
@@ -46,7 +45,6 @@ void reset_program_state() {
   reset_filters();
   reset_position_panel();
   reset_sat_panel();
-  reset_live_stability();
   reset_log();
   reset_graph();
   reset_plot_state();

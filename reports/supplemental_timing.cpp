@@ -114,7 +114,6 @@ void decode_supplemental_timing() {
   advance_counters(clean);
   if (!clean) return;
   live_stability_sample();
-  run_record_sample();
 
   RcvrStatus& r = rcvr_status;
   r.last_pps_offset = r.pps_offset;

@@ -7,6 +7,7 @@
 #include "state/counters.h"
 #include "state/disc_params.h"
 #include "state/keys_state.h"
+#include "state/live_stability.h"
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
@@ -15,7 +16,6 @@
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
-#include "state/run_record.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
 #include "state/signal_requests.h"
@@ -44,9 +44,9 @@ void reset_shared_state() {
   disc_params = DiscParamsState{};
   osc_form = OscForm{};
   osc_watch = OscWatch{};
-  run_record = RunRecord{};
   adev_state = AdevState{};
   keys_state = KeysState{};
+  live_run = LiveRun{};
 }
 
 }  // namespace vdoc

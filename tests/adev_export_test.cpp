@@ -37,7 +37,6 @@ void reading_at(uint32_t tow, float pps_ns, float osc_ppb) {
   r.pps_offset = pps_ns;
   r.osc_offset = osc_ppb;
   live_stability_sample();
-  run_record_sample();
 }
 
 struct Line {
@@ -66,7 +65,6 @@ TEST(RunRecords, WhatTheStatisticsTookWithItsTimesAndGaps) {
   keys.press('n');  // restarted: what came before is not part of the record
   rcvr_status.tow = 0;
   live_stability_sample();  // no time of week: no reading
-  run_record_sample();
   for (uint32_t tow = 10; tow < 20; ++tow) reading_at(tow, static_cast<float>(tow), 0.5f * static_cast<float>(tow));
   for (uint32_t tow = 30; tow < 34; ++tow) reading_at(tow, -static_cast<float>(tow), 1);  // after a gap
   keys.press('m');

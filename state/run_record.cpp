@@ -1,7 +1,0 @@
-#include "state/run_record.h"
-
-namespace vdoc {
-
-RunRecord run_record;
-
-}  // namespace vdoc
