@@ -12,10 +12,8 @@
 #include "platform/events.h"
 #include "platform/hook_runner.h"
 #include "reports/decoders.h"
-#include "reports/panels.h"
 #include "reports/position.h"
 #include "reports/satellites.h"
-#include "reports/status_panel.h"
 #include "screen/graph.h"
 #include "screen/plot_q.h"
 #include "serial/com.h"
@@ -37,11 +35,7 @@ void reset_program_state() {
   reset_screen_picture();
   reset_no_data();
   reset_service_status();
-  reset_hook_runner();
-  reset_primary_timing();
-  reset_supplemental_timing();
-  reset_status_panel();
-  reset_panels();
+  hook_stop(std::chrono::milliseconds(0));  // ends any run at once
   reset_filters();
   reset_position_panel();
   reset_sat_panel();
@@ -55,7 +49,7 @@ void reset_program_state() {
   relay_stop();
   time_feed_stop();
   reset_console();
-  reset_events();
+  events_hold(false);  // the held lines go out
   reset_screen_model();
   reset_shared_state();
 }

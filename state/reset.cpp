@@ -7,20 +7,27 @@
 #include "state/counters.h"
 #include "state/disc_params.h"
 #include "state/keys_state.h"
+#include "state/event_lines.h"
+#include "state/hook_runs.h"
 #include "state/live_stability.h"
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
+#include "state/panels_state.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
+#include "state/relay_state.h"
 #include "state/satellites.h"
 #include "state/screen_layout.h"
+#include "state/service_notice.h"
 #include "state/signal_requests.h"
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
+#include "state/time_feed_state.h"
+#include "state/timing_state.h"
 
 namespace vdoc {
 
@@ -46,6 +53,13 @@ void reset_shared_state() {
   osc_watch = OscWatch{};
   adev_state = AdevState{};
   keys_state = KeysState{};
+  time_feed = TimeFeedState{};
+  relay = RelayState{};
+  service_notice = ServiceNotice{};
+  event_lines = EventLines{};
+  hook_runs = HookRuns{};
+  timing = TimingState{};
+  panels = PanelsState{};
   live_run = LiveRun{};
 }
 
