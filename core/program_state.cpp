@@ -19,9 +19,6 @@
 #include "serial/com.h"
 #include "state/reset.h"
 #include "state/screen_picture.h"
-#include "tsip/query_cycle.h"
-#include "tsip/reader.h"
-#include "tsip/writer.h"
 
 namespace vdoc {
 
@@ -42,9 +39,6 @@ void reset_program_state() {
   reset_log();
   reset_graph();
   reset_plot_state();
-  reset_query_cycle();
-  reset_packet_reader();
-  reset_packet_writer();
   reset_com();
   relay_stop();
   time_feed_stop();
