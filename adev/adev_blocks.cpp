@@ -1,6 +1,7 @@
 #include "adev/adev_blocks.h"
 
 #include <iterator>
+#include <vector>
 
 #include "adev/adev_phase.h"
 #include "adev/adev_q.h"
@@ -22,36 +23,35 @@ static_assert(block_slots * block_terms > ADEV_Q_SLOTS + 2 * block_terms);
 constexpr int32_t cached_taus[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
 constexpr int tau_count = static_cast<int>(std::size(cached_taus));
 static_assert(ADEV_Q_MAX_COUNT - 2 * 20000 < ADEV_MIN_TERMS);
+static_assert(tau_count == ADEV_BLOCK_TAUS && block_slots == ADEV_BLOCK_SLOTS);
 
-double block_sum[2][tau_count][block_slots];
-
-// The ring as the cache last saw it, and the number of its newest sample.
-bool valid = false;
-int32_t seen_in = 0, seen_out = 0, seen_count = 0;
-int64_t newest = -1;
-
-double rebuild_phase[ADEV_Q_SLOTS];
+// The sums and the ring as they last followed it.
+AdevBlocks& cache() { return adev_state.blocks; }
 
 int32_t next_slot(int32_t slot) { return slot + 1 >= ADEV_Q_SLOTS ? 0 : slot + 1; }
 
 int32_t back(int32_t slot, int32_t n) { return slot >= n ? slot - n : slot - n + ADEV_Q_SLOTS; }
 
 void remember() {
-  seen_in = adev_q_in;
-  seen_out = adev_q_out;
-  seen_count = adev_q_count;
+  cache().seen_in = adev_state.adev_q_in;
+  cache().seen_out = adev_state.adev_q_out;
+  cache().seen_count = adev_state.adev_q_count;
 }
 
-bool ring_as_seen() { return seen_in == adev_q_in && seen_out == adev_q_out && seen_count == adev_q_count; }
+bool ring_as_seen() {
+  const AdevBlocks& c = cache();
+  return c.seen_in == adev_state.adev_q_in && c.seen_out == adev_state.adev_q_out && c.seen_count == adev_state.adev_q_count;
+}
 
 // True when the ring moved by exactly one adev_add_sample since last seen.
 bool advanced_by_one() {
-  const bool was_full = seen_count == ADEV_Q_MAX_COUNT;
-  return adev_q_in == next_slot(seen_in) && adev_q_out == (was_full ? next_slot(seen_out) : seen_out) &&
-         adev_q_count == (was_full ? seen_count : seen_count + 1);
+  const AdevBlocks& c = cache();
+  const bool was_full = c.seen_count == ADEV_Q_MAX_COUNT;
+  return adev_state.adev_q_in == next_slot(c.seen_in) && adev_state.adev_q_out == (was_full ? next_slot(c.seen_out) : c.seen_out) &&
+         adev_state.adev_q_count == (was_full ? c.seen_count : c.seen_count + 1);
 }
 
-int64_t first_held() { return newest - adev_q_count + 1; }
+int64_t first_held() { return cache().newest - adev_state.adev_q_count + 1; }
 
 // The kind is fixed per loop, so each loop is a plain conversion.
 template <int kind>
@@ -63,7 +63,7 @@ template <int kind>
 // runs of slots, before and after the ring's end. Always inlined, like the
 // rest of the edge sum, so each caller's instruction set is used for it.
 [[gnu::always_inline]] inline void load_run(int kind, int64_t from, int64_t len, double* out) {
-  int64_t slot = adev_q_out + (from - first_held());
+  int64_t slot = adev_state.adev_q_out + (from - first_held());
   if (slot >= ADEV_Q_SLOTS) slot -= ADEV_Q_SLOTS;
   const int64_t first = len < ADEV_Q_SLOTS - slot ? len : ADEV_Q_SLOTS - slot;
   if (kind == ADEV_KIND_PPS) {
@@ -126,14 +126,10 @@ double edge_sum_avx2(int kind, int32_t n, int64_t lo, int64_t hi) {
 double edge_sum_plain(int kind, int32_t n, int64_t lo, int64_t hi) { return edge_sum_of(kind, n, lo, hi); }
 
 // The AVX2 build where the processor has it (the same operations on wider
-// registers), chosen at the first call by a plain check, as the full sums are.
+// registers), chosen at each call by a plain check, as the full sums are.
 double edge_sum(int kind, int32_t n, int64_t lo, int64_t hi) {
-  using Sum = double (*)(int, int32_t, int64_t, int64_t);
-  static const Sum sum = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? edge_sum_avx2 : edge_sum_plain;
-  }();
-  return sum(kind, n, lo, hi);
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? edge_sum_avx2(kind, n, lo, hi) : edge_sum_plain(kind, n, lo, hi);
 }
 
 // Adds blocks first .. end - 1 (block numbers, not slots), block b into
@@ -160,23 +156,24 @@ void add_blocks(const double* blocks, uint64_t first, uint64_t end, double s[4])
 
 // Every term of the samples held, in the order adev_blocks_add adds them.
 void rebuild() {
-  for (auto& kind : block_sum)
+  for (auto& kind : cache().block_sum)
     for (auto& tau : kind)
       for (double& b : tau) b = 0;
-  newest = adev_q_count - 1;
-  const int64_t count = adev_q_count;
+  cache().newest = adev_state.adev_q_count - 1;
+  const int64_t count = adev_state.adev_q_count;
+  std::vector<double> phase(static_cast<size_t>(count));
   for (int kind = 0; kind < 2; ++kind) {
-    load_run(kind, 0, count, rebuild_phase);
+    load_run(kind, 0, count, phase.data());
     for (int t = 0; t < tau_count; ++t) {
       const int64_t n = cached_taus[t];
       for (int64_t j = 2 * n; j < count; ++j) {
-        const double d = adev_second_difference(rebuild_phase[j], rebuild_phase[j - n], rebuild_phase[j - 2 * n]);
-        block_sum[kind][t][(j / block_terms) % block_slots] += d * d;
+        const double d = adev_second_difference(phase[j], phase[j - n], phase[j - 2 * n]);
+        cache().block_sum[kind][t][(j / block_terms) % block_slots] += d * d;
       }
     }
   }
   remember();
-  valid = true;
+  cache().valid = true;
 }
 
 int tau_index(int32_t n) {
@@ -188,8 +185,8 @@ int tau_index(int32_t n) {
 }  // namespace
 
 void adev_blocks_add() {
-  const bool followed = valid && advanced_by_one();
-  if (!followed && adev_q_count == 1) {
+  const bool followed = cache().valid && advanced_by_one();
+  if (!followed && adev_state.adev_q_count == 1) {
     // The first sample: follow the ring from here on, so that tables asked
     // for only at the end need no rebuild over every sample then.
     rebuild();
@@ -197,42 +194,42 @@ void adev_blocks_add() {
   }
   remember();
   if (!followed) {
-    valid = false;  // rebuilt when next needed
+    cache().valid = false;  // rebuilt when next needed
     return;
   }
-  ++newest;
-  const int64_t slot = (newest / block_terms) % block_slots;
-  if (newest % block_terms == 0) {
-    for (auto& kind : block_sum)
+  ++cache().newest;
+  const int64_t slot = (cache().newest / block_terms) % block_slots;
+  if (cache().newest % block_terms == 0) {
+    for (auto& kind : cache().block_sum)
       for (auto& tau : kind) tau[slot] = 0;
   }
   // Each tau's two older samples are found once for both kinds.
-  const int32_t at = back(adev_q_in, 1);
+  const int32_t at = back(adev_state.adev_q_in, 1);
   const AdevEntry& newest_entry = adev_q[at];
   for (int t = 0; t < tau_count; ++t) {
     const int32_t n = cached_taus[t];
-    if (adev_q_count <= 2 * n) break;
+    if (adev_state.adev_q_count <= 2 * n) break;
     const AdevEntry& middle = adev_q[back(at, n)];
     const AdevEntry& oldest = adev_q[back(at, 2 * n)];
     for (int kind = 0; kind < 2; ++kind) {
       const double d = adev_second_difference(adev_phase(kind, newest_entry), adev_phase(kind, middle),
                                               adev_phase(kind, oldest));
-      block_sum[kind][t][slot] += d * d;
+      cache().block_sum[kind][t][slot] += d * d;
     }
   }
 }
 
-void adev_blocks_forget() { valid = false; }
+void adev_blocks_forget() { cache().valid = false; }
 
 bool adev_blocks_sum(int kind, int32_t n, double& sum, int64_t& terms) {
   if (n <= 0 || (kind != ADEV_KIND_OSC && kind != ADEV_KIND_PPS)) return false;
   sum = 0;
-  terms = adev_q_count > 2 * static_cast<int64_t>(n) ? adev_q_count - 2 * static_cast<int64_t>(n) : 0;
+  terms = adev_state.adev_q_count > 2 * static_cast<int64_t>(n) ? adev_state.adev_q_count - 2 * static_cast<int64_t>(n) : 0;
   if (terms == 0) return true;  // any tau too long for the samples held
   const int t = tau_index(n);
   if (t < 0 || !adev_q) return false;
-  if (!valid || !ring_as_seen()) rebuild();
-  const int64_t lo = first_held() + 2 * n, hi = newest + 1;
+  if (!cache().valid || !ring_as_seen()) rebuild();
+  const int64_t lo = first_held() + 2 * n, hi = cache().newest + 1;
   const int64_t lo_end = (lo + block_terms - 1) / block_terms * block_terms;
   const int64_t hi_start = hi / block_terms * block_terms;
   if (lo_end >= hi_start) {  // no whole block inside
@@ -241,7 +238,7 @@ bool adev_blocks_sum(int kind, int32_t n, double& sum, int64_t& terms) {
   }
   // The newest block holds terms hi_start .. hi - 1 already: it was cleared
   // when its first term came or when the blocks were rebuilt.
-  const double* blocks = block_sum[kind][t];
+  const double* blocks = cache().block_sum[kind][t];
   double s[4] = {edge_sum(kind, n, lo, lo_end), hi > hi_start ? blocks[(hi_start / block_terms) % block_slots] : 0};
   add_blocks(blocks, static_cast<uint64_t>(lo_end / block_terms), static_cast<uint64_t>(hi_start / block_terms), s);
   sum = (s[0] + s[1]) + (s[2] + s[3]);

@@ -192,8 +192,8 @@ void adev_read_file(const std::string& name) {
   print_limits(win, accepted, readings);
 
   adev_period = file_period;
-  adev_pps_refresh = ADEV_REFRESH_REPORTS;
-  adev_osc_refresh = ADEV_REFRESH_REPORTS;
+  adev_state.adev_pps_refresh = ADEV_REFRESH_REPORTS;
+  adev_state.adev_osc_refresh = ADEV_REFRESH_REPORTS;
   wait_for_key();
 }
 

@@ -1,11 +1,13 @@
 #include "adev/adev_q.h"
 
 #include <cmath>
+#include <memory>
 
 #include "adev/adev_blocks.h"
 #include "adev/adev_file.h"
 #include "adev/adev_phase.h"
 #include "adev/adev_table.h"
+#include "adev/stab_live_run.h"
 #include "display/colour.h"
 #include "screen/graph.h"
 #include "state/rcvr_status.h"
@@ -13,39 +15,7 @@
 
 namespace vdoc {
 
-AdevEntry* adev_q = nullptr;
-int32_t adev_q_in = 0;
-int32_t adev_q_out = 0;
-int32_t adev_q_count = 0;
-
-AdevTable pps_adev_table;
-AdevTable osc_adev_table;
-int16_t adev_tick = 0;
 namespace {
-bool pps_due = false, osc_due = false;  // counted to their refresh, not refreshed yet
-}  // namespace
-int adev_max_rows = 0;
-uint8_t adev_pps_refresh = 0;
-uint8_t adev_osc_refresh = 0;
-
-void reset_adev() {
-  adev_q_in = adev_q_out = adev_q_count = 0;
-  if (adev_q)
-    for (int i = 0; i < ADEV_Q_SLOTS; ++i) adev_q[i] = AdevEntry{0.0f, 0.0f};
-  adev_blocks_forget();
-  pps_adev_table = AdevTable{};
-  osc_adev_table = AdevTable{};
-  adev_tick = 0;
-  pps_due = osc_due = false;
-  adev_max_rows = 0;
-  adev_pps_refresh = adev_osc_refresh = 0;
-}
-
-namespace {
-
-// The samples of one kind as phase in seconds, oldest first, unwrapped from
-// the ring so the sums run over plain arrays.
-double phase[ADEV_Q_SLOTS];
 
 // One run of consecutive slots. The samples of four slots are read before
 // any of them is stored, so the stores do not hold up the next reads.
@@ -71,15 +41,24 @@ void load_slots(int kind, const AdevEntry* e, int32_t len, double* out) {
   }
 }
 
-// Fills phase[0 .. count) from the oldest count samples; returns count,
+// The samples of one kind as phase in seconds, oldest first, unwrapped from
+// the ring so the sums run over a plain array.
+struct Phase {
+  std::unique_ptr<double[]> x;
+  int32_t count = -1;  // -1: not loaded yet
+};
+
+// Loads phase.x[0 .. count) from the oldest count samples. Returns count,
 // limited to the samples actually held.
-int32_t load_phase(int kind, int32_t count) {
-  if (count > adev_q_count) count = adev_q_count;
+int32_t load_phase(int kind, int32_t count, Phase& phase) {
+  if (count > adev_state.adev_q_count) count = adev_state.adev_q_count;
+  phase.count = count > 0 ? count : 0;
   if (count <= 0) return 0;
-  const int32_t to_end = ADEV_Q_SLOTS - adev_q_out;
+  phase.x = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(count));  // every slot is written below
+  const int32_t to_end = ADEV_Q_SLOTS - adev_state.adev_q_out;
   const int32_t first = count < to_end ? count : to_end;
-  load_slots(kind, adev_q + adev_q_out, first, phase);
-  load_slots(kind, adev_q, count - first, phase + first);
+  load_slots(kind, adev_q + adev_state.adev_q_out, first, phase.x.get());
+  load_slots(kind, adev_q, count - first, phase.x.get() + first);
   return count;
 }
 
@@ -126,16 +105,13 @@ double overlapping_sum_plain(const double* x, int64_t count, int64_t n, int64_t&
   return overlapping_sum_of(x, count, n, terms);
 }
 
-// The AVX2 build of the sum where the processor has it, chosen at the first
-// call. A plain check instead of target_clones: its resolver runs while the
-// program is loaded, before a ThreadSanitizer runtime is ready.
+// The AVX2 build of the sum where the processor has it, chosen at each call
+// (a few a table). A plain check instead of target_clones: its resolver runs
+// while the program is loaded, before a ThreadSanitizer runtime is ready.
 double overlapping_sum(const double* x, int64_t count, int64_t n, int64_t& terms) {
-  using Sum = double (*)(const double*, int64_t, int64_t, int64_t&);
-  static const Sum sum = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? overlapping_sum_avx2 : overlapping_sum_plain;
-  }();
-  return sum(x, count, n, terms);
+  __builtin_cpu_init();  // once the program runs, a check of a flag it has set
+  return __builtin_cpu_supports("avx2") ? overlapping_sum_avx2(x, count, n, terms)
+                                        : overlapping_sum_plain(x, count, n, terms);
 }
 
 // Non-overlapping: i = n, 2n, ... while i + n < count.
@@ -154,7 +130,7 @@ double deviation_of_sum(double s, int64_t m, int32_t n, int32_t& terms) {
   return std::sqrt(s / (2.0 * static_cast<double>(m))) / n;
 }
 
-double deviation_of_phase(int32_t count, int32_t n, int type, int32_t& terms) {
+double deviation_of_phase(const double* phase, int32_t count, int32_t n, int type, int32_t& terms) {
   terms = 0;
   if (n <= 0) return 0;  // also keeps the stepped sum from standing still
   int64_t m = 0;
@@ -163,14 +139,13 @@ double deviation_of_phase(int32_t count, int32_t n, int type, int32_t& terms) {
 }
 
 // A row's deviation over every sample held. OADEV comes from the block
-// sums; the phase is loaded only when a row needs the full sum.
-double deviation_of_ring(int kind, int32_t n, int type, bool& loaded, int32_t& terms) {
+// sums; the phase is loaded (once a fill) only when a row needs the full sum.
+double deviation_of_ring(int kind, int32_t n, int type, Phase& phase, int32_t& terms) {
   double s = 0;
   int64_t m = 0;
   if (type == ADEV_TYPE_OADEV && adev_blocks_sum(kind, n, s, m)) return deviation_of_sum(s, m, n, terms);
-  if (!loaded) load_phase(kind, adev_q_count);
-  loaded = true;
-  return deviation_of_phase(adev_q_count, n, type, terms);
+  const int32_t count = phase.count < 0 ? load_phase(kind, adev_state.adev_q_count, phase) : phase.count;
+  return deviation_of_phase(phase.x.get(), count, n, type, terms);
 }
 
 struct ScaleRow {
@@ -197,13 +172,31 @@ void set_graph_scale(AdevTable& table) {
   }
 }
 
-// One table's refresh: fills and draws it.
+// Runs the full redraw when a table grows beyond the rows shown so far:
+// it clears the curves of the shorter tables drawn before.
+void note_rows(int rows) {
+  if (rows <= adev_state.adev_max_rows) return;
+  redraw_plot();
+  adev_state.adev_max_rows = rows;
+}
+
+// One table's refresh: fills it (the status snapshot reads it) and draws it,
+// or the live statistics of its source in the kind chosen instead.
 void refresh_table(AdevTable& table, int kind, int type, int first_row, uint8_t colour) {
   const int rows = adev_fill_table(kind, type, table);
-  if (rows > adev_max_rows) {
-    redraw_plot();  // clears the curves of the shorter tables drawn so far
-    adev_max_rows = rows;
+  if (adev_live_kind >= 0 && adev_live_kind < stab_kind_count && !adev_from_file) {
+    LiveTableView view;
+    view.source = kind == ADEV_KIND_PPS ? 0 : 1;
+    view.kind = static_cast<StabKind>(adev_live_kind);
+    view.readings = live_run.readings;
+    view.rows = &live_stability_table(view.source, view.kind);
+    view.top = table.top;
+    view.bottom = table.bottom;
+    note_rows(static_cast<int>(view.rows->size()));
+    adev_show_live_table(view, first_row, colour);
+    return;
   }
+  note_rows(rows);
   adev_show_table(table, first_row, colour);
 }
 
@@ -217,28 +210,29 @@ bool count_toward(uint8_t& reports) {
 }  // namespace
 
 void adev_add_sample() {
-  AdevEntry& e = adev_q[adev_q_in];
+  AdevEntry& e = adev_q[adev_state.adev_q_in];
   e.pps = rcvr_status.pps_offset;
   e.osc = rcvr_status.osc_offset;
-  if (++adev_q_in >= ADEV_Q_SLOTS) adev_q_in = 0;
-  if (adev_q_in == adev_q_out) {
-    ++adev_q_out;  // full: the oldest sample goes
+  if (++adev_state.adev_q_in >= ADEV_Q_SLOTS) adev_state.adev_q_in = 0;
+  if (adev_state.adev_q_in == adev_state.adev_q_out) {
+    ++adev_state.adev_q_out;  // full: the oldest sample goes
   } else {
-    ++adev_q_count;
+    ++adev_state.adev_q_count;
   }
-  if (adev_q_out >= ADEV_Q_SLOTS) adev_q_out = 0;
+  if (adev_state.adev_q_out >= ADEV_Q_SLOTS) adev_state.adev_q_out = 0;
   adev_blocks_add();
 }
 
 double adev_get_sample(int kind, int32_t k) {
-  int32_t slot = adev_q_out + k;
+  int32_t slot = adev_state.adev_q_out + k;
   if (slot >= ADEV_Q_SLOTS) slot -= ADEV_Q_SLOTS;
   return adev_scaled(kind, adev_q[slot]);
 }
 
 double adev_compute(int32_t n_samples, int kind, int32_t n, int type, int32_t& terms) {
-  const int32_t count = load_phase(kind, n_samples);
-  return deviation_of_phase(count, n, type, terms);
+  Phase phase;
+  const int32_t count = load_phase(kind, n_samples, phase);
+  return deviation_of_phase(phase.x.get(), count, n, type, terms);
 }
 
 int32_t adev_next_tau(int32_t n) {
@@ -255,11 +249,11 @@ int adev_fill_table(int kind, int type, AdevTable& table) {
   table.kind = kind;
   table.type = type;
   table.rows = 0;
-  bool loaded = false;
+  Phase phase;
   int32_t n = 1;
   while (table.rows < ADEV_MAX_TABLE_ROWS) {
     int32_t terms = 0;
-    const double v = deviation_of_ring(kind, n, type, loaded, terms) / adev_period;
+    const double v = deviation_of_ring(kind, n, type, phase, terms) / adev_period;
     if (terms < ADEV_MIN_TERMS) break;
     AdevRow& row = table.row[table.rows++];
     row.tau = n * adev_period;
@@ -272,23 +266,34 @@ int adev_fill_table(int kind, int type, AdevTable& table) {
 }
 
 bool adev_count_report() {
-  pps_due |= count_toward(adev_pps_refresh);
-  osc_due |= count_toward(adev_osc_refresh);
-  return pps_due || osc_due;
+  adev_state.pps_due |= count_toward(adev_state.adev_pps_refresh);
+  adev_state.osc_due |= count_toward(adev_state.adev_osc_refresh);
+  return adev_state.pps_due || adev_state.osc_due;
 }
 
 void adev_refresh_due() {
-  if (pps_due) refresh_table(pps_adev_table, ADEV_KIND_PPS, adev_type, 0, LIGHT_BLUE);
+  if (adev_state.pps_due) refresh_table(adev_state.pps_adev_table, ADEV_KIND_PPS, adev_type, 0, LIGHT_BLUE);
   // From a file both tables show the same series, the lower one in the other type.
-  if (osc_due && adev_from_file)
-    refresh_table(osc_adev_table, ADEV_KIND_PPS, 1 - adev_type, 14, BROWN);
-  else if (osc_due)
-    refresh_table(osc_adev_table, ADEV_KIND_OSC, adev_type, 14, BROWN);
-  pps_due = osc_due = false;
+  if (adev_state.osc_due && adev_from_file)
+    refresh_table(adev_state.osc_adev_table, ADEV_KIND_PPS, 1 - adev_type, 14, BROWN);
+  else if (adev_state.osc_due)
+    refresh_table(adev_state.osc_adev_table, ADEV_KIND_OSC, adev_type, 14, BROWN);
+  adev_state.pps_due = adev_state.osc_due = false;
 }
 
 void adev_update() {
   if (adev_count_report()) adev_refresh_due();
+}
+
+void adev_step_live_kind() {
+  adev_live_kind = adev_live_kind + 1 < stab_kind_count ? adev_live_kind + 1 : -1;
+  // The new tables are drawn at once, over a clean place.
+  adev_state.adev_max_rows = 0;
+  adev_blank_table(0);
+  adev_blank_table(14);
+  redraw_plot();  // the old kind's curves go, also where the new tables have no rows yet
+  adev_state.pps_due = adev_state.osc_due = true;
+  adev_refresh_due();
 }
 
 }  // namespace vdoc

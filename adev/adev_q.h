@@ -5,55 +5,12 @@
 #include <cstdint>
 
 #include "state/adev_mode.h"
+#include "state/adev_state.h"
 
 namespace vdoc {
 
-struct AdevEntry {
-  float osc;  // oscillator offset, ppb
-  float pps;  // PPS offset, ns
-};
-static_assert(sizeof(AdevEntry) == 8);
-
-constexpr int ADEV_Q_SLOTS = 22001;   // usable ring slots; one stays free
-constexpr int ADEV_Q_ALLOC = 22002;
-constexpr int ADEV_Q_MAX_COUNT = ADEV_Q_SLOTS - 1;
-
-constexpr int ADEV_KIND_OSC = 0;
-constexpr int ADEV_KIND_PPS = 1;
-constexpr int ADEV_MAX_TABLE_ROWS = 20;
 constexpr int ADEV_MIN_TERMS = 4;     // no table row rests on fewer second differences
 constexpr uint8_t ADEV_REFRESH_REPORTS = 10;
-
-struct AdevRow {
-  int32_t tau;    // s
-  float value;    // deviation for this tau
-  int32_t terms;  // second differences summed
-};
-
-struct AdevTable {
-  int kind = ADEV_KIND_PPS;
-  int type = ADEV_TYPE_OADEV;
-  int rows = 0;
-  AdevRow row[ADEV_MAX_TABLE_ROWS] = {};
-  float bottom = 0, top = 0;  // deviations at the ends of the curve's vertical scale
-};
-
-// The ring: adev_q_count samples from slot adev_q_out onward, wrapping at
-// ADEV_Q_SLOTS. Allocated and cleared by init_queues at start-up.
-extern AdevEntry* adev_q;
-extern int32_t adev_q_in;
-extern int32_t adev_q_out;
-extern int32_t adev_q_count;
-
-// Empty ring and tables, as before the first sample; keeps the allocation.
-void reset_adev();
-
-extern AdevTable pps_adev_table;  // upper table on screen
-extern AdevTable osc_adev_table;  // lower table on screen
-extern int16_t adev_tick;     // supplemental reports counted toward the next sample
-extern int adev_max_rows;     // largest row count adev_update has shown
-extern uint8_t adev_pps_refresh;  // reports since the last refresh of each table
-extern uint8_t adev_osc_refresh;
 
 // Appends pps_offset and osc_offset of rcvr_status, dropping the oldest
 // sample when the ring is full.
@@ -74,5 +31,9 @@ void adev_update();
 // fallen due), and the refresh itself, which may wait until someone looks.
 bool adev_count_report();
 void adev_refresh_due();
+// Key v: the tables show the next kind of the live statistics (ADEV,
+// OADEV, ... TIE rms), and after the last the ring's ADEV or OADEV again;
+// drawn at once.
+void adev_step_live_kind();
 
 }  // namespace vdoc

@@ -60,7 +60,7 @@ BENCHMARK_CAPTURE(BM_FillTable, osc_adev, ADEV_KIND_OSC, ADEV_TYPE_ADEV)
 void BM_AdevUpdateRefresh(benchmark::State& state) {
   fill_ring();
   for (auto _ : state) {
-    adev_pps_refresh = adev_osc_refresh = ADEV_REFRESH_REPORTS - 1;  // this call refreshes both tables
+    adev_state.adev_pps_refresh = adev_state.adev_osc_refresh = ADEV_REFRESH_REPORTS - 1;  // this call refreshes both tables
     adev_update();
   }
 }

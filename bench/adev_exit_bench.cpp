@@ -21,7 +21,7 @@ void fill_ring(int samples) {
     init_queues();
     allocated = true;
   }
-  adev_q_in = adev_q_out = adev_q_count = 0;
+  adev_state.adev_q_in = adev_state.adev_q_out = adev_state.adev_q_count = 0;
   uint32_t seed = 777;
   for (int k = 0; k < samples; ++k) {
     seed = seed * 1664525u + 1013904223u;

@@ -148,6 +148,7 @@ char parse_option(const char* arg, std::string* why) {
     case 'u': options.start_utc = true; options.start_gps = false; return 0;
     case 'v': options.screen_size = fold(arg[2]); return 0;
     case 'a': options.stab_after_lock = true; return 0;
+    case 'm': options.export_at_exit = true; return 0;
     case 'x':
       adev_from_file = true;
       if (has_value) adev_file_name = value;
@@ -248,6 +249,7 @@ void print_usage(const char* rejected, const std::string& why) {
   std::fprintf(out, "   /pic=# - at the end of second # of the run (a list: #,#,...) write vdoc-#s.png and vdoc-#s.txt\n");
   std::fprintf(out, "   /e=#   - run program # on every receiver state change and alarm\n");
   std::fprintf(out, "   /a     - start the live stability statistics once the phase is locked (key n restarts them)\n");
+  std::fprintf(out, "   /m     - at exit write the run's phase and frequency records (key m: now)\n");
   std::fprintf(out, "   /n[=#] - status web page, JSON and Prometheus metrics on # = [ADDR:]PORT (default=127.0.0.1:9947)\n");
   std::fprintf(out, "   /o=#   - holdover time budget of # ns (default=1000)\n");
   std::fflush(out);

@@ -1,8 +1,6 @@
 #include "core/program_state.h"
 
-#include "adev/adev_q.h"
 #include "display/video.h"
-#include "keys/keys.h"
 #include "log/log.h"
 #include "net/relay.h"
 #include "net/status_server.h"
@@ -29,8 +27,6 @@ void reset_program_state() {
   stop_status_server();
   reset_screen_picture();
   hook_stop(std::chrono::milliseconds(0));  // ends any run at once
-  reset_keys();
-  reset_adev();
   reset_log();
   reset_graph();
   reset_plot_state();

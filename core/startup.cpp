@@ -11,6 +11,7 @@
 #include "adev/adev_file.h"
 #include "adev/adev_q.h"
 #include "adev/osc_watch.h"
+#include "adev/adev_export.h"
 #include "adev/adev_table.h"
 #include "adev/stab_live_run.h"
 #include "core/hook_events.h"
@@ -56,7 +57,7 @@ bool init_queues() {
       return false;
     }
   }
-  adev_q_in = adev_q_out = adev_q_count = 0;
+  adev_state.adev_q_in = adev_state.adev_q_out = adev_state.adev_q_count = 0;
   for (int i = 0; i < ADEV_Q_SLOTS; ++i) adev_q[i] = AdevEntry{0.0f, 0.0f};
   adev_blocks_forget();
 
@@ -79,14 +80,14 @@ bool init_queues() {
 void shutdown() {
   service_stopping();
   // The final stability tables, in their fixed order.
-  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, pps_adev_table);
-  adev_log_table(pps_adev_table);
-  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_OADEV, osc_adev_table);
-  adev_log_table(osc_adev_table);
-  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_ADEV, osc_adev_table);
-  adev_log_table(osc_adev_table);
-  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, pps_adev_table);
-  adev_log_table(pps_adev_table);
+  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_ADEV, adev_state.pps_adev_table);
+  adev_log_table(adev_state.pps_adev_table);
+  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_OADEV, adev_state.osc_adev_table);
+  adev_log_table(adev_state.osc_adev_table);
+  adev_fill_table(ADEV_KIND_OSC, ADEV_TYPE_ADEV, adev_state.osc_adev_table);
+  adev_log_table(adev_state.osc_adev_table);
+  adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, adev_state.pps_adev_table);
+  adev_log_table(adev_state.pps_adev_table);
   live_stability_log_tables();
 
   log_close();
@@ -288,9 +289,11 @@ int vdoc_main(int argc, char** argv) {
   if (status >= 0) return status;
   main_loop();
   stop_status_server();
+  // The run's records asked for at exit: records not written fail the run.
+  const bool exported = !options.export_at_exit || export_run_records();
   shutdown();
   // A picture asked for and not made fails the run.
-  if (!pictures_finish()) return 1;
+  if (!pictures_finish() || !exported) return 1;
   // A batch run makes a log to be kept: one with lines missing is a failure.
   if (options.batch && log_incomplete()) return EXIT_LOG_INCOMPLETE;
   // Ended in order by the loss of its terminal rather than by request, it

@@ -210,9 +210,9 @@ void build(StatusSnapshot& s) {
   copy_status(s);
   copy_satellites(s);
   copy_identity(s);
-  copy_adev(s.pps_adev, pps_adev_table, true);
-  copy_adev(s.osc_adev, osc_adev_table, false);
-  s.adev_samples = adev_q_count;
+  copy_adev(s.pps_adev, adev_state.pps_adev_table, true);
+  copy_adev(s.osc_adev, adev_state.osc_adev_table, false);
+  s.adev_samples = adev_state.adev_q_count;
   copy_stability(s.pps_stability, 0);
   copy_stability(s.osc_stability, 1);
   copy_run(s);

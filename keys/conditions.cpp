@@ -10,7 +10,7 @@
 namespace vdoc {
 
 bool disciplining_on() { return rcvr_status.disc_enabled; }
-bool holdover_on() { return manual_holdover; }
+bool holdover_on() { return keys_state.manual_holdover; }
 bool pps_referenced_to_utc() { return (rcvr_status.timing_mode & 0x02) != 0; }
 bool pps_on() { return run_switches.pps_enable; }
 bool zero_ref_floating() { return float_zero_ref; }

@@ -55,6 +55,19 @@ const char* const short_scroll_texts[SCROLL_LINES] = {
     "LEFT - scroll plot", "RIGHT - scroll plot ", "END - end scroll",
 };
 
+// The stability keys, under the scroll keys (in text mode under the columns).
+constexpr int STABILITY_LINES = 3;
+const char* const long_stability_texts[STABILITY_LINES] = {
+    "n - restart the stability statistics",
+    "v - stability tables: next kind",
+    "m - write phase and frequency records",
+};
+const char* const short_stability_texts[STABILITY_LINES] = {
+    "n - restart stats",
+    "v - next stab kind",
+    "m - write records",
+};
+
 void draw_column(int row, int col, const ChoiceText (&lines)[HELP_LINES]) {
   for (int i = 0; i < HELP_LINES; ++i) draw_text(row + i, col, HELP_COLOUR, lines[i].pick());
 }
@@ -90,12 +103,17 @@ void show_help() {
   draw_text(r + HELP_LINES, c0, HELP_COLOUR, "ESC - leave the program (twice from here)");
 
   if (text_mode) {
+    for (int i = 0; i < STABILITY_LINES; ++i) draw_text(r + HELP_LINES + 2 + i, c0, HELP_COLOUR, long_stability_texts[i]);
     set_write_page(0);
     return;
   }
-  const char* const* scroll = l.text_cols >= 120 ? long_scroll_texts : l.text_cols >= 100 ? short_scroll_texts : nullptr;
-  if (scroll)
-    for (int i = 0; i < SCROLL_LINES; ++i) draw_text(r + i, c0 + 80, HELP_COLOUR, scroll[i]);
+  const bool long_texts = l.text_cols >= 120;
+  if (!long_texts && l.text_cols < 100) return;
+  for (int i = 0; i < SCROLL_LINES; ++i)
+    draw_text(r + i, c0 + 80, HELP_COLOUR, long_texts ? long_scroll_texts[i] : short_scroll_texts[i]);
+  for (int i = 0; i < STABILITY_LINES; ++i)
+    draw_text(r + SCROLL_LINES + 1 + i, c0 + 80, HELP_COLOUR,
+              long_texts ? long_stability_texts[i] : short_stability_texts[i]);
 }
 
 }  // namespace vdoc

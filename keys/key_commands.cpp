@@ -1,5 +1,6 @@
 #include "keys/key_commands.h"
 
+#include "adev/adev_export.h"
 #include "adev/adev_q.h"
 #include "adev/stab_live_run.h"
 #include "keys/command_events.h"
@@ -38,8 +39,8 @@ void act_discipline() {
 }
 
 void act_holdover() {
-  toggle(manual_holdover);
-  discipline_command(manual_holdover ? DISC_HOLDOVER_ON : DISC_HOLDOVER_OFF);
+  toggle(keys_state.manual_holdover);
+  discipline_command(keys_state.manual_holdover ? DISC_HOLDOVER_ON : DISC_HOLDOVER_OFF);
 }
 
 void act_pps_enable() {
@@ -129,6 +130,8 @@ const IdleCommand idle_commands[] = {
        redraw_plot();
      }},
     {'r', redraw_plot},
+    {'v', adev_step_live_kind},
+    {'m', [] { export_run_records(); }},
 };
 
 struct MenuFilter {

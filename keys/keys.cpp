@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "display/video.h"
+#include "keys/adev_page_key.h"
 #include "keys/command_events.h"
 #include "keys/help.h"
 #include "keys/key_commands.h"
@@ -15,10 +16,6 @@
 #include "state/screen_layout.h"
 
 namespace vdoc {
-
-bool manual_holdover = false;
-
-void reset_keys() { manual_holdover = false; }
 
 namespace {
 
@@ -108,7 +105,7 @@ int confirm_key(int k) {
 
 int do_key() {
   int k = get_key();
-  if (osc_page_key(k)) return 0;
+  if (osc_page_key(k) || adev_page_key(k)) return 0;
   if (k >= 256) {
     scroll(k);
   } else {

@@ -126,7 +126,7 @@ std::string exposition_text(const std::vector<MetricFamily>& families) {
 
 void add_deviations(MetricFamily& f, const SnapshotAdevTable& t) {
   for (int i = 0; i < t.rows; ++i)
-    f.metric.push_back({{{"signal", t.pps ? "pps" : "osc"},
+    f.metric.push_back({{{"source", t.pps ? "pps" : "osc"},
                          {"kind", t.oadev ? "oadev" : "adev"},
                          {"tau_seconds", std::to_string(t.row[i].tau)}},
                         shortest(t.row[i].value)});
@@ -233,14 +233,18 @@ std::string status_metrics_text(const StatusSnapshot* s, const StatusLabels& lab
   m.counter("vdoc_relay_refused_total", "Relay clients refused, the most being connected", snap.relay_refused);
   add_identity(m, snap);
   const bool live = any_rows(snap.pps_stability) || any_rows(snap.osc_stability);
-  if (snap.pps_adev.rows > 0 || snap.osc_adev.rows > 0 || live) {
-    MetricFamily& f = m.add("vdoc_deviation", "Allan deviations of the current tables, and the live statistics", GAUGE);
+  // The screen's tables of the newest samples and the live statistics are
+  // two families: the same kind, source and tau name different figures.
+  if (snap.pps_adev.rows > 0 || snap.osc_adev.rows > 0) {
+    MetricFamily& f = m.add("vdoc_adev_table_deviation", "ADEV or OADEV of the screen's tables of the newest samples", GAUGE);
     add_deviations(f, snap.pps_adev);
     add_deviations(f, snap.osc_adev);
-    add_stability(f, snap.pps_stability, "pps", 0);
-    add_stability(f, snap.osc_stability, "osc", 0);
   }
   if (live) {
+    MetricFamily& f = m.add("vdoc_deviation", "Deviations of the live stability statistics", GAUGE);
+    add_stability(f, snap.pps_stability, "pps", 0);
+    add_stability(f, snap.osc_stability, "osc", 0);
+
     for (int part : {1, 2}) {
       MetricFamily& f = part == 1 ? m.add("vdoc_deviation_lower", "Lower 68.3 % bound of the live statistics", GAUGE)
                                   : m.add("vdoc_deviation_upper", "Upper 68.3 % bound of the live statistics", GAUGE);

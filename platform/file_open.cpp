@@ -213,6 +213,24 @@ int create_new_file(const char* path, std::string& reason) {
   return fd;
 }
 
+std::FILE* create_numbered_file(const std::string& stem, const char* ext, std::string& name, std::string& reason) {
+  name = stem + ext;
+  int fd = -1;
+  std::string why;
+  for (int n = 2; (fd = create_new_file(name.c_str(), why)) < 0 && errno == EEXIST && n < 1000; ++n)
+    name = stem + "-" + std::to_string(n) + ext;
+  if (fd < 0) {
+    reason = name + ": " + why;
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    reason = name + ": " + std::strerror(errno);
+    ::close(fd);
+  }
+  return f;
+}
+
 std::FILE* open_read_regular(const char* path, std::string& reason) {
   const int fd = open_fd(path, O_RDONLY | O_NONBLOCK, reason);
   if (fd < 0 || !keep_regular(fd, reason)) return nullptr;

@@ -43,6 +43,11 @@ std::FILE* open_capture(const char* path, std::string& reason);
 // name is taken).
 int create_new_file(const char* path, std::string& reason);
 
+// Creates stem + ext as create_new_file does, or stem-2 + ext, stem-3 + ext
+// ... while the name is taken, and opens it for writing; null with the name
+// tried and the reason in reason.
+std::FILE* create_numbered_file(const std::string& stem, const char* ext, std::string& name, std::string& reason);
+
 // Reads the regular file path; anything else is refused without waiting.
 std::FILE* open_read_regular(const char* path, std::string& reason);
 

@@ -28,20 +28,9 @@ std::string save_screenshot(std::string& error) {
   // The name is ours to choose: created new, never through a link or over
   // a file that is there (a link planted in a shared folder would let
   // anyone choose what the picture overwrites).
-  std::string name = std::string(stamp) + ".png", why;
-  int fd = -1;
-  for (int n = 2; (fd = create_new_file(name.c_str(), why)) < 0 && errno == EEXIST && n < 1000; ++n)
-    name = std::string(stamp) + "-" + std::to_string(n) + ".png";
-  if (fd < 0) {
-    error = name + ": " + why;
-    return "";
-  }
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    error = name + ": " + std::strerror(errno);
-    ::close(fd);
-    return "";
-  }
+  std::string name;
+  std::FILE* f = create_numbered_file(stamp, ".png", name, error);
+  if (!f) return "";
   int write_error = 0;
   const bool written = write_whole(f, png.data(), static_cast<long>(png.size()), write_error) ==
                        static_cast<long>(png.size());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "adev/adev_file.h"
+#include "adev/adev_page.h"
 #include "adev/adev_q.h"
 #include "adev/osc_watch.h"
 #include "adev/stab_live_run.h"
@@ -108,10 +109,10 @@ SupplementalApplied apply_supplemental_timing(const SupplementalReport& s, bool 
 
 void count_adev_sample(const SupplementalApplied&) {
   if (adev_from_file) return;
-  ++adev_tick;
-  if (adev_tick >= adev_period) {
+  ++adev_state.adev_tick;
+  if (adev_state.adev_tick >= adev_period) {
     adev_add_sample();
-    adev_tick = 0;
+    adev_state.adev_tick = 0;
   }
 }
 
@@ -151,6 +152,7 @@ void write_status_changes(const SupplementalApplied& a) { log_status_changes(a.b
 void watch_oscillator(const SupplementalApplied&) {
   osc_watch_report();
   show_osc_page();
+  show_adev_page();
 }
 
 void add_plot_history(const SupplementalApplied& a) {

@@ -125,8 +125,12 @@ void draw_labels() {
     std::snprintf(text, sizeof text, "Scroll: %-8u       ", static_cast<unsigned>(static_cast<uint16_t>(plot_scroll_pos)));
     draw_text(row, c0 + 85, GREY, text);
   } else if (!adev_from_file) {
-    draw_text(row, c0 + 85, LIGHT_BLUE, "PPS ADEV       ");
-    draw_text(row, c0 + 100, BROWN, "OSC ADEV");
+    // The kind of the live statistics when the tables show one.
+    const char* kind = adev_live_kind >= 0 ? live_kind_headings[adev_live_kind] : "ADEV";
+    std::snprintf(text, sizeof text, "PPS %-11s", kind);
+    draw_text(row, c0 + 85, LIGHT_BLUE, text);
+    std::snprintf(text, sizeof text, "OSC %-7s", kind);
+    draw_text(row, c0 + 100, BROWN, text);
   }
 }
 

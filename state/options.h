@@ -38,6 +38,7 @@ struct Options {
   double holdover_budget_ns = 1000.0;  // /o: time error a holdover may build up, ns
   std::vector<uint32_t> picture_times;  // /pic=T,...: seconds of the run to picture, ascending, distinct
   bool stab_after_lock = false;  // /a: the live stability statistics start once the phase is locked
+  bool export_at_exit = false;   // /m: the run's phase and frequency records are written at exit
 };
 
 extern Options options;

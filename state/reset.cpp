@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "state/adev_mode.h"
+#include "state/adev_state.h"
 #include "state/counters.h"
 #include "state/disc_params.h"
+#include "state/keys_state.h"
 #include "state/event_lines.h"
 #include "state/hook_runs.h"
 #include "state/live_stability.h"
@@ -60,6 +62,8 @@ void reset_shared_state() {
   lock_state_told = LockStateTold{};
   status_builder = StatusBuilderState{};
   run_switches = RunSwitches{};
+  adev_state = AdevState{};
+  keys_state = KeysState{};
   time_feed = TimeFeedState{};
   relay = RelayState{};
   service_notice = ServiceNotice{};

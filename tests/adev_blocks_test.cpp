@@ -46,7 +46,7 @@ void expect_cache_matches_full(const char* where) {
       int64_t m = -1;
       ASSERT_TRUE(adev_blocks_sum(kind, n, s, m)) << where << " tau " << n;
       int32_t terms = -1;
-      const double full = adev_compute(adev_q_count, kind, n, ADEV_TYPE_OADEV, terms);
+      const double full = adev_compute(adev_state.adev_q_count, kind, n, ADEV_TYPE_OADEV, terms);
       ASSERT_EQ(m, terms) << where << " kind " << kind << " tau " << n;
       if (terms == 0) {
         EXPECT_EQ(s, 0.0) << where << " kind " << kind << " tau " << n;
@@ -82,7 +82,7 @@ TEST(AdevBlocks, MatchFullSumsThroughWrapsAndASpike) {
     expect_cache_matches_full("sample by sample");
   }
   int32_t terms = 0;
-  EXPECT_LT(adev_compute(adev_q_count, ADEV_KIND_PPS, 1, ADEV_TYPE_OADEV, terms), 1e-8);  // it has left
+  EXPECT_LT(adev_compute(adev_state.adev_q_count, ADEV_KIND_PPS, 1, ADEV_TYPE_OADEV, terms), 1e-8);  // it has left
 }
 
 TEST(AdevBlocks, MatchFullSumsAfterTheRingIsReset) {
@@ -95,11 +95,11 @@ TEST(AdevBlocks, MatchFullSumsAfterTheRingIsReset) {
       {"init_queues", [] { init_queues(); }, 5000},
       {"init_queues, nothing added", [] { init_queues(); }, 0},
       {"init_queues, a few samples", [] { init_queues(); }, 7},
-      {"counts cleared directly", [] { adev_q_in = adev_q_out = adev_q_count = 0; }, 3000},
-      {"counts cleared, refilled past a wrap", [] { adev_q_in = adev_q_out = adev_q_count = 0; }, 30000},
+      {"counts cleared directly", [] { adev_state.adev_q_in = adev_state.adev_q_out = adev_state.adev_q_count = 0; }, 3000},
+      {"counts cleared, refilled past a wrap", [] { adev_state.adev_q_in = adev_state.adev_q_out = adev_state.adev_q_count = 0; }, 30000},
       {"a slot written directly",
        [] {
-         adev_q[adev_q_out + 100] = AdevEntry{123.0f, 4.5f};
+         adev_q[adev_state.adev_q_out + 100] = AdevEntry{123.0f, 4.5f};
          adev_blocks_forget();
        },
        0},

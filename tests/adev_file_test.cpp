@@ -40,7 +40,7 @@ FileRun read_adev(const std::string& name, const std::string& text) {
   const std::string head = "opening adev file: " + path + "\n";
   EXPECT_EQ(r.output.substr(0, head.size()), head);
   r.output.erase(0, head.size());
-  for (int32_t k = 0; k < adev_q_count; ++k) r.pps.push_back(static_cast<float>(adev_get_sample(ADEV_KIND_PPS, k)));
+  for (int32_t k = 0; k < adev_state.adev_q_count; ++k) r.pps.push_back(static_cast<float>(adev_get_sample(ADEV_KIND_PPS, k)));
   return r;
 }
 
@@ -73,8 +73,8 @@ TEST(AdevFile, ReadingsInsideTheWindowAreTakenUnchanged) {
   EXPECT_FLOAT_EQ(static_cast<float>(adev_get_sample(ADEV_KIND_OSC, 2)), 40);  // OSC holds c * 1e9 / 100, times 100
   EXPECT_TRUE(adev_from_file);
   EXPECT_EQ(adev_period, 10);
-  EXPECT_EQ(adev_pps_refresh, 10);
-  EXPECT_EQ(adev_osc_refresh, 10);
+  EXPECT_EQ(adev_state.adev_pps_refresh, 10);
+  EXPECT_EQ(adev_state.adev_osc_refresh, 10);
 }
 
 TEST(AdevFile, LeavingAtTheTopWithoutPassingBelowStaysSkipped) {
@@ -132,7 +132,7 @@ TEST(AdevFile, EmptyFilesAndFilesOfComments) {
   for (const char* text : {"", "; only\n# comments\n*here\n"}) {
     const FileRun r = read_adev("adev_empty.txt", text);
     EXPECT_EQ(r.output, " min=1e+50  max=-1e+50 trend=0\nopened adev file\n" + limits(0, 0, "") + "\a") << text;
-    EXPECT_EQ(adev_q_count, 0);
+    EXPECT_EQ(adev_state.adev_q_count, 0);
     EXPECT_EQ(adev_period, 10);
   }
 }
@@ -151,7 +151,7 @@ TEST(AdevFile, UnreadableFileFallsBackToLiveData) {
               "opening adev file: " + name + "\ncannot open adev file " + name + ": " + reason + "\n");
     EXPECT_FALSE(adev_from_file) << name;
     EXPECT_EQ(adev_period, 1) << name;
-    EXPECT_EQ(adev_pps_refresh, 0) << name;
+    EXPECT_EQ(adev_state.adev_pps_refresh, 0) << name;
   }
 }
 
@@ -195,7 +195,7 @@ TEST(AdevFile, OnlyTheNewest22000ReadingsAreKept) {
     text += line;
   }
   const FileRun r = read_adev("adev_many.txt", text);
-  EXPECT_EQ(adev_q_count, 22000);
+  EXPECT_EQ(adev_state.adev_q_count, 22000);
   EXPECT_NEAR(r.pps.front(), 10.005, 1e-4);
   EXPECT_NEAR(r.pps.back(), 32.004, 1e-4);
 }

@@ -112,7 +112,7 @@ TEST(AdevReference, Nbs1000PointSuite) {
   for (const Conversion& c : conversions) {
     init_queues();
     add_phase_series(phase_from_frequency(y, c.subtract_mean));
-    ASSERT_EQ(adev_q_count, 1001);
+    ASSERT_EQ(adev_state.adev_q_count, 1001);
     // Taus 1 to 200 in both types: tau 500 has a single term.
     fill_both_kinds(ADEV_TYPE_OADEV, 8, nbs1000_oadev, c.rel_tol, c.name);
     fill_both_kinds(ADEV_TYPE_ADEV, 8, nbs1000_adev, c.rel_tol, c.name);
@@ -128,19 +128,19 @@ TEST(AdevReference, Nbs1000PointSuite) {
 TEST(AdevQueue, RingKeepsTheNewest22000) {
   prepare_adev_screen('m');
   for (int k = 0; k < 22000; ++k) add_adev_sample(k, -k);
-  EXPECT_EQ(adev_q_count, 22000);
-  EXPECT_EQ(adev_q_in, 22000);
-  EXPECT_EQ(adev_q_out, 0);
+  EXPECT_EQ(adev_state.adev_q_count, 22000);
+  EXPECT_EQ(adev_state.adev_q_in, 22000);
+  EXPECT_EQ(adev_state.adev_q_out, 0);
   add_adev_sample(22000, -22000);
-  EXPECT_EQ(adev_q_count, 22000);
-  EXPECT_EQ(adev_q_out, 1);
-  EXPECT_EQ(adev_q_in, 0);
+  EXPECT_EQ(adev_state.adev_q_count, 22000);
+  EXPECT_EQ(adev_state.adev_q_out, 1);
+  EXPECT_EQ(adev_state.adev_q_in, 0);
   EXPECT_EQ(adev_get_sample(ADEV_KIND_PPS, 0), 1.0);
   EXPECT_EQ(adev_get_sample(ADEV_KIND_PPS, 21999), 22000.0);
   add_adev_sample(22001, -22001);
-  EXPECT_EQ(adev_q_out, 2);
-  EXPECT_EQ(adev_q_in, 1);
-  EXPECT_EQ(adev_q_count, 22000);
+  EXPECT_EQ(adev_state.adev_q_out, 2);
+  EXPECT_EQ(adev_state.adev_q_in, 1);
+  EXPECT_EQ(adev_state.adev_q_count, 22000);
   // Across the wrap, oldest first; OSC comes back times 100.
   EXPECT_EQ(adev_get_sample(ADEV_KIND_PPS, 21998), 22000.0);
   EXPECT_EQ(adev_get_sample(ADEV_KIND_PPS, 21999), 22001.0);
@@ -248,37 +248,37 @@ TEST(AdevUpdate, TablesRefreshOnEveryTenthReport) {
   prepare_adev_screen('m');
   for (int k = 0; k < 30; ++k) add_adev_sample(k % 2, k % 3);
   for (int call = 1; call <= 9; ++call) adev_update();
-  EXPECT_EQ(pps_adev_table.rows, 0);
-  EXPECT_EQ(adev_max_rows, 0);
+  EXPECT_EQ(adev_state.pps_adev_table.rows, 0);
+  EXPECT_EQ(adev_state.adev_max_rows, 0);
   EXPECT_EQ(row_text(0, 87, 4), "    ");
   adev_update();
-  EXPECT_EQ(pps_adev_table.kind, ADEV_KIND_PPS);
-  EXPECT_EQ(pps_adev_table.type, ADEV_TYPE_OADEV);
-  EXPECT_EQ(pps_adev_table.rows, 4);  // taus 1, 2, 5 and 10 over 30 samples
-  EXPECT_EQ(osc_adev_table.kind, ADEV_KIND_OSC);
-  EXPECT_EQ(adev_max_rows, 4);
+  EXPECT_EQ(adev_state.pps_adev_table.kind, ADEV_KIND_PPS);
+  EXPECT_EQ(adev_state.pps_adev_table.type, ADEV_TYPE_OADEV);
+  EXPECT_EQ(adev_state.pps_adev_table.rows, 4);  // taus 1, 2, 5 and 10 over 30 samples
+  EXPECT_EQ(adev_state.osc_adev_table.kind, ADEV_KIND_OSC);
+  EXPECT_EQ(adev_state.adev_max_rows, 4);
   EXPECT_EQ(row_text(0, 87, 24), "PPS OADEV over 30 points");
   EXPECT_EQ(row_text(14, 87, 24), "OSC OADEV over 30 points");
 
   adev_type = ADEV_TYPE_ADEV;
   for (int call = 1; call <= 10; ++call) adev_update();
-  EXPECT_EQ(pps_adev_table.type, ADEV_TYPE_ADEV);
-  EXPECT_EQ(osc_adev_table.type, ADEV_TYPE_ADEV);
-  EXPECT_EQ(pps_adev_table.rows, 3);
-  EXPECT_EQ(adev_max_rows, 4);  // the largest so far
+  EXPECT_EQ(adev_state.pps_adev_table.type, ADEV_TYPE_ADEV);
+  EXPECT_EQ(adev_state.osc_adev_table.type, ADEV_TYPE_ADEV);
+  EXPECT_EQ(adev_state.pps_adev_table.rows, 3);
+  EXPECT_EQ(adev_state.adev_max_rows, 4);  // the largest so far
 }
 
 TEST(AdevUpdate, FileDataFillBothTablesFromOneSeries) {
   prepare_adev_screen('m');
   adev_from_file = true;
   for (int k = 0; k < 30; ++k) add_adev_sample(k % 2, 1e6);  // the OSC samples are not used
-  adev_pps_refresh = adev_osc_refresh = 10;
+  adev_state.adev_pps_refresh = adev_state.adev_osc_refresh = 10;
   adev_update();  // the first call after a file refreshes both
-  EXPECT_EQ(pps_adev_table.kind, ADEV_KIND_PPS);
-  EXPECT_EQ(pps_adev_table.type, ADEV_TYPE_OADEV);
-  EXPECT_EQ(osc_adev_table.kind, ADEV_KIND_PPS);
-  EXPECT_EQ(osc_adev_table.type, ADEV_TYPE_ADEV);
-  EXPECT_EQ(osc_adev_table.row[0].value, pps_adev_table.row[0].value);
+  EXPECT_EQ(adev_state.pps_adev_table.kind, ADEV_KIND_PPS);
+  EXPECT_EQ(adev_state.pps_adev_table.type, ADEV_TYPE_OADEV);
+  EXPECT_EQ(adev_state.osc_adev_table.kind, ADEV_KIND_PPS);
+  EXPECT_EQ(adev_state.osc_adev_table.type, ADEV_TYPE_ADEV);
+  EXPECT_EQ(adev_state.osc_adev_table.row[0].value, adev_state.pps_adev_table.row[0].value);
   EXPECT_EQ(row_text(0, 87, 25), "FILE OADEV over 30 points");
   EXPECT_EQ(row_text(14, 87, 24), "FILE ADEV over 30 points");
 }

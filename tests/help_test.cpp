@@ -75,6 +75,14 @@ void expect_help_at(const Placement& p) {
       EXPECT_TRUE(shows(p.page, p.columns_row + i, 80, "    ", 7)) << i;
     }
   }
+  // The stability keys: under the scroll keys, or in text mode under the columns.
+  const bool short_texts = p.scroll == short_scroll;
+  const int stab_row = p.scroll ? p.columns_row + 7 : p.columns_row + 13;
+  const int stab_col = p.scroll ? 80 : 0;
+  EXPECT_TRUE(shows(p.page, stab_row, stab_col, short_texts ? "n - restart stats" : "n - restart the stability statistics", 9));
+  EXPECT_TRUE(shows(p.page, stab_row + 1, stab_col, short_texts ? "v - next stab kind" : "v - stability tables: next kind", 9));
+  EXPECT_TRUE(
+      shows(p.page, stab_row + 2, stab_col, short_texts ? "m - write records" : "m - write phase and frequency records", 9));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(Keys, NothingIsSentWhenAPromptIsCancelled) {
   EXPECT_TRUE(s.take_sent().empty());
   EXPECT_EQ(s.console.bells, 0);
   EXPECT_TRUE(rcvr_status.disc_enabled);
-  EXPECT_FALSE(manual_holdover);
+  EXPECT_FALSE(keys_state.manual_holdover);
   EXPECT_TRUE(run_switches.pps_enable);
   EXPECT_TRUE(float_zero_ref);
   EXPECT_TRUE(show_sat_graph);  // c closed a prompt instead of acting
@@ -147,7 +147,7 @@ TEST(Keys, ConfirmedCommandsSendTheirPackets) {
     EXPECT_EQ(s.take_sent(), c.line) << c.key << " " << (c.prompt ? c.prompt : "");
   }
   EXPECT_EQ(s.console.bells, static_cast<int>(std::size(cases)));
-  EXPECT_FALSE(manual_holdover);
+  EXPECT_FALSE(keys_state.manual_holdover);
   EXPECT_EQ(rcvr_status.pps_edge, 0);
   EXPECT_TRUE(float_zero_ref);
 }

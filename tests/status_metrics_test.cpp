@@ -49,7 +49,7 @@ TEST(StatusMetrics, EveryFamilyPassesPromtoolAndAwkwardValuesAreSpelledAsTheForm
            "gps_date=\"unknown\"} 1\n",
            "process_start_time_seconds 1700000000\n",
            "# TYPE vdoc_packets_total counter\nvdoc_packets_total 4000000000\n",
-           "vdoc_deviation{signal=\"pps\",kind=\"adev\",tau_seconds=\"10\"} 1.25e-11\n",
+           "vdoc_adev_table_deviation{source=\"pps\",kind=\"adev\",tau_seconds=\"10\"} 1.25e-11\n",
        })
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }

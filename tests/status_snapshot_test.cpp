@@ -142,9 +142,10 @@ TEST(StatusSnapshot, SnapshotJsonAndMetricsShowWhatThePanelsShow) {
   EXPECT_EQ(p.metrics.value("vdoc_packets_total"), packet_count);
   ASSERT_GT(s.pps_adev.rows, 0);
   EXPECT_EQ(p.doc["adev"]["tables"][0]["rows"].size(), s.pps_adev.rows);
-  EXPECT_FLOAT_EQ(p.metrics.value("vdoc_deviation", {{"signal", "pps"},
-                                                      {"kind", s.pps_adev.oadev ? "oadev" : "adev"},
-                                                      {"tau_seconds", std::to_string(s.pps_adev.row[0].tau)}}),
+  EXPECT_FLOAT_EQ(p.metrics.value("vdoc_adev_table_deviation",
+                                  {{"source", "pps"},
+                                   {"kind", s.pps_adev.oadev ? "oadev" : "adev"},
+                                   {"tau_seconds", std::to_string(s.pps_adev.row[0].tau)}}),
                   s.pps_adev.row[0].value);
 }
 

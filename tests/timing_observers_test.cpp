@@ -65,7 +65,7 @@ TEST_F(TimingObservers, ASpoiledReportReachesOnlyTheCountersAndTheNextOneShowsIt
                         second(302402, supplemental_with_fault(changed)), second(302403, supplemental(changed))}));
   const std::string output = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(adev_q_count, 3);  // a sample every report, the spoiled one repeating the last values
+  EXPECT_EQ(adev_state.adev_q_count, 3);  // a sample every report, the spoiled one repeating the last values
   EXPECT_EQ(plot_q_count + plot_q_samples, 2);
   EXPECT_EQ(status_history.gather.reports, 2);
   // Compared with the report taken before it, not with the spoiled one.

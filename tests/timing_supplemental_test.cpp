@@ -104,7 +104,7 @@ TEST_F(SupplementalTiming, FramingFaultKeepsTheValuesButTheCountersRun) {
   EXPECT_EQ(rcvr_status.dac_voltage, 0.75f);
   EXPECT_EQ(rcvr_status.pps_offset, 8.25f);
   EXPECT_EQ(rcvr_status.rcvr_mode, 4);
-  EXPECT_EQ(adev_tick, 2);  // both reports counted
+  EXPECT_EQ(adev_state.adev_tick, 2);  // both reports counted
   EXPECT_EQ(screen_text(1, 15, 17), "DAC:   0.750000 V");
   EXPECT_EQ(screen_text(7, 0, 20), "3D positioning      ");
 
@@ -135,14 +135,14 @@ TEST_F(SupplementalTiming, AFaultyReportLeavesTheDueRowToTheNextReport) {
 TEST_F(SupplementalTiming, AdevSamplesAreCountedOnlyFromLiveData) {
   adev_period = 5;
   run(concat({supplemental(Supplemental{}), supplemental(Supplemental{}), supplemental(Supplemental{})}));
-  EXPECT_EQ(adev_tick, 3);
+  EXPECT_EQ(adev_state.adev_tick, 3);
   adev_period = 1;
   run(supplemental(Supplemental{}));
-  EXPECT_EQ(adev_tick, 0);  // due at once, and started again
+  EXPECT_EQ(adev_state.adev_tick, 0);  // due at once, and started again
 
   adev_from_file = true;
   run(concat({supplemental(Supplemental{}), supplemental(Supplemental{})}));
-  EXPECT_EQ(adev_tick, 0);
+  EXPECT_EQ(adev_state.adev_tick, 0);
 }
 
 TEST_F(SupplementalTiming, FirstAcceptedReportSetsDiscipliningOnce) {

@@ -1,0 +1,7 @@
+#include "state/keys_state.h"
+
+namespace vdoc {
+
+KeysState keys_state;
+
+}  // namespace vdoc
