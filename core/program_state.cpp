@@ -5,7 +5,6 @@
 #include "core/no_data.h"
 #include "core/service_status.h"
 #include "core/status_builder.h"
-#include "display/video.h"
 #include "keys/keys.h"
 #include "log/log.h"
 #include "net/relay.h"
@@ -19,8 +18,6 @@
 #include "reports/position.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
-#include "screen/graph.h"
-#include "screen/plot_q.h"
 #include "serial/com.h"
 #include "state/reset.h"
 #include "state/screen_picture.h"
@@ -52,8 +49,6 @@ void reset_program_state() {
   reset_adev();
   reset_live_stability();
   reset_log();
-  reset_graph();
-  reset_plot_state();
   reset_query_cycle();
   reset_packet_reader();
   reset_packet_writer();
@@ -62,7 +57,6 @@ void reset_program_state() {
   time_feed_stop();
   reset_console();
   reset_events();
-  reset_screen_model();
   reset_shared_state();
 }
 

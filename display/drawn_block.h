@@ -8,27 +8,10 @@
 #include <cstdint>
 #include <span>
 
-namespace vdoc {
+#include "state/drawn_block.h"
+#include "state/screen_drawing.h"
 
-struct DrawnBlock {
-  std::array<uint64_t, 8> key{};
-  int key_words = 0;
-  bool drawn = false;  // its drawing ended since the key was set
-  uint64_t target = 0;  // the write page and text grid it was drawn on
-  uint64_t drawn_at = 0;  // the cell clock when its drawing ended
-  // The cells its texts covered, from row0, col0 to row1, col1 (none when
-  // row0 > row1), and where its drawing left the write page's cursor.
-  int row0 = 0, row1 = -1, col0 = 0, col1 = -1;
-  int cursor_row = 0, cursor_col = 0;
-  bool moves_cursor = false;
-  // Whether fields kept back covered none of its cells when the fields'
-  // layout was fields_layout.
-  uint64_t fields_layout = 0;
-  bool free_of_fields = false;
-  // False once it drew a kept-back field or pixels: what those show
-  // depends on more than its key, so it is drawn every time.
-  bool text_only = true;
-};
+namespace vdoc {
 
 // Whether b, last drawn with key, can be left as it is: the same key, the
 // same write page and grid, no cell of its rows changed since, none of its
@@ -38,11 +21,11 @@ struct DrawnBlock {
 bool block_unchanged(DrawnBlock& b, std::span<const uint64_t> key);
 void block_drawn(DrawnBlock& b);
 
-// The screen model's side: the block whose drawing is under way (none:
-// nullptr) learns of every cell a text covers and of anything else drawn.
-extern DrawnBlock* block_being_drawn;
+// The screen model's side: the block whose drawing is under way
+// (drawing.block_being_drawn) learns of every cell a text covers and of
+// anything else drawn.
 inline void block_covers(int row, int col0, int col1) {
-  DrawnBlock* b = block_being_drawn;
+  DrawnBlock* b = drawing.block_being_drawn;
   if (!b || col0 > col1) return;
   if (b->row0 > b->row1) {
     b->row0 = b->row1 = row;
@@ -56,10 +39,10 @@ inline void block_covers(int row, int col0, int col1) {
   if (col1 > b->col1) b->col1 = col1;
 }
 inline void block_moves_cursor() {
-  if (block_being_drawn) block_being_drawn->moves_cursor = true;
+  if (drawing.block_being_drawn) drawing.block_being_drawn->moves_cursor = true;
 }
 inline void block_draws_more() {
-  if (block_being_drawn) block_being_drawn->text_only = false;
+  if (drawing.block_being_drawn) drawing.block_being_drawn->text_only = false;
 }
 
 // Draws b with draw() unless it is unchanged. The key must hold every input

@@ -5,16 +5,20 @@
 #include "state/adev_mode.h"
 #include "state/counters.h"
 #include "state/disc_params.h"
+#include "state/graph_state.h"
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
+#include "state/plot_history.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
 #include "state/satellites.h"
+#include "state/screen_drawing.h"
 #include "state/screen_layout.h"
+#include "state/screen_model.h"
 #include "state/signal_requests.h"
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
@@ -41,6 +45,10 @@ void reset_shared_state() {
   disc_params = DiscParamsState{};
   osc_form = OscForm{};
   osc_watch = OscWatch{};
+  screen = ScreenModel{};
+  drawing = ScreenDrawing{};
+  plot = PlotState{};
+  graph = GraphState{};
 }
 
 }  // namespace vdoc
