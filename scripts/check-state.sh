@@ -20,8 +20,10 @@ for archive in "$build"/*/libvdoc_*.a; do
     grep -qxF "$lib $symbol" <(sed -e 's/[[:space:]]*#.*//' -e '/^$/d' "$exceptions") && continue
     echo "check-state: $lib/ has mutable state outside state/: $symbol" >&2
     status=1
-  done < <(nm -C --defined-only "$archive" 2>/dev/null |
-           awk '$2 ~ /^[bBdD]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+  # A constant table of pointers lies in .data.rel.ro, written only by the
+  # loader's relocations: nm calls it data, but nothing can change it.
+  done < <(nm -C --defined-only -f sysv "$archive" 2>/dev/null |
+           awk -F'|' '$3 ~ /^ *[bBdD] *$/ && $7 !~ /^\.data\.rel\.ro/ { sub(/ +$/, "", $1); print $1 }' |
            grep -v -E '^(guard variable|typeinfo|vtable|VTT|construction vtable)' |
            grep -v -E '^__' | sort -u)
 done
