@@ -102,7 +102,8 @@ void draw_labels() {
   // of the ADEV tables drawn in the plot area.
   if (l.screen_height < 768) return;
   if (plot.plot_scrolled) {
-    std::snprintf(text, sizeof text, "Scroll: %-8u       ", static_cast<unsigned>(static_cast<uint16_t>(plot.plot_scroll_pos)));
+    const unsigned pos = static_cast<uint16_t>(plot.plot_scroll_pos);
+    std::snprintf(text, sizeof text, "Scroll: %-8u       ", pos);
     draw_text(row, c0 + 85, GREY, text);
   } else if (!adev_from_file) {
     draw_text(row, c0 + 85, LIGHT_BLUE, "PPS ADEV       ");
@@ -194,7 +195,8 @@ void follow_zero_refs() {
 // Whether pens a and b draw a column the same way. Compared bit for bit, as
 // the rows are worked out from them.
 bool draws_as(const GraphPen& a, const GraphPen& b) {
-  return std::memcmp(a.ref, b.ref, sizeof a.ref) == 0 && std::memcmp(&a.interval, &b.interval, sizeof a.interval) == 0 &&
+  return std::memcmp(a.ref, b.ref, sizeof a.ref) == 0 &&
+         std::memcmp(&a.interval, &b.interval, sizeof a.interval) == 0 &&
          std::memcmp(a.shown, b.shown, sizeof a.shown) == 0 && a.sats_shown == b.sats_shown;
 }
 

@@ -15,8 +15,8 @@ namespace vdoc::test {
 void start_graph(char size) {
   options.screen_size = size;
   prepare_program();
-  // What start-up leaves to the globals' initial values, for tests that
-  // start several graphs in one process.
+  // The plot view and the graph switches at their start values, for tests
+  // that start several graphs in one test.
   plot.plot_q_samples = 0;
   plot.plot_start = plot.plot_column = 0;
   plot.plot_scrolled = false;
