@@ -1,6 +1,5 @@
 // The deviations themselves, each in one pass over the phase readings.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -10,21 +9,10 @@ namespace vdoc {
 
 namespace {
 
-struct KindName {
-  StabKind kind;
-  std::string_view name;
-};
-constexpr std::array<KindName, stab_kind_count> kind_names{{
-    {StabKind::adev, "adev"},
-    {StabKind::oadev, "oadev"},
-    {StabKind::mdev, "mdev"},
-    {StabKind::tdev, "tdev"},
-    {StabKind::hdev, "hdev"},
-    {StabKind::ohdev, "ohdev"},
-    {StabKind::totdev, "totdev"},
-    {StabKind::mtie, "mtie"},
-    {StabKind::tierms, "tierms"},
-}};
+// The kinds' names in the order of StabKind: characters, not pointers, so
+// that the table is read-only data.
+constexpr char kind_names[stab_kind_count][7] = {"adev", "oadev", "mdev", "tdev", "hdev",
+                                                 "ohdev", "totdev", "mtie", "tierms"};
 
 // A kind's sum of squared terms over one segment, and the term count; MTIE
 // keeps its largest peak-to-peak phase in sum instead.
@@ -81,10 +69,19 @@ Sums total(std::span<const double> x, long m) {
   const long N = static_cast<long>(x.size());
   if (N < 3 || m > N - 2) return {};
   Sums v{0, N - 2};
-  for (long i = 1; i <= N - 2; ++i) {
+  // Only the terms within m of an end reach past it: the rest, the bulk of
+  // a long record, read the readings directly.
+  const long inner_first = std::max(m, 1L), inner_last = std::min(N - 1 - m, N - 2);
+  auto add = [&](long i) {
     const double d = reflected(x, i - m) - 2 * x[i] + reflected(x, i + m);
     v.sum += d * d;
+  };
+  for (long i = 1; i < std::min(inner_first, N - 1); ++i) add(i);
+  for (long i = inner_first; i <= inner_last; ++i) {
+    const double d = x[i - m] - 2 * x[i] + x[i + m];
+    v.sum += d * d;
   }
+  for (long i = std::max(inner_last + 1, inner_first); i <= N - 2; ++i) add(i);
   return v;
 }
 
@@ -160,11 +157,11 @@ double stab_deviation_from_sums(StabKind kind, double sum, long terms, long m, d
   return 0;
 }
 
-std::string_view stab_kind_name(StabKind kind) { return kind_names[static_cast<int>(kind)].name; }
+std::string_view stab_kind_name(StabKind kind) { return kind_names[static_cast<int>(kind)]; }
 
 std::optional<StabKind> stab_kind_from_name(std::string_view name) {
-  for (const KindName& k : kind_names)
-    if (k.name == name) return k.kind;
+  for (int k = 0; k < stab_kind_count; ++k)
+    if (kind_names[k] == name) return static_cast<StabKind>(k);
   return std::nullopt;
 }
 

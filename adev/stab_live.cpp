@@ -19,6 +19,7 @@ void clear_segment(LiveTau& t) {
   t.high_first = t.high_count = t.low_first = t.low_count = 0;
   t.averages = 0;
   t.average_mean = t.average_m2 = 0;
+  t.segment_adev = t.segment_oadev = t.segment_mdev = LiveSums{};
 }
 
 void add_term(LiveSums& s, double d) {
@@ -67,12 +68,16 @@ void take(const LiveStability& live, LiveTau& t, long n, double x) {
   if (n < 2 * m) return;
   const double d2 = x - 2 * at(live, n - m) + at(live, n - 2 * m);
   add_term(t.oadev, d2);
-  if (aligned) add_term(t.adev, d2);
+  add_term(t.segment_oadev, d2);
+  if (aligned) add_term(t.adev, d2), add_term(t.segment_adev, d2);
   t.window += d2;
   if (++t.differences > m) t.window -= at(live, n - m) - 2 * at(live, n - 2 * m) + at(live, n - 3 * m);
   if (t.differences >= m) {
-    t.mdev.sum += static_cast<double>(t.window * t.window);
+    const double term = static_cast<double>(t.window * t.window);
+    t.mdev.sum += term;
     ++t.mdev.n;
+    t.segment_mdev.sum += term;
+    ++t.segment_mdev.n;
   }
   if (n < 3 * m) return;
   const double d3 = x - 3 * at(live, n - m) + 3 * at(live, n - 2 * m) - at(live, n - 3 * m);
@@ -95,26 +100,68 @@ const LiveSums* sums_of(const LiveTau& t, StabKind kind) {
   return nullptr;
 }
 
-// The bias-ratio noise type of the current segment at this factor.
+// The bias-ratio noise type of the current segment at this factor, from
+// that segment's own sums: the earlier segments' noise says nothing of it.
 std::optional<int> live_alpha(const LiveStability& live, const LiveTau& t, StabKind kind) {
-  if (t.averages < 2 || t.adev.n == 0 || t.adev.sum <= 0) return std::nullopt;
+  const LiveSums& adev = t.segment_adev;
+  if (t.averages < 2 || adev.n == 0 || adev.sum <= 0) return std::nullopt;
   const double standard = t.average_m2 / static_cast<double>(t.averages - 1);
-  const double allan = stab_deviation_from_sums(StabKind::adev, t.adev.sum, t.adev.n, t.af, live.tau0);
-  const LiveSums& counted = kind == StabKind::hdev ? t.adev : kind == StabKind::ohdev ? t.oadev : *sums_of(t, kind);
+  const double allan = stab_deviation_from_sums(StabKind::adev, adev.sum, adev.n, t.af, live.tau0);
+  const bool overlapping_kind = kind == StabKind::oadev || kind == StabKind::ohdev;
+  const bool modified_kind = kind == StabKind::mdev || kind == StabKind::tdev;
+  const LiveSums& counted = overlapping_kind ? t.segment_oadev : modified_kind ? t.segment_mdev : adev;
   if (counted.n < 2) return std::nullopt;
-  std::optional<double> rn;
-  if (t.mdev.n > 0) {
-    const double mod = stab_deviation_from_sums(StabKind::mdev, t.mdev.sum, t.mdev.n, t.af, live.tau0);
-    rn = mod * mod / (allan * allan);
+  std::optional<double> rn;  // against the overlapping Allan variance, as for a file
+  const LiveSums& mod = t.segment_mdev;
+  const LiveSums& ov = t.segment_oadev;
+  if (mod.n > 0 && ov.n > 0 && ov.sum > 0) {
+    const double m = stab_deviation_from_sums(StabKind::mdev, mod.sum, mod.n, t.af, live.tau0);
+    const double o = stab_deviation_from_sums(StabKind::oadev, ov.sum, ov.n, t.af, live.tau0);
+    rn = m * m / (o * o);
   }
   return stab_alpha_from_ratios(standard / (allan * allan), static_cast<double>(counted.n), rn, t.af);
 }
 
+// Readings the history may hold beyond its limit before the oldest are
+// dropped: a thirtieth of it (a day of a 30-day history), so that the move
+// of what is kept comes once in that many readings.
+long history_slack(long limit) { return std::max(limit / 30, 1L); }
+
+void keep_in_history(LiveStability& live, double x, double mjd) {
+  if (live.history_limit <= 0) return;
+  if (live.in_segment == 1) live.history_segments.push_back(LiveSegment{mjd, 0});
+  live.history.push_back(x);
+  ++live.history_segments.back().count;
+  if (static_cast<long>(live.history.size()) < live.history_limit + history_slack(live.history_limit)) return;
+  long drop = static_cast<long>(live.history.size()) - live.history_limit;
+  live.history.erase(live.history.begin(), live.history.begin() + drop);
+  while (drop > 0) {
+    LiveSegment& first = live.history_segments.front();
+    const long taken = std::min(drop, first.count);
+    first.count -= taken;
+    first.mjd += static_cast<double>(taken) * live.tau0 / 86400.0;
+    drop -= taken;
+    if (first.count == 0) live.history_segments.erase(live.history_segments.begin());
+  }
+}
+
+// TOTDEV of the history at every octave factor with terms, as the table of
+// a file of the same readings.
+std::vector<StabPoint> history_totdev(const LiveStability& live) {
+  std::vector<long> afs;
+  for (const LiveTau& t : live.taus) afs.push_back(t.af);
+  std::vector<StabPoint> rows = stab_table(StabKind::totdev, live_history_series(live), afs);
+  std::erase_if(rows, [](const StabPoint& p) { return p.n == 0; });
+  return rows;
+}
+
 }  // namespace
 
-LiveStability make_live_stability(double tau0, long max_af) {
+LiveStability make_live_stability(double tau0, long max_af, long history_readings) {
   LiveStability live;
   live.tau0 = tau0;
+  live.history_limit = std::max(history_readings, 0L);
+  if (live.history_limit > 0) live.history.reserve(live.history_limit + history_slack(live.history_limit));
   for (long af = 1; af <= max_af; af *= 2) {
     LiveTau t;
     t.af = af;
@@ -126,10 +173,11 @@ LiveStability make_live_stability(double tau0, long max_af) {
   return live;
 }
 
-void live_add(LiveStability& live, double x) {
+void live_add(LiveStability& live, double x, double mjd) {
   const long n = live.in_segment++;
   live.ring[static_cast<std::size_t>(n) & (live.ring.size() - 1)] = x;
   for (LiveTau& t : live.taus) take(live, t, n, x);
+  keep_in_history(live, x, mjd);
 }
 
 void live_gap(LiveStability& live) {
@@ -142,6 +190,8 @@ void live_gap(LiveStability& live) {
 void live_restart(LiveStability& live) {
   live.in_segment = 0;
   live.segment_sizes.clear();
+  live.history.clear();
+  live.history_segments.clear();
   for (LiveTau& t : live.taus) {
     clear_segment(t);
     t.oadev = t.adev = t.ohdev = t.hdev = t.mdev = t.tierms = t.mtie = LiveSums{};
@@ -149,8 +199,8 @@ void live_restart(LiveStability& live) {
 }
 
 std::vector<StabPoint> live_table(const LiveStability& live, StabKind kind) {
+  if (kind == StabKind::totdev) return history_totdev(live);
   std::vector<StabPoint> rows;
-  if (kind == StabKind::totdev) return rows;
   std::optional<int> last;
   for (const LiveTau& t : live.taus) {
     const LiveSums& s = *sums_of(t, kind);
@@ -175,6 +225,17 @@ std::vector<StabPoint> live_table(const LiveStability& live, StabKind kind) {
     rows.push_back(p);
   }
   return rows;
+}
+
+std::vector<PhaseSeries> live_history_series(const LiveStability& live) {
+  std::vector<PhaseSeries> out;
+  std::size_t first = 0;
+  for (const LiveSegment& s : live.history_segments) {
+    const std::size_t count = static_cast<std::size_t>(s.count);
+    out.push_back(PhaseSeries{std::span<const double>(live.history).subspan(first, count), live.tau0});
+    first += count;
+  }
+  return out;
 }
 
 }  // namespace vdoc

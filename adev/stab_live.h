@@ -3,49 +3,24 @@
 // octave averaging factors, as running sums over everything since the start
 // (or the last restart), in segments parted by gaps. Memory is fixed by the
 // longest averaging factor: the last 3 af + 1 readings, and MTIE's queues.
+// TOTDEV, which reflects the record about its ends, is computed when asked
+// from the history of readings kept beside the sums.
 #pragma once
-#include <optional>
 #include <vector>
 
 #include "adev/stability.h"
+#include "state/live_stability.h"
 
 namespace vdoc {
 
-// Running sums of one kind at one averaging factor.
-struct LiveSums {
-  double sum = 0;  // squared terms; MTIE: the largest peak-to-peak phase
-  long n = 0;
-};
-
-// One averaging factor's state.
-struct LiveTau {
-  long af = 0;
-  LiveSums oadev, adev, ohdev, hdev, mdev, tierms, mtie;
-  long double window = 0;  // the modified variance's sum of the last af second differences
-  long differences = 0;    // second differences of this segment so far
-  // MTIE's monotone queues: indices (readings of the segment) into the ring.
-  std::vector<long> high, low;
-  long high_first = 0, high_count = 0, low_first = 0, low_count = 0;
-  // The current segment's frequency averages over af intervals (Welford),
-  // for the bias ratio B1.
-  long averages = 0;
-  double average_mean = 0, average_m2 = 0;
-};
-
-struct LiveStability {
-  double tau0 = 1;                   // s
-  std::vector<double> ring;          // the segment's last readings, a power-of-two size
-  long in_segment = 0;               // readings of the current segment
-  std::vector<long> segment_sizes;   // readings of each finished segment
-  std::vector<LiveTau> taus;
-};
-
 // Statistics at the octave factors 1, 2, 4, ... up to max_af, for readings
-// tau0 apart.
-LiveStability make_live_stability(double tau0, long max_af);
+// tau0 apart, with a history of at least history_readings (0: none, and no
+// TOTDEV). The history's memory is reserved, not touched, until readings fill it.
+LiveStability make_live_stability(double tau0, long max_af, long history_readings = 0);
 
-// Adds the next phase reading (s), tau0 after the one before.
-void live_add(LiveStability& live, double x);
+// Adds the next phase reading (s), tau0 after the one before; mjd is its
+// time, kept for the first reading of a segment.
+void live_add(LiveStability& live, double x, double mjd = 0);
 
 // A gap: the next reading starts a new segment; no term spans the gap.
 void live_gap(LiveStability& live);
@@ -53,9 +28,13 @@ void live_gap(LiveStability& live);
 // Forgets everything (after warm-up, say); the factors stay.
 void live_restart(LiveStability& live);
 
-// The kind's rows at every factor with terms (not TOTDEV: it needs the whole
-// record). The noise type comes from the bias ratios of the current segment
-// at every factor (the method for short series), the bounds from it.
+// The kind's rows at every factor with terms. The noise type comes from the
+// bias ratios of the current segment at every factor (the method for short
+// series), the bounds from it. TOTDEV comes from the history as a file's
+// table of the same readings would, with the longest segment's noise type.
 std::vector<StabPoint> live_table(const LiveStability& live, StabKind kind);
+
+// The history's segments as series (views into live.history).
+std::vector<PhaseSeries> live_history_series(const LiveStability& live);
 
 }  // namespace vdoc

@@ -8,15 +8,30 @@
 
 namespace vdoc {
 
-LiveRun live_run;
-
 namespace {
 
 constexpr uint32_t seconds_per_week = 604800;
 void start_sums() {
-  live_run.pps = make_live_stability(1.0, live_max_af);
-  live_run.osc = make_live_stability(1.0, live_max_af);
+  live_run.pps = make_live_stability(1.0, live_max_af, live_history_readings);
+  live_run.osc = make_live_stability(1.0, live_max_af, live_history_readings);
   live_run.started = true;
+}
+
+// The Modified Julian Date of the reading, from the date and time the
+// receiver last reported (0 before it has reported a date).
+double reading_mjd() {
+  const RcvrStatus& r = rcvr_status;
+  if (r.year == 0 || r.month < 1 || r.month > 12 || r.day < 1) return 0;
+  return static_cast<double>(modified_julian_day(r.year, r.month, r.day)) +
+         (r.hours * 3600.0 + r.minutes * 60.0 + r.seconds) / 86400.0;
+}
+
+// TOTDEV is due again once the history has grown by a thousandth since it
+// was last computed, and by ten readings.
+bool totdev_due() {
+  if (live_run.totdev_at < 0) return true;
+  const long since = live_run.readings - live_run.totdev_at;
+  return since >= 10 && since * 1000 >= static_cast<long>(live_run.pps.history.size());
 }
 
 }  // namespace
@@ -40,9 +55,10 @@ void live_stability_sample() {
   live_run.have_last = true;
   live_run.last_tow = tow;
   ++live_run.readings;
-  live_add(live_run.pps, static_cast<double>(rcvr_status.pps_offset) * 1e-9);
+  const double mjd = reading_mjd();
+  live_add(live_run.pps, static_cast<double>(rcvr_status.pps_offset) * 1e-9, mjd);
   live_run.osc_phase += static_cast<double>(rcvr_status.osc_offset) * 1e-9;  // ppb over 1 s
-  live_add(live_run.osc, live_run.osc_phase);
+  live_add(live_run.osc, live_run.osc_phase, mjd);
 }
 
 void live_stability_restart() {
@@ -54,6 +70,7 @@ void live_stability_restart() {
   live_run.have_last = false;
   live_run.readings = 0;
   live_run.tables_at = -1;
+  live_run.totdev_at = -1;
   live_run.lock_seen = false;
   log_line("#! stability statistics restarted at tow %lu\n", static_cast<unsigned long>(rcvr_status.tow));
 }
@@ -61,12 +78,32 @@ void live_stability_restart() {
 const std::vector<StabPoint>& live_stability_table(int source, StabKind kind) {
   if (live_run.started && (live_run.tables_at < 0 || live_run.readings - live_run.tables_at >= 10)) {
     for (int k = 0; k < stab_kind_count; ++k) {
+      if (static_cast<StabKind>(k) == StabKind::totdev) continue;
       live_run.tables[0][k] = live_table(live_run.pps, static_cast<StabKind>(k));
       live_run.tables[1][k] = live_table(live_run.osc, static_cast<StabKind>(k));
     }
     live_run.tables_at = live_run.readings;
   }
+  if (kind == StabKind::totdev && live_run.started && totdev_due()) {
+    const int k = static_cast<int>(StabKind::totdev);
+    live_run.tables[0][k] = live_table(live_run.pps, StabKind::totdev);
+    live_run.tables[1][k] = live_table(live_run.osc, StabKind::totdev);
+    live_run.totdev_at = live_run.readings;
+  }
   return live_run.tables[source == 0 ? 0 : 1][static_cast<int>(kind)];
+}
+
+PhaseRecord live_stability_record(int source) {
+  const LiveStability& live = source == 0 ? live_run.pps : live_run.osc;
+  PhaseRecord record;
+  record.tau0 = live.tau0;
+  record.x = live.history;
+  std::size_t first = 0;
+  for (const LiveSegment& s : live.history_segments) {
+    record.segments.push_back(TimedSegment{s.mjd, first, static_cast<std::size_t>(s.count)});
+    first += static_cast<std::size_t>(s.count);
+  }
+  return record;
 }
 
 void live_stability_log_tables() {
@@ -93,7 +130,5 @@ void live_stability_log_tables() {
     }
   }
 }
-
-void reset_live_stability() { live_run = LiveRun{}; }
 
 }  // namespace vdoc

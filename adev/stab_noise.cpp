@@ -1,8 +1,8 @@
 // Identifying the dominant power-law noise at one averaging factor: the
 // lag-1 autocorrelation of the decimated phase, differenced until it is
 // stationary, and for short series the bias ratio B1 of the standard to the
-// Allan variance, with the ratio R(n) of the modified to the Allan variance
-// telling white from flicker phase noise.
+// Allan variance, with the ratio R(n) of the modified to the overlapping Allan
+// variance telling white from flicker phase noise.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -13,9 +13,9 @@ namespace vdoc {
 
 namespace {
 
-// Fewer decimated readings than this leave the autocorrelation too
-// scattered to trust; the bias ratios take over.
-constexpr long autocorrelation_min_points = 30;
+// Fewer frequency averages over af intervals than this leave the
+// autocorrelation too scattered to trust; the bias ratios take over.
+constexpr long autocorrelation_min_averages = 30;
 
 bool is_hadamard(StabKind kind) { return kind == StabKind::hdev || kind == StabKind::ohdev; }
 
@@ -142,9 +142,12 @@ std::optional<int> bias_ratio_alpha(StabKind kind, const PhaseSeries& s, long af
   const StabKind counted = kind == StabKind::hdev ? StabKind::adev : kind == StabKind::ohdev ? StabKind::oadev : kind;
   const double n = static_cast<double>(stab_value(counted, s, af).n);
   if (averages < 2 || allan <= 0 || n < 2) return std::nullopt;
+  // R(n) against the overlapping Allan variance, as Stable32 forms it.
   const StabValue mod = stab_value(StabKind::mdev, s, af);
-  const std::optional<double> rn =
-      mod.n > 0 ? std::optional<double>((mod.sigma * mod.sigma) / (allan * allan)) : std::nullopt;
+  const double overlapping = stab_value(StabKind::oadev, s, af).sigma;
+  const std::optional<double> rn = mod.n > 0 && overlapping > 0
+                                       ? std::optional<double>((mod.sigma * mod.sigma) / (overlapping * overlapping))
+                                       : std::nullopt;
   return stab_alpha_from_ratios(standard / (allan * allan), n, rn, af);
 }
 
@@ -162,8 +165,8 @@ int stab_alpha_from_ratios(double b1, double n, std::optional<double> rn, long a
 std::optional<int> stab_noise_alpha(StabKind kind, const PhaseSeries& s, long af) {
   if (!stab_kind_has_bounds(kind) || af < 1) return std::nullopt;
   if (af > stab_max_af(kind, s.x.size()) / 2) return std::nullopt;  // too few averages: see stab_table
-  const long points = static_cast<long>((s.x.size() - 1) / af) + 1;
-  if (points >= autocorrelation_min_points) return autocorrelation_alpha(s, af, is_hadamard(kind) ? 3 : 2);
+  const long averages = static_cast<long>((s.x.size() - 1) / af);
+  if (averages >= autocorrelation_min_averages) return autocorrelation_alpha(s, af, is_hadamard(kind) ? 3 : 2);
   return bias_ratio_alpha(kind, s, af);
 }
 

@@ -50,8 +50,8 @@ struct LogHeader {
 };
 
 std::optional<LogHeader> parse_header(const std::string& line) {
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr char months[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int h, m, s, day, year;
   unsigned interval;
   char scale[4], month[4];

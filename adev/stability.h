@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vdoc {
+#include "state/stab_point.h"
 
-enum class StabKind { adev, oadev, mdev, tdev, hdev, ohdev, totdev, mtie, tierms };
-constexpr int stab_kind_count = 9;
+namespace vdoc {
 
 // The kind's lower-case name ("adev" ...), and the kind of a name.
 std::string_view stab_kind_name(StabKind kind);
@@ -60,7 +59,8 @@ std::optional<int> stab_noise_alpha(StabKind kind, const PhaseSeries& s, long af
 
 // The noise type from the bias ratio B1 (standard over Allan variance of
 // the frequency averages, judged for n terms) and, telling white from
-// flicker phase noise, R(n) (modified over Allan variance; empty: white).
+// flicker phase noise, R(n) (modified over overlapping Allan variance;
+// empty: white).
 int stab_alpha_from_ratios(double b1, double n, std::optional<double> rn, long af);
 
 // Equivalent degrees of freedom of a kind's estimate for noise alpha;
@@ -69,16 +69,6 @@ double stab_edf(StabKind kind, int alpha, long af, std::size_t readings);
 
 // Quantile of the chi-squared distribution with edf degrees of freedom.
 double chi_squared_quantile(double p, double edf);
-
-// One row of a table: the deviation with its noise type and bounds.
-struct StabPoint {
-  long af = 0;
-  double tau = 0;   // s
-  long n = 0;
-  std::optional<int> alpha;
-  std::optional<double> min, max;  // 68.3 % bounds
-  double sigma = 0;
-};
 
 // The row at af; alpha_at_long_tau is the noise type taken where af is too
 // long to identify its own (empty: identified at af regardless).

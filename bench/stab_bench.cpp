@@ -64,10 +64,11 @@ STAB_KIND_BENCH(mtie)
 STAB_KIND_BENCH(tierms)
 
 // The live statistics' cost of one reading, octave factors up to 2^17
-// (tau to 36 h at 1 s), after a million readings already taken.
+// (tau to 36 h at 1 s), after a million readings already taken, with the
+// run's 30-day history (its oldest day dropped once it holds 31).
 void BM_StabLiveReading(benchmark::State& state) {
   const std::vector<double>& x = million_readings();
-  LiveStability live = make_live_stability(1.0, 131072);
+  LiveStability live = make_live_stability(1.0, 131072, 30L * 86400);
   for (double v : x) live_add(live, v);
   std::size_t i = 0;
   for (auto _ : state) {
@@ -88,5 +89,17 @@ void BM_StabLiveTables(benchmark::State& state) {
     for (int k = 0; k < stab_kind_count; ++k) benchmark::DoNotOptimize(live_table(live, static_cast<StabKind>(k)));
 }
 BENCHMARK(BM_StabLiveTables)->Unit(benchmark::kMicrosecond);
+
+// TOTDEV on demand from a full 30-day history at 1 s (2.6 million readings),
+// every octave factor to 2^17 with noise type and bounds.
+void BM_StabLiveTotdevThirtyDays(benchmark::State& state) {
+  const std::vector<double>& x = million_readings();
+  constexpr long days30 = 30L * 86400;
+  LiveStability live = make_live_stability(1.0, 131072, days30);
+  for (long i = 0; i < days30; ++i) live_add(live, x[static_cast<std::size_t>(i) % x.size()] + 1e-9 * (i / 1000000));
+  for (auto _ : state) benchmark::DoNotOptimize(live_table(live, StabKind::totdev));
+  state.counters["readings"] = static_cast<double>(live.history.size());
+}
+BENCHMARK(BM_StabLiveTotdevThirtyDays)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/program_state.h"
 
 #include "adev/adev_q.h"
-#include "adev/stab_live_run.h"
 #include "core/no_data.h"
 #include "core/service_status.h"
 #include "core/status_builder.h"
@@ -47,7 +46,6 @@ void reset_program_state() {
   reset_position_panel();
   reset_sat_panel();
   reset_adev();
-  reset_live_stability();
   reset_log();
   reset_query_cycle();
   reset_packet_reader();

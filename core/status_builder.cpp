@@ -154,7 +154,6 @@ void copy_stability(SnapshotStability& out, int source) {
   out.readings = live_run.readings;
   for (int k = 0; k < stab_kind_count && out.kinds < SNAPSHOT_STAB_KINDS; ++k) {
     const StabKind kind = static_cast<StabKind>(k);
-    if (kind == StabKind::totdev) continue;  // needs the whole record: vdoc-stab --log
     SnapshotStabTable& t = out.table[out.kinds++];
     std::snprintf(t.kind, sizeof t.kind, "%s", std::string(stab_kind_name(kind)).c_str());
     for (const StabPoint& p : live_stability_table(source, kind)) {

@@ -6,6 +6,7 @@
 #include "state/counters.h"
 #include "state/disc_params.h"
 #include "state/graph_state.h"
+#include "state/live_stability.h"
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
@@ -49,6 +50,7 @@ void reset_shared_state() {
   drawing = ScreenDrawing{};
   plot = PlotState{};
   graph = GraphState{};
+  live_run = LiveRun{};
 }
 
 }  // namespace vdoc

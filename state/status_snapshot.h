@@ -59,7 +59,7 @@ struct SnapshotAdevTable {
 };
 
 // The live stability statistics of one source: every kind kept live, octave taus.
-constexpr int SNAPSHOT_STAB_KINDS = 8;
+constexpr int SNAPSHOT_STAB_KINDS = 9;
 constexpr int SNAPSHOT_STAB_TAUS = 18;
 
 struct SnapshotStabRow {
@@ -74,7 +74,7 @@ struct SnapshotStabRow {
 };
 
 struct SnapshotStabTable {
-  char kind[8] = "";  // adev, oadev, mdev, tdev, hdev, ohdev, mtie, tierms
+  char kind[8] = "";  // adev, oadev, mdev, tdev, hdev, ohdev, totdev, mtie, tierms
   uint8_t rows = 0;
   SnapshotStabRow row[SNAPSHOT_STAB_TAUS];
 

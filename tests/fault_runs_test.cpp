@@ -51,7 +51,7 @@ const std::regex log_line_kinds[] = {
     std::regex(R"(#! (operator command \(keys? [^)]+\)|log switched (on|off) by the operator \(key l\)).*: at tow \d+)"),
     std::regex(R"(#! stability gap: tow \d+ after tow \d+, new segment)"),
     std::regex(R"(#  (PPS|OSC) stability over \d+ readings in \d+ segments - tau0=1 secs \(.*\))"),
-    std::regex(R"(# (adev|oadev|mdev|tdev|hdev|ohdev|mtie|tierms) +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"
+    std::regex(R"(# (adev|oadev|mdev|tdev|hdev|ohdev|totdev|mtie|tierms) +\d+ tau  \d\.\d{4}e[-+]\d\d \(n=\d+\))"
                R"(( +-?\d \[\d\.\d{4}e[-+]\d\d \d\.\d{4}e[-+]\d\d\])?)"),
 };
 

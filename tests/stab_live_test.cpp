@@ -25,6 +25,10 @@ namespace {
 
 void reading_at(uint32_t tow, float pps_ns) {
   rcvr_status.year = 2027;
+  rcvr_status.month = 1;
+  rcvr_status.day = 3;
+  rcvr_status.minutes = static_cast<uint8_t>(tow / 60 % 60);
+  rcvr_status.seconds = static_cast<uint8_t>(tow % 60);
   rcvr_status.tow = tow;
   rcvr_status.pps_offset = pps_ns;
   rcvr_status.osc_offset = 0.01f;
@@ -57,7 +61,7 @@ TEST(StabLive, ExitTablesEqualVdocStabOfTheSameLog) {
 
   // The live factors are powers of two for every kind, MTIE's too.
   const RunResult stab =
-      run_program({binary_dir() + "/vdoc-stab", "--log", "--csv", "--kinds=adev,oadev,mdev,tdev,hdev,ohdev,mtie,tierms",
+      run_program({binary_dir() + "/vdoc-stab", "--log", "--csv", "--kinds=adev,oadev,mdev,tdev,hdev,ohdev,totdev,mtie,tierms",
                    "--af=1,2,4,8,16,32,64,128,256,512,1024,2048", folder.path() + "/RIZED.LOG"});
   ASSERT_EQ(stab.status, 0) << stab.output;
   EXPECT_NE(stab.output.find("readings in 3 segments"), std::string::npos) << stab.output;  // before GPS time, and the silence
@@ -84,6 +88,13 @@ TEST(StabLive, AStepInTheTimeOfWeekPartsTheRecord) {
   EXPECT_EQ(live_run.pps.segment_sizes, std::vector<long>{10});
   EXPECT_EQ(live_run.pps.in_segment, 5);
   EXPECT_EQ(live_run.gaps, 1u);
+  // The record an export writes: both segments, the PPS offsets in seconds.
+  const PhaseRecord record = live_stability_record(0);
+  ASSERT_EQ(record.segments.size(), 2u);
+  EXPECT_EQ(record.segments[1].first, 10u);
+  EXPECT_EQ(record.segments[1].count, 5u);
+  EXPECT_DOUBLE_EQ(record.x[10], 120e-9);
+  EXPECT_DOUBLE_EQ(record.segments[1].mjd, 61408 + 120 / 86400.0);  // 2027-01-03 00:02:00
   reading_at(124, 0);  // a repeated time of week is no next reading: a gap
   EXPECT_EQ(live_run.gaps, 2u);
   EXPECT_EQ(live_run.pps.in_segment, 1);

@@ -81,9 +81,12 @@ TEST(StabStatus, TheSnapshotHoldsTheLiveTables) {
   ASSERT_TRUE(s);
   for (const SnapshotStability* st : {&s->pps_stability, &s->osc_stability}) {
     EXPECT_EQ(st->readings, 100);
-    ASSERT_EQ(st->kinds, 8);
+    ASSERT_EQ(st->kinds, 9);
     EXPECT_STREQ(st->table[0].kind, "adev");
-    EXPECT_STREQ(st->table[7].kind, "tierms");
+    EXPECT_STREQ(st->table[6].kind, "totdev");
+    EXPECT_STREQ(st->table[8].kind, "tierms");
+    EXPECT_EQ(st->table[6].row[0].terms, 98);  // TOTDEV from the history: N - 2 terms
+    EXPECT_TRUE(st->table[6].row[0].bounded);
     const std::vector<StabPoint>& oadev = live_stability_table(st == &s->pps_stability ? 0 : 1, StabKind::oadev);
     ASSERT_EQ(st->table[1].rows, oadev.size());
     EXPECT_EQ(st->table[1].row[0].deviation, oadev[0].sigma);

@@ -67,11 +67,17 @@ StabKind kind_of_table(const std::string& file) {
   return *stab_kind_from_name(name);
 }
 
-// Rows where the noise type identified here is not Stable32's, with ours:
-// in the counter's all-tau ADEV table, isolated white-PM averaging factors
-// Stable32 called flicker PM or white FM; in PHASE.DAT's octave TOTDEV, two
-// factors where Stable32's octave run disagrees with its own all-tau run
-// (which is matched) at the neighbouring factors.
+// Rows where the noise type identified here is not Stable32's, with ours.
+// In the counter's all-tau ADEV table, ten factors of white phase noise
+// that Stable32 calls flicker PM or white FM: they are exactly the factors
+// where the decimated phase, with its trend (frequency offset and drift)
+// left in, has a lag-1 autocorrelation above 1/3, so that its delta reaches
+// 0.25 and it is differenced once more. Stable32 evidently takes the
+// autocorrelation before removing the trend; the trend, not the noise, then
+// decides the type. The method removes the trend first, and so do we.
+// In PHASE.DAT's octave TOTDEV, two factors where Stable32's octave run
+// keeps the white FM of the factor before, while its own all-tau run (which
+// is matched) finds flicker PM at the neighbouring factors 127 and 129.
 struct AlphaException {
   std::string table;
   long af;
@@ -81,8 +87,7 @@ const std::vector<AlphaException> alpha_exceptions = {
     {"tic-53230a/adev.csv", 126, 2},   {"tic-53230a/adev.csv", 190, 2},   {"tic-53230a/adev.csv", 360, 2},
     {"tic-53230a/adev.csv", 408, 2},   {"tic-53230a/adev.csv", 789, 2},   {"tic-53230a/adev.csv", 890, 2},
     {"tic-53230a/adev.csv", 1004, 2},  {"tic-53230a/adev.csv", 1370, 2},  {"tic-53230a/adev.csv", 1658, 2},
-    {"tic-53230a/adev.csv", 1824, 2},  {"tic-53230a/adev.csv", 1868, 2},  {"tic-53230a/adev.csv", 1913, 2},
-    {"tic-53230a/adev.csv", 2054, 2},  {"phasedat/totdev_octave.csv", 128, 1},
+    {"tic-53230a/adev.csv", 1824, 2},  {"phasedat/totdev_octave.csv", 128, 1},
     {"phasedat/totdev_octave.csv", 256, 1},
 };
 
@@ -277,7 +282,8 @@ namespace {
 
 // A long record fed one reading at a time, with a gap and then a restart:
 // every kind the live sums keep equals the file's statistics of the same
-// readings, segment for segment.
+// readings, segment for segment; TOTDEV, from the history, equals the file's
+// table row for row, noise type and bounds included.
 TEST(LiveStability, EqualsTheFileStatisticsOfTheSameReadings) {
   std::vector<double> x;
   uint64_t n = 99;
@@ -287,7 +293,7 @@ TEST(LiveStability, EqualsTheFileStatisticsOfTheSameReadings) {
     x.push_back((walk += 1e-12 * (static_cast<double>(n) / 2147483647.0 - 0.5)) + 1e-9 * ((i * 7919) % 101) / 101.0);
   }
   const std::span<const double> all(x);
-  LiveStability live = make_live_stability(1.0, 4096);
+  LiveStability live = make_live_stability(1.0, 4096, 40000);
   for (int i = 0; i < 18000; ++i) live_add(live, x[i]);
   live_gap(live);
   for (int i = 18000; i < 30000; ++i) live_add(live, x[i]);
@@ -296,19 +302,23 @@ TEST(LiveStability, EqualsTheFileStatisticsOfTheSameReadings) {
     for (int k = 0; k < stab_kind_count; ++k) {
       const StabKind kind = static_cast<StabKind>(k);
       const std::vector<StabPoint> rows = live_table(l, kind);
-      if (kind == StabKind::totdev) {
-        EXPECT_TRUE(rows.empty());
-        continue;
-      }
-      std::size_t with_terms = 0;  // of the factors 1 .. 4096
-      for (long af = 1; af <= 4096; af *= 2) with_terms += stab_value(kind, segments, af).n > 0;
-      EXPECT_EQ(rows.size(), with_terms) << stab_kind_name(kind);
-      for (const StabPoint& p : rows) {
+      std::vector<long> afs;  // the factors 1 .. 4096 with terms
+      for (long af = 1; af <= 4096; af *= 2)
+        if (stab_value(kind, segments, af).n > 0) afs.push_back(af);
+      ASSERT_EQ(rows.size(), afs.size()) << stab_kind_name(kind);
+      const std::vector<StabPoint> file = stab_table(kind, segments, afs);
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const StabPoint& p = rows[i];
         SCOPED_TRACE(std::string(stab_kind_name(kind)) + " af " + std::to_string(p.af));
-        const StabValue v = stab_value(kind, segments, p.af);
-        EXPECT_EQ(p.n, v.n);
-        EXPECT_NEAR(p.sigma / v.sigma, 1, 1e-9);
+        EXPECT_EQ(p.af, file[i].af);
+        EXPECT_EQ(p.n, file[i].n);
+        EXPECT_NEAR(p.sigma / file[i].sigma, 1, 1e-9);
         EXPECT_EQ(p.alpha.has_value(), stab_kind_has_bounds(kind));
+        if (kind == StabKind::totdev) {
+          EXPECT_EQ(p.alpha, file[i].alpha);
+          EXPECT_EQ(p.min, file[i].min);
+          EXPECT_EQ(p.max, file[i].max);
+        }
         if (p.min) {
           EXPECT_LT(*p.min, p.sigma);
         }
@@ -320,6 +330,51 @@ TEST(LiveStability, EqualsTheFileStatisticsOfTheSameReadings) {
   for (int i = 25000; i < 30000; ++i) live_add(live, x[i]);
   const PhaseSeries after_restart{all.subspan(25000), 1.0};
   expect_same(live, std::span(&after_restart, 1));
+}
+
+// After a gap the live noise type is the current segment's alone: loud
+// white phase noise before the gap does not make the quiet white frequency
+// noise after it look like phase noise.
+TEST(LiveStability, NoiseTypeAfterAGapIsTheCurrentSegments) {
+  LiveStability live = make_live_stability(1.0, 16);
+  uint64_t n = 5;
+  auto uniform = [&n] { return static_cast<double>(n = n * 16807 % 2147483647) / 2147483647.0 - 0.5; };
+  for (int i = 0; i < 5000; ++i) live_add(live, 1e-6 * uniform());
+  live_gap(live);
+  double phase = 0;
+  for (int i = 0; i < 5000; ++i) live_add(live, phase += 1e-12 * uniform());
+  for (StabKind kind : {StabKind::adev, StabKind::oadev, StabKind::mdev}) {
+    const std::vector<StabPoint> rows = live_table(live, kind);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const StabPoint& p : rows) EXPECT_EQ(p.alpha, 0) << stab_kind_name(kind) << " af " << p.af;
+  }
+}
+
+// A history that has dropped its oldest readings: TOTDEV is that of the
+// readings kept, the first segment cut at the front with its time moved on.
+TEST(LiveStability, HistoryKeepsTheNewestReadings) {
+  std::vector<double> x;
+  for (int i = 0; i < 1000; ++i) x.push_back(1e-9 * ((i * 7919) % 101) + 1e-12 * i * i);
+  LiveStability live = make_live_stability(1.0, 64, 300);
+  for (int i = 0; i < 500; ++i) live_add(live, x[i], 60000.0 + i / 86400.0);
+  live_gap(live);
+  for (int i = 500; i < 700; ++i) live_add(live, x[i], 61000.0 + (i - 500) / 86400.0);
+  // Dropped down to 300 readings each time 310 were held, at the last one too.
+  ASSERT_EQ(live.history.size(), 300u);
+  ASSERT_EQ(live.history_segments.size(), 2u);
+  EXPECT_EQ(live.history_segments[0].count, 100);
+  EXPECT_NEAR(live.history_segments[0].mjd, 60000.0 + 400 / 86400.0, 1e-9);
+  EXPECT_EQ(live.history_segments[1].mjd, 61000.0);
+  const std::span<const double> all(x);
+  const PhaseSeries kept[] = {{all.subspan(400, 100), 1.0}, {all.subspan(500, 200), 1.0}};
+  const std::vector<StabPoint> rows = live_table(live, StabKind::totdev);
+  ASSERT_FALSE(rows.empty());
+  for (const StabPoint& p : rows) {
+    const StabValue v = stab_value(StabKind::totdev, kept, p.af);
+    EXPECT_EQ(p.n, v.n) << p.af;
+    EXPECT_NEAR(p.sigma / v.sigma, 1, 1e-12) << p.af;
+  }
+  EXPECT_TRUE(live_table(make_live_stability(1.0, 64), StabKind::totdev).empty());  // no history, no TOTDEV
 }
 
 }  // namespace

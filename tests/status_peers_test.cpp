@@ -216,9 +216,11 @@ TEST(E2eBrowser, ThePageShowsTheLockStateAndTheNextSecondASecondLater) {
           bool bounded = false;
           for (const json& t : tables) {
             if (t["rows"].empty()) return false;
+            // TOTDEV, from the history as for a file, has bounds sooner than the curves drawn at first.
+            if (t["kind"] == "totdev") continue;
             for (const json& r : t["rows"]) bounded |= !r["max"].is_null();
           }
-          if (tables.size() != 8 || !bounded) return false;
+          if (tables.size() != 9 || !bounded) return false;
         }
         return true;
       },
@@ -233,7 +235,7 @@ TEST(E2eBrowser, ThePageShowsTheLockStateAndTheNextSecondASecondLater) {
   // Every kind chosen: a curve for each.
   browser.evaluate("document.querySelectorAll('#stab_kinds input').forEach((b) => { b.checked = true;"
                    " b.dispatchEvent(new Event('change')); })");
-  EXPECT_EQ(page_value(browser, drawn), "pps 8 true true, osc 8 true true");
+  EXPECT_EQ(page_value(browser, drawn), "pps 9 true true, osc 9 true true");
 }
 
 namespace {

@@ -1,0 +1,7 @@
+#include "state/live_stability.h"
+
+namespace vdoc {
+
+LiveRun live_run;
+
+}  // namespace vdoc
