@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "core/hook_events.h"
 #include "core/log_reopen.h"
 #include "core/no_data.h"
 #include "core/options.h"
 #include "core/status_builder.h"
-#include "core/service_status.h"
+#include "core/timing_observers.h"
 #include "keys/keys.h"
 #include "log/log.h"
 #include "platform/console.h"
@@ -17,8 +16,6 @@
 #include "reports/panels.h"
 #include "serial/com.h"
 #include "serial/math_faults.h"
-#include "net/time_feed.h"
-#include "state/rcvr_status.h"
 #include "serial/packets.h"
 #include "tsip/query_cycle.h"
 #include "tsip/reader.h"
@@ -50,12 +47,6 @@ constexpr Route report_routes[] = {
     {0xBB, decode_report_bb},
 };
 
-void decode_primary_timing_and_query() {
-  decode_primary_timing();
-  time_feed_report(rcvr_status, current_packet().received_ns);
-  query_cycle_step();  // whether or not the report was accepted
-}
-
 // 0x8F sub-codes with a decoder.
 constexpr Route sub_code_routes[] = {
     {0x15, decode_datum},               {0x41, decode_mfg_params},
@@ -63,8 +54,8 @@ constexpr Route sub_code_routes[] = {
     {0xA0, decode_dac_settings},        {0xA1, decode_osc_sense},
     {0xA2, decode_timing_mode},         {0xA5, decode_broadcast_masks},
     {0xA7, decode_sat_solutions},       {0xA8, decode_disc_params},
-    {0xA9, decode_survey_params},       {0xAB, decode_primary_timing_and_query},
-    {0xAC, decode_supplemental_and_note},
+    {0xA9, decode_survey_params},       {0xAB, take_primary_timing},
+    {0xAC, take_supplemental_timing},
 };
 
 template <size_t N>
@@ -90,8 +81,6 @@ int wait_check() {
   if (data_ms < 0) return watchdog_ms;
   return watchdog_ms < 0 ? data_ms : std::min(data_ms, watchdog_ms);
 }
-
-void status_compared() { service_status_update(true); }
 
 }  // namespace
 
@@ -119,7 +108,6 @@ namespace {
 void run_loop() {
   no_data_start();
   com_set_wait_check(wait_check);
-  set_change_handlers(hook_events_tell, status_compared);
   for (;;) {
     math_faults_count();  // once a pass: the faults of the last packet or key
     service_watchdog();   // also while the line keeps the loop from waiting

@@ -13,10 +13,8 @@
 #include "platform/events.h"
 #include "platform/hook_runner.h"
 #include "reports/decoders.h"
-#include "reports/panels.h"
 #include "reports/position.h"
 #include "reports/satellites.h"
-#include "reports/status_panel.h"
 #include "serial/com.h"
 #include "state/reset.h"
 #include "state/screen_picture.h"
@@ -38,10 +36,6 @@ void reset_program_state() {
   reset_service_status();
   reset_hook_runner();
   reset_keys();
-  reset_primary_timing();
-  reset_supplemental_timing();
-  reset_status_panel();
-  reset_panels();
   reset_filters();
   reset_position_panel();
   reset_sat_panel();

@@ -293,9 +293,7 @@ void status_when_idle() {
   if (status_snapshots_wanted()) publish(When::CHANGED);
 }
 
-void decode_supplemental_and_note() {
-  decode_supplemental_timing();
-  if (pkt_flags != 0) return;
+void status_after_supplemental() {
   status_seen = true;
   pictures_after_second();
   if (!status_snapshots_wanted()) return;

@@ -17,8 +17,9 @@ void status_after_packet();
 // when they changed.
 void status_when_idle();
 
-// The supplemental timing report, noting that one was accepted.
-void decode_supplemental_and_note();
+// After each accepted supplemental timing report: notes that one was, adds
+// it to the snapshot's history and writes the pictures due at this second.
+void status_after_supplemental();
 
 // The signal-level report, noting that the satellites have been listed.
 void decode_signal_levels_and_note();

@@ -22,7 +22,6 @@ namespace vdoc {
 
 std::FILE* log_file = nullptr;
 uint32_t log_elapsed = 0;
-uint8_t logged_rcvr_mode = 7, logged_gps_status = 0, logged_disc_mode = 0, logged_disc_activity = 0;
 bool log_in_blocks = false;
 
 namespace {
@@ -316,14 +315,11 @@ void reset_log() {
   gap_causes = 0;
   have_row = have_written_row = false;
   last_row_tow = written_row_tow = block_row_tow = 0;
-  logged_rcvr_mode = 7;
-  logged_gps_status = logged_disc_mode = logged_disc_activity = 0;
   block_len = 0;
   block_lines = 0;
   block_has_row = false;
   unsynced_lines = 0;
   log_in_blocks = false;
-  reset_change_handlers();
 }
 
 void log_open() {

@@ -8,16 +8,18 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "state/counters.h"
 #include "state/log_health.h"
+#include "state/status_words.h"
 
 namespace vdoc {
 
 extern std::FILE* log_file;      // null while the log is not open
 extern uint32_t log_elapsed;     // supplemental reports since the last data row; wider than
                                  // the interval, so that interval + 1 does not wrap
-extern uint8_t logged_rcvr_mode, logged_gps_status, logged_disc_mode, logged_disc_activity;
 extern bool log_in_blocks;  // lines go to the file in large blocks (batch runs)
 
 // Drops an open log without writing to it and forgets what was logged.
@@ -37,7 +39,18 @@ void log_write_row();
 void log_row_spoiled();
 void log_leap_second();
 void log_utc_offset(int16_t new_offset);
-void log_status_changes();
+// One "#!" line (and event line) per status code or alarm word that differs
+// between before and after, in the order of status_change_lines.
+void log_status_changes(const StatusWords& before, const StatusWords& after);
+
+// The status-change lines, without "#! ": the four status codes, then the
+// two alarm words (with the texts of the bits that changed), each ending
+// ": at tow N".
+struct StatusChangeLine {
+  bool alarm;  // an alarm word's, else a status code's
+  std::string text;
+};
+std::vector<StatusChangeLine> status_change_lines(const StatusWords& before, const StatusWords& after, uint32_t tow);
 
 // Once per accepted supplemental report: while logging is wanted but the
 // file could not be opened, tries again every log interval.
@@ -69,15 +82,6 @@ enum GapCause : uint8_t {
   GAP_LOG_ERROR = 4,     // the log could not be opened or written
   GAP_OPERATOR = 8,      // the operator switched the log off
 };
-
-// Told of each status or alarm change as log_status_changes finds it, with
-// the text of its "#!" line (without "#! "), and after each accepted
-// supplemental report once its status has been compared. Registered by the
-// program above this library.
-using ChangeHandler = void (*)(bool alarm, const char* text);
-using StatusHandler = void (*)();
-void set_change_handlers(ChangeHandler on_change, StatusHandler on_status);
-void reset_change_handlers();
 
 // Appends one line (format ends with "\n") to the open log; does nothing
 // while logging is off. A line that cannot be written is counted.

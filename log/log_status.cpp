@@ -1,8 +1,8 @@
-// The status-change lines: one per status field or alarm word that changed
-// since the last accepted supplemental report, in the log and on standard
-// error.
+// The status-change lines: one per status field or alarm word that an
+// accepted supplemental report changed, in the log and on standard error.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "display/code_text_tables.h"
 #include "display/format_text.h"
@@ -16,34 +16,27 @@ namespace {
 
 struct StatusField {
   const char* lead_in;
-  uint8_t RcvrStatus::*current;
-  uint8_t* logged;
+  uint8_t StatusWords::*code;
   const CodeTable& texts;
 };
 
 const StatusField status_fields[] = {
-    {"#! new reciever mode: ", &RcvrStatus::rcvr_mode, &logged_rcvr_mode, rcvr_mode_texts},
-    {"#! new gps status: ", &RcvrStatus::gps_status, &logged_gps_status, gps_status_texts},
-    {"#! new discipline mode: ", &RcvrStatus::disc_mode, &logged_disc_mode, disc_mode_texts},
-    {"#! new discipline state: ", &RcvrStatus::disc_activity, &logged_disc_activity, disc_activity_texts},
+    {"new reciever mode: ", &StatusWords::rcvr_mode, rcvr_mode_texts},
+    {"new gps status: ", &StatusWords::gps_status, gps_status_texts},
+    {"new discipline mode: ", &StatusWords::disc_mode, disc_mode_texts},
+    {"new discipline state: ", &StatusWords::disc_activity, disc_activity_texts},
 };
 
 struct AlarmWord {
   const char* lead_in;  // with the new word
-  uint16_t RcvrStatus::*current;
-  uint16_t RcvrStatus::*logged;
+  uint16_t StatusWords::*word;
   std::span<const AlarmLine> lines;
 };
 
 const AlarmWord alarm_words[] = {
-    {"#! new critical alarm state %04X:  ", &RcvrStatus::critical_alarms, &RcvrStatus::logged_critical_alarms,
-     critical_alarm_lines},
-    {"#! new minor alarm state %04X:  ", &RcvrStatus::minor_alarms, &RcvrStatus::logged_minor_alarms,
-     minor_alarm_lines},
+    {"new critical alarm state %04X:  ", &StatusWords::critical_alarms, critical_alarm_lines},
+    {"new minor alarm state %04X:  ", &StatusWords::minor_alarms, minor_alarm_lines},
 };
-
-ChangeHandler change_handler = nullptr;
-StatusHandler status_handler = nullptr;
 
 std::string format_code(const char* format, unsigned code) {
   char text[64];
@@ -51,51 +44,39 @@ std::string format_code(const char* format, unsigned code) {
   return text;
 }
 
-// A changed status field or alarm word: an event on standard error, and a
-// "#!" line in the log while it is open.
-void report_change(std::string line, bool alarm) {
-  char tail[32];
-  format_textf(tail, sizeof tail, ": at tow %lu", static_cast<unsigned long>(rcvr_status.tow));
-  line += tail;
-  const char* text = line.c_str() + 3;  // without the "#! "
-  event_report(alarm ? EVENT_ALARM : EVENT_STATE, alarm ? EVENT_WARNING : EVENT_INFO, "%s", text);
-  log_line("%s\n", line.c_str());
-  if (change_handler) change_handler(alarm, text);
-}
-
-void compare_field(const StatusField& f) {
-  const uint8_t now = rcvr_status.*f.current;
-  if (now != *f.logged) report_change(f.lead_in + code_log_text(f.texts, now), false);
-  *f.logged = now;
-}
-
-void compare_alarms(const AlarmWord& w) {
-  const uint16_t now = rcvr_status.*w.current;
-  uint16_t& logged = rcvr_status.*w.logged;
-  if (now != logged) {
-    std::string line = format_code(w.lead_in, now);
-    for (const AlarmLine& a : w.lines)
-      if ((now ^ logged) & a.mask) line += alarm_shown(a, now).log;
-    report_change(line, true);
-  }
-  logged = now;
-}
-
 }  // namespace
 
-void log_status_changes() {
-  log_retry_due();
-  for (const StatusField& f : status_fields) compare_field(f);
-  for (const AlarmWord& w : alarm_words) compare_alarms(w);
-  log_flush();
-  if (status_handler) status_handler();
+std::vector<StatusChangeLine> status_change_lines(const StatusWords& before, const StatusWords& after, uint32_t tow) {
+  std::vector<StatusChangeLine> lines;
+  for (const StatusField& f : status_fields) {
+    const uint8_t now = after.*f.code;
+    if (now != before.*f.code) lines.push_back({false, f.lead_in + code_log_text(f.texts, now)});
+  }
+  for (const AlarmWord& w : alarm_words) {
+    const uint16_t now = after.*w.word, was = before.*w.word;
+    if (now == was) continue;
+    std::string line = format_code(w.lead_in, now);
+    for (const AlarmLine& a : w.lines)
+      if ((now ^ was) & a.mask) line += alarm_shown(a, now).log;
+    lines.push_back({true, line});
+  }
+  char tail[32];
+  format_textf(tail, sizeof tail, ": at tow %lu", static_cast<unsigned long>(tow));
+  for (StatusChangeLine& l : lines) l.text += tail;
+  return lines;
 }
 
-void reset_change_handlers() { set_change_handlers(nullptr, nullptr); }
-
-void set_change_handlers(ChangeHandler on_change, StatusHandler on_status) {
-  change_handler = on_change;
-  status_handler = on_status;
+void log_status_changes(const StatusWords& before, const StatusWords& after) {
+  log_retry_due();
+  if (before != after) {
+    // Each change: an event on standard error, and a "#!" line in the log
+    // while it is open.
+    for (const StatusChangeLine& l : status_change_lines(before, after, rcvr_status.tow)) {
+      event_report(l.alarm ? EVENT_ALARM : EVENT_STATE, l.alarm ? EVENT_WARNING : EVENT_INFO, "%s", l.text.c_str());
+      log_line("#! %s\n", l.text.c_str());
+    }
+  }
+  log_flush();
 }
 
 }  // namespace vdoc

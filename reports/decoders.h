@@ -6,13 +6,7 @@
 
 namespace vdoc {
 
-// What the timing decoders remember between reports, back to its start.
-void reset_primary_timing();
-void reset_supplemental_timing();
-
-// 0x8F sub-codes.
-void decode_primary_timing();       // 0xAB
-void decode_supplemental_timing();  // 0xAC
+// 0x8F sub-codes (the two timing reports: timing_reports.h).
 void decode_datum();                // 0x15
 void decode_mfg_params();           // 0x41
 void decode_production_params();    // 0x42

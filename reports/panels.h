@@ -4,9 +4,9 @@
 // the marked panels are painted from the state when someone looks.
 #pragma once
 
-namespace vdoc {
+#include "state/panels_state.h"
 
-using PanelShow = void (*)();
+namespace vdoc {
 
 // Paints the panel now, or marks it to be painted when someone looks.
 void mark_panel(PanelShow show);
@@ -15,6 +15,5 @@ void mark_panel(PanelShow show);
 // once). Called before anyone looks: a picture, the end of the run, a
 // change of the panels' layout.
 void draw_marked_panels();
-void reset_panels();
 
 }  // namespace vdoc

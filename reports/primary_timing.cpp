@@ -1,5 +1,6 @@
 // The primary timing report (0x8F-AB): time of week, UTC offset, timing
-// flags and calendar time; the time panel; the log's time comments.
+// flags and calendar time, checked and applied to the state; its observers
+// of reports/: the time panel and the log's time comments.
 #include <chrono>
 
 #include "display/drawn_block.h"
@@ -8,20 +9,18 @@
 #include "display/video.h"
 #include "log/log.h"
 #include "reports/panels.h"
-#include "reports/decoders.h"
-#include "reports/report_fields.h"
 #include "reports/timing_check.h"
 #include "reports/timing_reports.h"
 #include "reports/week_rollover.h"
 #include "serial/com.h"
 #include "state/counters.h"
+#include "state/panels_state.h"
 #include "state/rcvr_status.h"
-#include "tsip/reader.h"
+#include "state/timing_state.h"
 
 namespace vdoc {
 
 namespace {
-
 
 // Time status in row 0: the first entry whose bit is set (bit 0 always
 // matches the last one).
@@ -34,11 +33,6 @@ constexpr TimeStatus time_status[] = {
     {0x04, "NO time avail", LIGHT_RED}, {0x08, "NO UTC offset", LIGHT_RED}, {0x10, "USER set time", YELLOW},
     {0x01, "UTC time OK  ", GREEN},  {0x00, "GPS time OK  ", GREEN},
 };
-
-uint8_t previous_flags = 0;     // GPS time until a report says otherwise
-uint8_t previous_seconds = 99;  // no report yet
-TimeTrack time_track;           // the last report whose time was taken
-uint32_t track_reconnects = 0;  // com_reconnects at that report
 
 bool time_fields_plausible(const PrimaryReport& p) {
   return p.tow <= 604801 && p.seconds <= 61 && p.minutes <= 60 && p.hours <= 24 && p.day >= 1 && p.day <= 31 &&
@@ -54,10 +48,6 @@ void correct_rollover(PrimaryReport& p) {
   p.week = static_cast<uint16_t>(p.week + cycles * ROLLOVER_WEEKS);
 }
 
-// The panel's texts that change only with the time flags, the date and the
-// UTC offset: the last two stay for hours.
-DrawnBlock flags_block, date_block, offset_block;
-
 // The clock and the time of week change every second: fields of known
 // width, formatted only when the screen is read.
 void clock_text(const FieldValues& v, char* out) {
@@ -71,7 +61,7 @@ void tow_text(const FieldValues& v, char* out) {
 // The time status in row 0 and the time panel below it, from rcvr_status.
 void show_time_panel() {
   const RcvrStatus& r = rcvr_status;
-  draw_block(flags_block, std::array<uint64_t, 1>{r.timing_flags}, [&] {
+  draw_block(panels.flags_block, std::array<uint64_t, 1>{r.timing_flags}, [&] {
     for (const TimeStatus& t : time_status) {
       if ((r.timing_flags & t.bit) || t.bit == 0) {
         draw_text(0, 0, t.colour, t.text);
@@ -85,24 +75,16 @@ void show_time_panel() {
   else
     draw_textf(1, 0, GREY, "%02d:%02d:%02d %s", r.hours, r.minutes, r.seconds, utc ? "UTC" : "GPS");
   const uint64_t date = r.day | r.month << 8 | static_cast<uint64_t>(r.year) << 16;
-  draw_block(date_block, std::array<uint64_t, 2>{date, r.week}, [&] {
+  draw_block(panels.date_block, std::array<uint64_t, 2>{date, r.week}, [&] {
     draw_textf(2, 0, GREY, "%02d %s %04d", r.day, month_name(r.month), r.year);
     draw_textf(3, 0, GREY, "Week: %5u", static_cast<unsigned>(r.week));
   });
   draw_field_if(r.tow < 10000000, 4, 0, 11, GREY, tow_text, {{}, {static_cast<long>(r.tow), 0, 0}});
-  draw_block(offset_block, std::array<uint64_t, 1>{static_cast<uint16_t>(r.utc_offset)},
+  draw_block(panels.offset_block, std::array<uint64_t, 1>{static_cast<uint16_t>(r.utc_offset)},
              [&] { draw_textf(5, 0, GREY, "UTC ofs:%3d", r.utc_offset); });
 }
 
 }  // namespace
-
-void reset_primary_timing() {
-  previous_flags = 0;
-  previous_seconds = 99;
-  time_track = TimeTrack{};
-  track_reconnects = 0;
-  flags_block = date_block = offset_block = DrawnBlock{};
-}
 
 PrimaryReport read_primary_timing(tsip::FieldReader& f) {
   PrimaryReport p;
@@ -121,15 +103,10 @@ PrimaryReport read_primary_timing(tsip::FieldReader& f) {
 
 namespace {
 
-// What taking a report over changed, for the log's time comments.
-struct PrimaryChanges {
-  bool reference;  // between GPS and UTC time
-  bool leap_second;
-  bool utc_offset;  // a known offset changed
-};
-
-PrimaryChanges apply_primary(const PrimaryReport& p) {
+// Takes the report over into rcvr_status: what that changed.
+PrimaryApplied take_over(const PrimaryReport& p) {
   RcvrStatus& r = rcvr_status;
+  TimingState& t = timing;
   r.tow = p.tow;
   r.week = p.week;
   r.seconds = p.seconds;
@@ -139,48 +116,64 @@ PrimaryChanges apply_primary(const PrimaryReport& p) {
   r.month = p.month;
   r.year = p.year;
   r.timing_flags = p.flags;
-  PrimaryChanges c;
-  c.reference = ((p.flags ^ previous_flags) & FLAG_UTC) != 0;
-  previous_flags = p.flags;
-  c.leap_second = p.seconds > 59 || (p.seconds == 0 && previous_seconds == 0);
-  previous_seconds = p.seconds;
-  c.utc_offset = r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset;
+  PrimaryApplied a;
+  a.outcome = REPORT_TAKEN;
+  a.reference_changed = ((p.flags ^ t.previous_flags) & FLAG_UTC) != 0;
+  t.previous_flags = p.flags;
+  a.leap_second = p.seconds > 59 || (p.seconds == 0 && t.previous_seconds == 0);
+  t.previous_seconds = p.seconds;
+  a.utc_offset_changed = r.utc_offset != UTC_OFFSET_UNKNOWN && p.utc_offset != r.utc_offset;
+  a.utc_offset = p.utc_offset;
   r.utc_offset = p.utc_offset;
-  return c;
+  return a;
 }
 
 }  // namespace
 
-void decode_primary_timing() {
-  PrimaryReport p = read_primary_timing(packet_fields());
-  if (!packet_end_clean()) return;
+PrimaryApplied apply_primary_timing(PrimaryReport p, bool clean) {
+  PrimaryApplied a;
+  if (!clean) return a;
   // A time that cannot be true (a byte spoiled on the line) is counted bad
   // and not used: no row is written with it.
+  a.outcome = REPORT_REFUSED;
   bool plausible = time_fields_plausible(p);
   if (plausible) {
     correct_rollover(p);
     plausible = p.year >= 2008 && p.year <= 2100;
   }
+  TimingState& t = timing;
+  TimeVerdict verdict = TimeVerdict::FIELD_RANGE;
   if (plausible) {
-    const ReportedTime t{p.tow, p.utc_offset, p.flags, p.hours, p.minutes, p.seconds, p.day, p.month, p.year};
-    const TimeVerdict verdict = check_reported_time(time_track, t, com_reconnects != track_reconnects);
-    time_track = next_time_track(time_track, t, verdict);
-    plausible = time_taken(verdict);
-    if (time_discontinuous(verdict)) log_time_jumped();
+    const ReportedTime rt{p.tow, p.utc_offset, p.flags, p.hours, p.minutes, p.seconds, p.day, p.month, p.year};
+    verdict = check_reported_time(t.time_track, rt, com_reconnects != t.track_reconnects);
+    t.time_track = next_time_track(t.time_track, rt, verdict);
   }
-  if (!plausible) {
+  if (!time_taken(verdict)) {
     ++bad_packet_count;
+    return a;
+  }
+  t.track_reconnects = com_reconnects;
+  a = take_over(p);
+  a.time_jumped = time_discontinuous(verdict);
+  return a;
+}
+
+void note_time_taken(const PrimaryApplied& a) {
+  if (a.outcome == REPORT_REFUSED) {
     log_time_refused();
     return;
   }
-  track_reconnects = com_reconnects;
+  if (a.time_jumped) log_time_jumped();
   log_time_taken();
-  const PrimaryChanges c = apply_primary(p);
-  // A new time reference starts a new header in the log.
-  if (c.reference) log_reopen();
-  if (c.leap_second) log_leap_second();
-  if (c.utc_offset && log_file) log_utc_offset(p.utc_offset);
-  mark_panel(show_time_panel);
 }
+
+void write_time_comments(const PrimaryApplied& a) {
+  // A new time reference starts a new header in the log.
+  if (a.reference_changed) log_reopen();
+  if (a.leap_second) log_leap_second();
+  if (a.utc_offset_changed && log_file) log_utc_offset(a.utc_offset);
+}
+
+void mark_time_panel(const PrimaryApplied&) { mark_panel(show_time_panel); }
 
 }  // namespace vdoc

@@ -9,24 +9,11 @@
 #include "display/video.h"
 #include "reports/position.h"
 #include "reports/satellites.h"
+#include "state/panels_state.h"
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
 
 namespace vdoc {
-
-bool holdover_seen = false;
-
-namespace {
-
-// The panel's texts that change only with the receiver's modes and alarms.
-DrawnBlock mode_block, survey_block, activity_block, alarm_block;
-
-}  // namespace
-
-void reset_status_panel() {
-  holdover_seen = false;
-  mode_block = survey_block = activity_block = alarm_block = DrawnBlock{};
-}
 
 namespace {
 
@@ -54,7 +41,7 @@ void draw_discipline_block(int s) {
   draw_text(s, DISC_COL, GREY, "Discipline mode:");
   draw_code_text(s + 1, DISC_COL, disc_mode_texts, r.disc_mode);
 
-  const uint8_t colour = in_holdover(r.disc_mode) ? LIGHT_RED : holdover_seen ? YELLOW : GREEN;
+  const uint8_t colour = in_holdover(r.disc_mode) ? LIGHT_RED : panels.holdover_seen ? YELLOW : GREEN;
   // Always 20 characters: a long count cuts the unit word off.
   char text[64];
   format_textf(text, sizeof text, "Holdover: %lu secs            ", static_cast<unsigned long>(r.holdover_secs));
@@ -89,7 +76,7 @@ bool fits_fixed(double v, double below) { return std::isfinite(v) && std::fabs(v
 
 void draw_measurements() {
   const RcvrStatus& r = rcvr_status;
-  draw_block(activity_block, std::array<uint64_t, 1>{r.disc_activity}, [&] {
+  draw_block(panels.activity_block, std::array<uint64_t, 1>{r.disc_activity}, [&] {
     draw_code_text(0, MEASURE_COL, disc_activity_texts, r.disc_activity);
   });
   const uint8_t dac_colour = (r.critical_alarms & CRITICAL_OSC) ? LIGHT_RED : (r.minor_alarms & MINOR_OSC_AGE) ? YELLOW : GREY;
@@ -114,7 +101,7 @@ void draw_alarm_rows(std::span<const AlarmLine> lines, int first_row, uint16_t w
 
 void draw_alarms() {
   const RcvrStatus& r = rcvr_status;
-  draw_block(alarm_block, std::array<uint64_t, 1>{r.critical_alarms | static_cast<uint64_t>(r.minor_alarms) << 16}, [&] {
+  draw_block(panels.alarm_block, std::array<uint64_t, 1>{r.critical_alarms | static_cast<uint64_t>(r.minor_alarms) << 16}, [&] {
     draw_alarm_rows(critical_alarm_lines, 0, r.critical_alarms);
     draw_alarm_rows(minor_alarm_lines, 6, r.minor_alarms);
     if (r.minor_alarms & MINOR_UNDEFINED)
@@ -127,7 +114,7 @@ void draw_alarms() {
 }  // namespace
 
 void note_holdover() {
-  if (in_holdover(rcvr_status.disc_mode)) holdover_seen = true;
+  if (in_holdover(rcvr_status.disc_mode)) panels.holdover_seen = true;
 }
 
 int status_row() { return (screen_layout.screen_height <= 600 && rcvr_12ch) ? 6 : 7; }
@@ -135,7 +122,7 @@ int status_row() { return (screen_layout.screen_height <= 600 && rcvr_12ch) ? 6 
 void show_status_panel() {
   const int s = status_row();
   const RcvrStatus& r = rcvr_status;
-  draw_block(mode_block, std::array<uint64_t, 1>{static_cast<uint64_t>(s) << 8 | r.rcvr_mode}, [&] {
+  draw_block(panels.mode_block, std::array<uint64_t, 1>{static_cast<uint64_t>(s) << 8 | r.rcvr_mode}, [&] {
     draw_code_text(s, 0, rcvr_mode_texts, r.rcvr_mode);
   });
   show_position();
@@ -143,9 +130,9 @@ void show_status_panel() {
       static_cast<uint64_t>(s) | static_cast<uint64_t>(r.minor_alarms & MINOR_SURVEY) << 8 |
           static_cast<uint64_t>(r.survey_progress) << 16 | static_cast<uint64_t>(r.survey_save) << 24 |
           static_cast<uint64_t>(r.disc_mode) << 32 | static_cast<uint64_t>(r.gps_status) << 40 |
-          static_cast<uint64_t>(holdover_seen) << 48,
+          static_cast<uint64_t>(panels.holdover_seen) << 48,
       r.survey_length, r.holdover_secs};
-  draw_block(survey_block, survey_key, [&] {
+  draw_block(panels.survey_block, survey_key, [&] {
     draw_survey_block(s);
     draw_discipline_block(s);
   });

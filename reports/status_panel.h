@@ -6,11 +6,8 @@
 
 namespace vdoc {
 
-extern bool holdover_seen;  // latched at the first holdover of the run
-
-// Latches holdover_seen when rcvr_status's discipline mode is a holdover.
+// Latches panels.holdover_seen when rcvr_status's discipline mode is a holdover.
 void note_holdover();
-void reset_status_panel();
 
 // The first text row of the status blocks: 6 on a screen at most 600 pixels
 // high once the receiver is known to have 12 channels, else 7.

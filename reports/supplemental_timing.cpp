@@ -1,5 +1,7 @@
 // The supplemental timing report (0x8F-AC): the receiver's operating state
-// and measurements, and everything done once a second with fresh values.
+// and measurements, applied to the state, and the observers of reports/ that
+// do what is done once a second with fresh values.
+#include <cfloat>
 #include <cmath>
 
 #include "adev/adev_file.h"
@@ -8,9 +10,7 @@
 #include "adev/stab_live_run.h"
 #include "log/log.h"
 #include "reports/panels.h"
-#include "reports/decoders.h"
 #include "reports/osc_page.h"
-#include "reports/report_fields.h"
 #include "reports/timing_reports.h"
 #include "reports/status_panel.h"
 #include "screen/graph.h"
@@ -19,14 +19,11 @@
 #include "state/rcvr_status.h"
 #include "state/screen_layout.h"
 #include "state/status_snapshot.h"
-#include "tsip/reader.h"
+#include "state/timing_state.h"
 
 namespace vdoc {
 
 namespace {
-
-bool alarms_taken = false;  // the first accepted report has set the logged alarm words
-bool first_draw = true;     // the graphs have not been drawn from a report yet
 
 constexpr uint8_t DISC_MODE_DISABLED = 6;
 constexpr int PLOT_DEBUG_EXTRA = 10790;  // samples added at once with /d, beyond one screen
@@ -59,20 +56,8 @@ void take_over(const SupplementalReport& s) {
   note_holdover();
 }
 
-// The ADEV sample and the log row are due by count, whether or not this
-// report was clean; a spoiled report's row is not written.
-void advance_counters(bool clean) {
-  if (!adev_from_file) {
-    ++adev_tick;
-    if (adev_tick >= adev_period) {
-      adev_add_sample();
-      adev_tick = 0;
-    }
-  }
-  if (log_file) {
-    ++log_elapsed;
-    if (log_elapsed >= options.log_interval) clean ? log_write_row() : log_row_spoiled();
-  }
+StatusWords status_words(const RcvrStatus& r) {
+  return {r.rcvr_mode, r.gps_status, r.disc_mode, r.disc_activity, r.critical_alarms, r.minor_alarms};
 }
 
 }  // namespace
@@ -100,58 +85,80 @@ SupplementalReport read_supplemental_timing(tsip::FieldReader& f) {
   return s;
 }
 
-void reset_supplemental_timing() {
-  alarms_taken = false;
-  first_draw = true;
+SupplementalApplied apply_supplemental_timing(const SupplementalReport& s, bool clean) {
+  SupplementalApplied a;
+  if (!clean) return a;
+  a.outcome = REPORT_TAKEN;
+  take_over(s);
+  RcvrStatus& r = rcvr_status;
+  a.after = status_words(r);
+  a.first = !timing.first_taken;
+  if (a.first) {
+    timing.first_taken = true;
+    // The first report writes no alarm change.
+    timing.compared.critical_alarms = r.critical_alarms;
+    timing.compared.minor_alarms = r.minor_alarms;
+    r.disc_enabled = r.disc_mode != DISC_MODE_DISABLED;
+  }
+  a.before = timing.compared;
+  timing.compared = a.after;
+  return a;
 }
 
-void decode_supplemental_timing() {
-  const SupplementalReport s = read_supplemental_timing(packet_fields());
-  const bool clean = packet_end_clean();
-  if (clean) take_over(s);
-  advance_counters(clean);
-  if (!clean) return;
-  live_stability_sample();
+void count_adev_sample(const SupplementalApplied&) {
+  if (adev_from_file) return;
+  ++adev_tick;
+  if (adev_tick >= adev_period) {
+    adev_add_sample();
+    adev_tick = 0;
+  }
+}
 
+void count_log_row(const SupplementalApplied& a) {
+  if (!log_file) return;
+  ++log_elapsed;
+  if (log_elapsed >= options.log_interval) a.outcome == REPORT_TAKEN ? log_write_row() : log_row_spoiled();
+}
+
+void take_stability_sample(const SupplementalApplied&) { live_stability_sample(); }
+
+void remember_measurements(const SupplementalApplied&) {
   RcvrStatus& r = rcvr_status;
   r.last_pps_offset = r.pps_offset;
   r.last_osc_offset = r.osc_offset;
   r.last_dac_voltage = r.dac_voltage;
   r.last_temperature = r.temperature;
-  if (!alarms_taken) {
-    // The first report writes no alarm change.
-    r.logged_critical_alarms = r.critical_alarms;
-    r.logged_minor_alarms = r.minor_alarms;
-    alarms_taken = true;
-  }
+}
 
+void refresh_adev_tables(const SupplementalApplied&) {
   // The tables are drawn beside the graph only, and read by the status
   // snapshot: text mode without the status server shows them nowhere (the
   // exit computes its own). Where no one looks until the end, they are
   // computed when someone does.
-  if ((!options.text_mode || status_snapshots_wanted()) && adev_count_report()) {
-    // Pictures at given seconds show them as a window would.
-    if (status_snapshots_wanted() || !options.picture_times.empty())
-      adev_refresh_due();
-    else
-      mark_panel(adev_refresh_due);
-  }
-  mark_panel(show_status_panel);
-  log_status_changes();
+  if ((options.text_mode && !status_snapshots_wanted()) || !adev_count_report()) return;
+  // Pictures at given seconds show them as a window would.
+  if (status_snapshots_wanted() || !options.picture_times.empty())
+    adev_refresh_due();
+  else
+    mark_panel(adev_refresh_due);
+}
+
+void mark_status_panel(const SupplementalApplied&) { mark_panel(show_status_panel); }
+
+void write_status_changes(const SupplementalApplied& a) { log_status_changes(a.before, a.after); }
+
+void watch_oscillator(const SupplementalApplied&) {
   osc_watch_report();
   show_osc_page();
+}
 
+void add_plot_history(const SupplementalApplied& a) {
   if (options.plot_debug) {
     for (int i = 0; i < screen_layout.plot_width + PLOT_DEBUG_EXTRA; ++i) add_plot_sample();
     options.plot_debug = false;
   }
   add_plot_sample();
-
-  if (first_draw) {
-    r.disc_enabled = r.disc_mode != DISC_MODE_DISABLED;
-    redraw_plot();
-    first_draw = false;
-  }
+  if (a.first) redraw_plot();
 }
 
 }  // namespace vdoc

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/time_track.h"
+
 namespace vdoc {
 
 // The time fields of one report, as read (after any week-rollover
@@ -16,21 +18,6 @@ struct ReportedTime {
   uint8_t flags;       // bit 0 UTC, bit 2 no time yet, bit 3 no UTC offset
   uint8_t hours, minutes, seconds, day, month;
   uint16_t year;
-};
-
-// The last report taken as true.
-struct TimeTrack {
-  bool known = false;          // no report taken yet: any consistent one is
-  int64_t gps_seconds = 0;     // its time in seconds since the GPS epoch, from its date and clock
-  uint32_t tow = 0;
-  int16_t utc_offset = 0;
-  bool offset_known = false;   // the receiver had its UTC offset
-  bool time_valid = false;     // the receiver had the time (from satellites, or set by hand)
-  // A consistent report that did not follow the track: when the next one
-  // follows it, the receiver's time has really jumped (a reset, a new
-  // receiver, a time set by hand) and the track moves there.
-  bool jump_pending = false;
-  int64_t jump_gps_seconds = 0;
 };
 
 enum class TimeVerdict {

@@ -1,6 +1,6 @@
-// A block of panel text that is drawn again every second from inputs that
-// seldom change, with what its last drawing covered: drawn again from the
-// same inputs onto cells nothing has changed since, it would change nothing.
+// What a block of panel text was last drawn from and where it lies: a
+// panel keeps one per block in its state, and the screen model reads it to
+// leave out a drawing that would change nothing.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -37,7 +37,6 @@ struct RcvrStatus {
   float last_pps_offset = 0, last_osc_offset = 0, last_dac_voltage = 0, last_temperature = 0;
   double latitude = 0, longitude = 0;  // radians
   double altitude = 0;                 // m
-  uint16_t logged_critical_alarms = 0, logged_minor_alarms = 0;
   bool disc_enabled = true;
   uint32_t bad_offsets = 0;  // PPS or oscillator offsets read as NaN or infinity, the last good one kept
 

@@ -10,6 +10,7 @@
 #include "state/log_health.h"
 #include "state/options.h"
 #include "state/osc_watch.h"
+#include "state/panels_state.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
 #include "state/plot_history.h"
@@ -23,6 +24,7 @@
 #include "state/signal_requests.h"
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
+#include "state/timing_state.h"
 
 namespace vdoc {
 
@@ -50,6 +52,8 @@ void reset_shared_state() {
   drawing = ScreenDrawing{};
   plot = PlotState{};
   graph = GraphState{};
+  timing = TimingState{};
+  panels = PanelsState{};
   live_run = LiveRun{};
 }
 

@@ -8,6 +8,7 @@
 #include "log/log.h"
 #include "reports/satellites.h"
 #include "reports/status_panel.h"
+#include "state/panels_state.h"
 #include "state/options.h"
 #include "state/rcvr_status.h"
 #include "support/harness.h"
@@ -188,7 +189,7 @@ TEST_F(StatusPanel, HoldoverLineStaysYellowAfterTheFirstHoldover) {
   s.disc_mode = 0;
   run(s);
   expect_places({{8, 40, "Normal          ", GREEN}, {9, 40, "Holdover: 75 secs   ", YELLOW}});
-  EXPECT_TRUE(holdover_seen);
+  EXPECT_TRUE(panels.holdover_seen);
   s.disc_mode = 3;
   run(s);
   expect_places({{8, 40, "Manual holdover ", YELLOW}, {9, 40, "Holdover: 75 secs   ", LIGHT_RED}});

@@ -1,0 +1,7 @@
+#include "state/panels_state.h"
+
+namespace vdoc {
+
+PanelsState panels;
+
+}  // namespace vdoc

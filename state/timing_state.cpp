@@ -1,0 +1,7 @@
+#include "state/timing_state.h"
+
+namespace vdoc {
+
+TimingState timing;
+
+}  // namespace vdoc
