@@ -34,7 +34,7 @@ void reset_program_state() {
   reset_screen_picture();
   reset_no_data();
   reset_service_status();
-  reset_hook_runner();
+  hook_stop(std::chrono::milliseconds(0));  // ends any run at once
   reset_keys();
   reset_filters();
   reset_position_panel();
@@ -48,7 +48,7 @@ void reset_program_state() {
   relay_stop();
   time_feed_stop();
   reset_console();
-  reset_events();
+  events_hold(false);  // the held lines go out
   reset_shared_state();
 }
 

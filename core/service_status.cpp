@@ -36,7 +36,6 @@ std::string lock_state_text() {
 void reset_service_status() {
   status_known = false;
   status_inputs = UINT64_MAX;
-  reset_service_notify();
 }
 
 void service_status_update(bool after_report) {

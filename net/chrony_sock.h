@@ -4,13 +4,10 @@
 #include <string>
 
 #include "net/time_sample.h"
+#include "state/time_feed_state.h"
 
 namespace vdoc {
 
-struct ChronySock {
-  int fd = -1;
-  std::string path;
-};
 
 // A datagram socket for sending to path (chronyd need not run yet). False
 // with a one-line reason.

@@ -4,13 +4,10 @@
 #include <string>
 
 #include "net/time_sample.h"
+#include "state/time_feed_state.h"
 
 namespace vdoc {
 
-struct NtpShm {
-  void* segment = nullptr;
-  int unit = -1;
-};
 
 // Attaches the unit's segment, making it when no daemon has yet: units 0 and
 // 1 readable by their owner alone (a daemon running as root), 2 and up by

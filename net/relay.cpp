@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -24,19 +23,11 @@
 #include "net/tcp_window.h"
 #include "platform/events.h"
 #include "state/counters.h"
+#include "state/relay_state.h"
 
 namespace vdoc {
 
 namespace {
-
-// The staging ring between the feeder and the relay's thread: one producer,
-// one consumer, free-running indices. 64 KiB is about a minute of the
-// receiver's output; the relay's thread never waits, so it is emptied at once.
-constexpr uint32_t STAGE_SIZE = 1u << 16;
-uint8_t stage[STAGE_SIZE];
-std::atomic<uint32_t> stage_in{0};
-std::atomic<uint32_t> stage_out{0};
-std::atomic<uint64_t> stage_lost{0};  // bytes that found the ring full
 
 constexpr int SOCKET_BUFFER = 16 * 1024;  // the kernel's share of a client's backlog
 constexpr int FINAL_FLUSH_MS = 1000;      // longest wait for slow clients at the end
@@ -53,11 +44,6 @@ constexpr size_t CLIENT_INPUT_BUDGET = 4096;
 constexpr auto LAG_LIMIT = std::chrono::seconds(5);
 constexpr uint64_t LAG_FLOOR = 2048;
 
-std::atomic<bool> relay_on{false};
-std::atomic<bool> stopping{false};
-int wake_fd = -1;
-std::thread relay_thread;
-
 // One receiver of the stream: a TCP client or the pseudo-terminal.
 struct Sink {
   int fd = -1;
@@ -69,30 +55,32 @@ struct Sink {
   size_t held() const { return pending.size() - head; }
 };
 
-// State of the relay's thread alone.
-int listen_fd = -1;
-RelayPty relay_pty;
-PtyLink& pty = relay_pty.pty;
-Sink pty_sink;
-std::vector<Sink> clients;
-uint64_t lost_seen = 0;  // stage_lost when the clients were last dropped for it
-bool refusal_said = false;
-
-// How many bytes were offered to the clients by when: enough to tell how
-// many came within the last LAG_LIMIT.
 using Clock = std::chrono::steady_clock;
-uint64_t offered = 0;
-std::deque<std::pair<Clock::time_point, uint64_t>> offered_by;
 
-void note_offered(uint64_t n, Clock::time_point now) {
-  offered += n;
-  offered_by.emplace_back(now, offered);
-  while (offered_by.size() > 1 && now - offered_by[1].first > LAG_LIMIT) offered_by.pop_front();
+// The relay's thread's own: opened by relay_start, handed to the thread,
+// which closes them as it ends.
+struct RelayLinks {
+  int listen_fd = -1;
+  RelayPty relay_pty;
+  Sink pty_sink;
+  std::vector<Sink> clients;
+  uint64_t lost_seen = 0;  // stage_lost when the clients were last dropped for it
+  bool refusal_said = false;
+  // How many bytes were offered to the clients by when: enough to tell how
+  // many came within the last LAG_LIMIT.
+  uint64_t offered = 0;
+  std::deque<std::pair<Clock::time_point, uint64_t>> offered_by;
+};
+
+void note_offered(RelayLinks& r, uint64_t n, Clock::time_point now) {
+  r.offered += n;
+  r.offered_by.emplace_back(now, r.offered);
+  while (r.offered_by.size() > 1 && now - r.offered_by[1].first > LAG_LIMIT) r.offered_by.pop_front();
 }
 
-uint64_t offered_within_limit(Clock::time_point now) {
-  if (offered_by.empty() || now - offered_by.front().first <= LAG_LIMIT) return offered;
-  return offered - offered_by.front().second;
+uint64_t offered_within_limit(const RelayLinks& r, Clock::time_point now) {
+  if (r.offered_by.empty() || now - r.offered_by.front().first <= LAG_LIMIT) return r.offered;
+  return r.offered - r.offered_by.front().second;
 }
 
 // Bytes of the stream the client has not read yet: what waits here, what
@@ -113,11 +101,12 @@ uint64_t unread_bytes(Sink& c) {
 // Whether a program reads the pseudo-terminal now; one that has just opened
 // it starts with the next byte, not with what waited for an earlier reader.
 // What it wrote before it was noticed stays to be read and counted.
-bool pty_reader_present() {
+bool pty_reader_present(RelayLinks& r) {
+  PtyLink& pty = r.relay_pty.pty;
   const bool had = pty.peer;
   if (pty_look_for_peer(pty, true) == had) return had;
-  pty_sink.pending.clear();
-  pty_sink.head = 0;
+  r.pty_sink.pending.clear();
+  r.pty_sink.head = 0;
   return pty.peer;
 }
 
@@ -168,7 +157,7 @@ bool offer(Sink& s, const uint8_t* data, size_t n) {
   return true;
 }
 
-void drop_client(size_t i, const char* why) {
+void drop_client(std::vector<Sink>& clients, size_t i, const char* why) {
   if (why) event_report(EVENT_NOTE, EVENT_WARNING, "relay client %s disconnected: %s", clients[i].name.c_str(), why);
   ::close(clients[i].fd);
   clients.erase(clients.begin() + static_cast<long>(i));
@@ -177,74 +166,76 @@ void drop_client(size_t i, const char* why) {
 
 // Drops a client for falling behind; counted after it has gone, so that a
 // reader of the counts who sees the cut-off sees the client gone too.
-void cut_off(size_t i, const char* why) {
-  drop_client(i, why);
+void cut_off(std::vector<Sink>& clients, size_t i, const char* why) {
+  drop_client(clients, i, why);
   relay_clients_dropped.fetch_add(1);
 }
 
 // Cuts off the clients more than LAG_LIMIT behind the stream.
-void drop_late_clients(Clock::time_point now) {
-  const uint64_t recent = std::max(offered_within_limit(now), LAG_FLOOR);
-  for (size_t i = clients.size(); i-- > 0;) {
-    if (unread_bytes(clients[i]) <= recent) continue;
-    cut_off(i, "more than 5 s behind the receiver (not reading?)");
+void drop_late_clients(RelayLinks& r, Clock::time_point now) {
+  const uint64_t recent = std::max(offered_within_limit(r, now), LAG_FLOOR);
+  for (size_t i = r.clients.size(); i-- > 0;) {
+    if (unread_bytes(r.clients[i]) <= recent) continue;
+    cut_off(r.clients, i, "more than 5 s behind the receiver (not reading?)");
   }
 }
 
 // Gives every sink the bytes that arrived since the last call.
-void distribute() {
-  const uint64_t lost = stage_lost.load();
-  if (lost != lost_seen) {
+void distribute(RelayLinks& r) {
+  std::vector<Sink>& clients = r.clients;
+  const uint64_t lost = relay.stage_lost.load();
+  if (lost != r.lost_seen) {
     // A gap in the stream: no client may go on as if nothing were missing.
-    lost_seen = lost;
+    r.lost_seen = lost;
     while (!clients.empty()) {
-      cut_off(clients.size() - 1, "the relay fell behind the receiver");
+      cut_off(clients, clients.size() - 1, "the relay fell behind the receiver");
     }
   }
   uint8_t chunk[4096];
   for (;;) {
-    const uint32_t out = stage_out.load(std::memory_order_relaxed);
-    const uint32_t in = stage_in.load(std::memory_order_acquire);
+    const uint32_t out = relay.stage_out.load(std::memory_order_relaxed);
+    const uint32_t in = relay.stage_in.load(std::memory_order_acquire);
     if (in == out) return;
-    const uint32_t at = out % STAGE_SIZE;
-    const size_t n = std::min<size_t>({in - out, sizeof chunk, STAGE_SIZE - at});
-    std::memcpy(chunk, stage + at, n);
-    stage_out.store(out + static_cast<uint32_t>(n), std::memory_order_release);
-    note_offered(n, Clock::now());
+    const uint32_t at = out % RELAY_STAGE_SIZE;
+    const size_t n = std::min<size_t>({in - out, sizeof chunk, RELAY_STAGE_SIZE - at});
+    std::memcpy(chunk, relay.stage + at, n);
+    relay.stage_out.store(out + static_cast<uint32_t>(n), std::memory_order_release);
+    note_offered(r, n, Clock::now());
 
     for (size_t i = clients.size(); i-- > 0;) {
       if (!offer(clients[i], chunk, n)) {
-        cut_off(i, "it fell behind by more than its buffer (not reading?)");
+        cut_off(clients, i, "it fell behind by more than its buffer (not reading?)");
       } else if (!flush(clients[i], true)) {
-        drop_client(i, nullptr);
+        drop_client(clients, i, nullptr);
       }
     }
     // A pseudo-terminal that nobody has open, or whose reader has stopped,
     // loses the bytes as a serial line without a listener would.
-    if (pty.master >= 0 && pty_reader_present()) {
-      if (!offer(pty_sink, chunk, n)) {
-        pty_sink.pending.clear();
-        pty_sink.head = 0;
+    if (r.relay_pty.pty.master >= 0 && pty_reader_present(r)) {
+      if (!offer(r.pty_sink, chunk, n)) {
+        r.pty_sink.pending.clear();
+        r.pty_sink.head = 0;
       }
-      flush(pty_sink, false);
+      flush(r.pty_sink, false);
     }
   }
 }
 
-void accept_clients() {
+void accept_clients(RelayLinks& r) {
+  std::vector<Sink>& clients = r.clients;
   for (;;) {
     sockaddr_storage a{};
     socklen_t len = sizeof a;
-    const int fd = accept4(listen_fd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = accept4(r.listen_fd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // none left (or a connection that failed before it was taken)
     if (clients.size() >= RELAY_MAX_CLIENTS) {
       ::close(fd);
       relay_clients_refused.fetch_add(1);
-      if (!refusal_said)
+      if (!r.refusal_said)
         event_report(EVENT_NOTE, EVENT_WARNING,
                      "relay: a client refused, %d are connected (the most served); refusals are counted",
                      RELAY_MAX_CLIENTS);
-      refusal_said = true;
+      r.refusal_said = true;
       continue;
     }
     const int size = SOCKET_BUFFER, on = 1;
@@ -277,13 +268,14 @@ bool discard_input(int fd, size_t* budget = nullptr) {
 }
 
 // Gives slow clients a last moment to take what is buffered for them.
-void final_flush() {
+void final_flush(RelayLinks& r) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(FINAL_FLUSH_MS);
   for (;;) {
     std::vector<pollfd> fds;
-    for (Sink& c : clients)
+    for (Sink& c : r.clients)
       if (c.held() > 0 && flush(c, true) && c.held() > 0) fds.push_back({c.fd, POLLOUT, 0});
-    if (pty.master >= 0 && pty_sink.held() > 0 && flush(pty_sink, false) && pty_sink.held() > 0)
+    Sink& pty_sink = r.pty_sink;
+    if (r.relay_pty.pty.master >= 0 && pty_sink.held() > 0 && flush(pty_sink, false) && pty_sink.held() > 0)
       fds.push_back({pty_sink.fd, POLLOUT, 0});
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (fds.empty() || left.count() <= 0) return;
@@ -291,13 +283,23 @@ void final_flush() {
   }
 }
 
-void relay_main() {
+void close_links(RelayLinks& r) {
+  while (!r.clients.empty()) drop_client(r.clients, r.clients.size() - 1, nullptr);
+  if (r.listen_fd >= 0) ::close(r.listen_fd);
+  r.listen_fd = -1;
+  relay_pty_close(r.relay_pty);
+}
+
+void relay_main(RelayLinks r) {
+  std::vector<Sink>& clients = r.clients;
+  PtyLink& pty = r.relay_pty.pty;
+  Sink& pty_sink = r.pty_sink;
   std::vector<pollfd> fds;
-  while (!stopping.load()) {
+  while (!relay.stopping.load()) {
     fds.clear();
-    fds.push_back({wake_fd, POLLIN, 0});
-    if (listen_fd >= 0) fds.push_back({listen_fd, POLLIN, 0});
-    const bool pty_watched = pty.master >= 0 && pty_reader_present();
+    fds.push_back({relay.wake_fd, POLLIN, 0});
+    if (r.listen_fd >= 0) fds.push_back({r.listen_fd, POLLIN, 0});
+    const bool pty_watched = pty.master >= 0 && pty_reader_present(r);
     if (pty_watched) fds.push_back({pty.master, static_cast<short>(POLLIN | (pty_sink.held() ? POLLOUT : 0)), 0});
     const size_t first_client = fds.size();
     // A client past its input budget is not read: its hang-up shows when a send fails.
@@ -314,7 +316,7 @@ void relay_main() {
       if (ev & (POLLIN | POLLHUP | POLLERR)) alive = discard_input(clients[i].fd, &clients[i].input_left);
       if (ev & (POLLHUP | POLLERR)) alive = false;
       if (alive && (ev & POLLOUT)) alive = flush(clients[i], true);
-      if (!alive) drop_client(i, nullptr);
+      if (!alive) drop_client(clients, i, nullptr);
     }
     if (pty_watched && (fds[first_client - 1].revents & (POLLIN | POLLOUT))) {
       if (!discard_input(pty.master)) pty.peer = false;  // its program closed it
@@ -322,15 +324,15 @@ void relay_main() {
     }
     if (fds[0].revents & POLLIN) {
       uint64_t count;
-      [[maybe_unused]] const ssize_t r = ::read(wake_fd, &count, sizeof count);
+      [[maybe_unused]] const ssize_t got = ::read(relay.wake_fd, &count, sizeof count);
     }
-    if (listen_fd >= 0 && (fds[1].revents & POLLIN)) accept_clients();
-    distribute();
-    if (!clients.empty()) drop_late_clients(Clock::now());
+    if (r.listen_fd >= 0 && (fds[1].revents & POLLIN)) accept_clients(r);
+    distribute(r);
+    if (!clients.empty()) drop_late_clients(r, Clock::now());
   }
-  distribute();
-  final_flush();
-  while (!clients.empty()) drop_client(clients.size() - 1, nullptr);
+  distribute(r);
+  final_flush(r);
+  close_links(r);
 }
 
 }  // namespace
@@ -345,73 +347,62 @@ bool relay_target_valid(const std::string& target, std::string& error) {
 }
 
 bool relay_start(const std::string& target, std::string& where, std::string& error) {
-  if (relay_on.load()) return true;
+  if (relay.on.load()) return true;
+  RelayLinks links;
   if (target.rfind("pty:", 0) == 0) {
     RelayPtySettings settings;
-    if (!parse_relay_pty(target.substr(4), settings, error) || !relay_pty_open(relay_pty, settings, error))
+    if (!parse_relay_pty(target.substr(4), settings, error) || !relay_pty_open(links.relay_pty, settings, error))
       return false;
-    pty_sink = Sink{};
-    pty_sink.fd = pty.master;
-    pty_sink.name = relay_pty.link;
-    where = relay_pty.link + " (" + pty.slave + ")";
+    links.pty_sink.fd = links.relay_pty.pty.master;
+    links.pty_sink.name = links.relay_pty.link;
+    where = links.relay_pty.link + " (" + links.relay_pty.pty.slave + ")";
   } else {
     NetAddress a;
     if (!parse_net_address(target, "127.0.0.1", RELAY_DEFAULT_PORT, false, a, error)) return false;
-    listen_fd = net_listen(a, error);
-    if (listen_fd < 0) return false;
+    links.listen_fd = net_listen(a, error);
+    if (links.listen_fd < 0) return false;
     where = net_address_text(a);
     if (net_address_is_wildcard(a))
       event_report(EVENT_NOTE, EVENT_WARNING, "the relay listens on %s: the receiver's data can be read from the network",
                    where.c_str());
   }
-  wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wake_fd < 0) {
+  relay = RelayState{};
+  relay.wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (relay.wake_fd < 0) {
     error = std::string("cannot start the relay: ") + std::strerror(errno);
-    relay_stop();
+    close_links(links);
     return false;
   }
-  stage_in.store(0);
-  stage_out.store(0);
-  stage_lost.store(0);
-  lost_seen = 0;
-  refusal_said = false;
-  offered = 0;
-  offered_by.clear();
-  stopping.store(false);
-  relay_thread = std::thread(relay_main);
-  relay_on.store(true);
+  relay.thread = std::thread(relay_main, std::move(links));
+  relay.on.store(true);
   return true;
 }
 
 void relay_feed(const uint8_t* data, size_t n) {
-  if (!relay_on.load(std::memory_order_acquire) || n == 0) return;
-  const uint32_t in = stage_in.load(std::memory_order_relaxed);
-  const uint32_t room = STAGE_SIZE - (in - stage_out.load(std::memory_order_acquire));
+  if (!relay.on.load(std::memory_order_acquire) || n == 0) return;
+  const uint32_t in = relay.stage_in.load(std::memory_order_relaxed);
+  const uint32_t room = RELAY_STAGE_SIZE - (in - relay.stage_out.load(std::memory_order_acquire));
   const size_t k = std::min<size_t>(n, room);
-  const uint32_t at = in % STAGE_SIZE;
-  const size_t first = std::min<size_t>(k, STAGE_SIZE - at);
-  std::memcpy(stage + at, data, first);
-  std::memcpy(stage, data + first, k - first);
-  stage_in.store(in + static_cast<uint32_t>(k), std::memory_order_release);
-  if (k < n) stage_lost.fetch_add(n - k);
+  const uint32_t at = in % RELAY_STAGE_SIZE;
+  const size_t first = std::min<size_t>(k, RELAY_STAGE_SIZE - at);
+  std::memcpy(relay.stage + at, data, first);
+  std::memcpy(relay.stage, data + first, k - first);
+  relay.stage_in.store(in + static_cast<uint32_t>(k), std::memory_order_release);
+  if (k < n) relay.stage_lost.fetch_add(n - k);
   const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t r = ::write(wake_fd, &one, sizeof one);
+  [[maybe_unused]] const ssize_t r = ::write(relay.wake_fd, &one, sizeof one);
 }
 
 void relay_stop() {
-  relay_on.store(false);
-  if (relay_thread.joinable()) {
-    stopping.store(true);
+  relay.on.store(false);
+  if (relay.thread.joinable()) {
+    relay.stopping.store(true);
     const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t r = ::write(wake_fd, &one, sizeof one);
-    relay_thread.join();
+    [[maybe_unused]] const ssize_t r = ::write(relay.wake_fd, &one, sizeof one);
+    relay.thread.join();  // the thread closes its sockets and terminal as it ends
   }
-  if (listen_fd >= 0) ::close(listen_fd);
-  listen_fd = -1;
-  relay_pty_close(relay_pty);
-  pty_sink = Sink{};
-  if (wake_fd >= 0) ::close(wake_fd);
-  wake_fd = -1;
+  if (relay.wake_fd >= 0) ::close(relay.wake_fd);
+  relay.wake_fd = -1;
 }
 
 }  // namespace vdoc

@@ -106,16 +106,16 @@ json changed_fields(const json& before, const json& now) {
   return out;
 }
 
-bool event_news() {
-  // The watch thread alone calls this.
-  static std::shared_ptr<const StatusSnapshot> snapshot;
-  static std::shared_ptr<const HistorySnapshot> history;
-  std::shared_ptr<const StatusSnapshot> s = latest_status();
-  std::shared_ptr<const HistorySnapshot> h = latest_history();
-  const bool changed = s != snapshot || h != history;
-  snapshot = std::move(s);
-  history = std::move(h);
-  return changed;
+std::function<bool()> event_news_test() {
+  return [snapshot = std::shared_ptr<const StatusSnapshot>(),
+          history = std::shared_ptr<const HistorySnapshot>()]() mutable {
+    std::shared_ptr<const StatusSnapshot> s = latest_status();
+    std::shared_ptr<const HistorySnapshot> h = latest_history();
+    const bool changed = s != snapshot || h != history;
+    snapshot = std::move(s);
+    history = std::move(h);
+    return changed;
+  };
 }
 
 MHD_Response* event_stream_response(MHD_Connection* c) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <microhttpd.h>
 
+#include <functional>
 #include <string>
 
 #include "net/status_json_document.h"
@@ -15,9 +16,9 @@ namespace vdoc {
 // The stream's response for the connection; null when it cannot be made.
 MHD_Response* event_stream_response(MHD_Connection* c);
 
-// For the connection watch: true when a snapshot or a history point came
-// since it last asked.
-bool event_news();
+// For the connection watch, which owns what it returns: a test that is
+// true when a snapshot or a history point came since it last asked.
+std::function<bool()> event_news_test();
 
 // The fields of now that differ from before: whole values at the top
 // level, and inside objects that both hold, only the members that changed.

@@ -9,9 +9,15 @@ namespace vdoc {
 
 namespace {
 
-std::mutex cache_guard;
-std::shared_ptr<const HistorySnapshot> cached_of;
-std::shared_ptr<const std::string> cached;
+// The server's threads share the text of the newest history snapshot: made
+// once however many ask. Kept with the snapshot it was made of, so it is
+// never stale.
+struct HistoryJsonCache {
+  std::mutex guard;  // both below
+  std::shared_ptr<const HistorySnapshot> made_of;
+  std::shared_ptr<const std::string> text;
+};
+HistoryJsonCache history_json_cache;
 
 std::string make_text(const HistorySnapshot* h) {
   json time = json::array(), pps = json::array(), osc = json::array(), dac = json::array(), temp = json::array(),
@@ -42,12 +48,13 @@ std::string make_text(const HistorySnapshot* h) {
 
 std::shared_ptr<const std::string> history_json_text() {
   const std::shared_ptr<const HistorySnapshot> h = latest_history();
-  std::lock_guard<std::mutex> lock(cache_guard);
-  if (!cached || h != cached_of) {
-    cached = std::make_shared<const std::string>(make_text(h.get()));
-    cached_of = h;
+  HistoryJsonCache& c = history_json_cache;
+  std::lock_guard<std::mutex> lock(c.guard);
+  if (!c.text || h != c.made_of) {
+    c.text = std::make_shared<const std::string>(make_text(h.get()));
+    c.made_of = h;
   }
-  return cached;
+  return c.text;
 }
 
 }  // namespace vdoc

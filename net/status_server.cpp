@@ -23,8 +23,6 @@ namespace vdoc {
 
 namespace {
 
-MHD_Daemon* server = nullptr;
-
 // Event-driven threads: a client that stalls holds a connection, not a
 // thread, so a few threads serve however many clients there are.
 constexpr unsigned THREADS = 4;
@@ -53,9 +51,16 @@ struct Png {
   std::string bytes;
   std::string tag;
 };
-std::mutex png_guard;
-std::shared_ptr<const ScreenPicture> png_of;
-std::shared_ptr<const Png> png_cached;
+
+// The running server: the library's daemon and the picture its threads
+// share, made of the newest screen picture.
+struct StatusServer {
+  MHD_Daemon* daemon = nullptr;
+  std::mutex png_guard;  // both below
+  std::shared_ptr<const ScreenPicture> png_of;
+  std::shared_ptr<const Png> png;
+};
+StatusServer status_server;
 
 std::string content_tag(const std::string& bytes) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -68,15 +73,16 @@ std::string content_tag(const std::string& bytes) {
 std::shared_ptr<const Png> screen_png() {
   const std::shared_ptr<const ScreenPicture> p = request_screen_picture(PICTURE_MAX_AGE_MS, PICTURE_TIMEOUT_MS);
   if (!p) return nullptr;
-  std::lock_guard<std::mutex> lock(png_guard);
-  if (p != png_of) {
+  StatusServer& s = status_server;
+  std::lock_guard<std::mutex> lock(s.png_guard);
+  if (p != s.png_of) {
     auto png = std::make_shared<Png>();
     if (!encode_png(p->width, p->height, p->pixels.data(), png->bytes)) return nullptr;
     png->tag = content_tag(png->bytes);
-    png_of = p;
-    png_cached = std::move(png);
+    s.png_of = p;
+    s.png = std::move(png);
   }
-  return png_cached;
+  return s.png;
 }
 
 WatchedConnection* watched(MHD_Connection* c) {
@@ -227,29 +233,31 @@ bool start_status_server(const NetAddress& where, std::string& error) {
     error = "cannot listen on " + error;
     return false;
   }
-  start_connection_watch(event_news);
-  server = http.start_daemon(
+  start_connection_watch(event_news_test());
+  MHD_Daemon* const daemon = http.start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, handle, nullptr,
       MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE, THREADS, MHD_OPTION_CONNECTION_LIMIT, MAX_CLIENTS,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, MAX_CLIENTS_PER_ADDRESS, MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_S,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY, MHD_OPTION_NOTIFY_CONNECTION, notify_connection, nullptr,
       MHD_OPTION_NOTIFY_COMPLETED, notify_completed, nullptr, MHD_OPTION_END);
-  if (!server) {
+  if (!daemon) {
     stop_connection_watch();
     error = "cannot listen on " + net_address_text(where) + ": the HTTP server did not start";
     return false;
   }
+  status_server.daemon = daemon;
   return true;
 }
 
 void stop_status_server() {
-  if (!server) return;
+  StatusServer& s = status_server;
+  if (!s.daemon) return;
   stop_connection_watch();  // every stream woken to end, before the library stops
-  http.stop_daemon(server);
-  server = nullptr;
-  std::lock_guard<std::mutex> lock(png_guard);
-  png_of = nullptr;
-  png_cached = nullptr;
+  http.stop_daemon(s.daemon);
+  s.daemon = nullptr;
+  std::lock_guard<std::mutex> lock(s.png_guard);
+  s.png_of = nullptr;
+  s.png = nullptr;
 }
 
 }  // namespace vdoc

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "state/rcvr_status.h"
+#include "state/time_feed_state.h"
 
 namespace vdoc {
 
@@ -34,17 +35,8 @@ bool time_sample_of_report(const RcvrStatus& r, int64_t receive_ns, int64_t dela
 // The day count since 1970-01-01 of a calendar date (proleptic Gregorian).
 int64_t days_since_1970(int year, unsigned month, unsigned day);
 
-// Where /k sends the samples: "sock:PATH" (chrony's SOCK refclock) or
-// "shm:UNIT" (the NTP shared-memory driver of chrony and ntpd), each
-// optionally followed by ":delay=MS", the serial delay in milliseconds.
-struct TimeFeedTarget {
-  enum Kind { SOCK, SHM } kind = SOCK;
-  std::string path;       // SOCK: the socket chronyd made
-  int unit = 0;           // SHM: the segment's unit, 0 to 255
-  int64_t delay_ns = 0;   // the serial delay
-};
-
-// False with a one-line reason when text is not such a target.
+// Reads a /k target (TimeFeedTarget); false with a one-line reason when
+// text is not one.
 bool parse_time_feed_target(const std::string& text, TimeFeedTarget& out, std::string& error);
 
 }  // namespace vdoc

@@ -3,12 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <mutex>
 #include <string>
 
@@ -17,12 +15,6 @@ namespace vdoc {
 namespace {
 
 constexpr size_t HELD_LINES = 200;  // newest lines kept while the terminal is in use
-
-std::mutex mu;
-bool holding = false;
-std::deque<std::string> held;
-unsigned long dropped = 0;  // held lines that made room for newer ones
-std::atomic<EventListener> listener{nullptr};
 
 const char* const kind_names[EVENT_KINDS] = {"state", "alarm", "data", "device", "log", "note"};
 
@@ -55,23 +47,24 @@ void emit(EventSeverity severity, const char* text) {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     line = std::string(stamp) + " vdoc: " + text + "\n";
   }
-  std::lock_guard<std::mutex> lock(mu);
-  if (!holding) {
+  EventLines& e = event_lines;
+  std::lock_guard<std::mutex> lock(e.mu);
+  if (!e.holding) {
     write_line(line);
     return;
   }
-  if (held.size() == HELD_LINES) {
-    held.pop_front();
-    ++dropped;
+  if (e.held.size() == HELD_LINES) {
+    e.held.pop_front();
+    ++e.dropped;
   }
-  held.push_back(line);
+  e.held.push_back(line);
 }
 
 void report(EventKind kind, EventSeverity severity, const char* format, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
   emit(severity, text);
-  const EventListener tell = listener.load();
+  const EventListener tell = event_lines.listener.load();
   if (tell && kind != EVENT_NOTE) tell(kind, severity, text);
 }
 
@@ -91,7 +84,7 @@ void event_report(EventKind kind, EventSeverity severity, const char* format, ..
   va_end(args);
 }
 
-void set_event_listener(EventListener l) { listener.store(l); }
+void set_event_listener(EventListener l) { event_lines.listener.store(l); }
 
 const char* event_kind_name(EventKind kind) { return kind >= 0 && kind < EVENT_KINDS ? kind_names[kind] : "note"; }
 
@@ -107,26 +100,22 @@ void error_line(const char* format, ...) {
   va_end(args);
   const std::string line = (stderr_is_journal() ? priority_prefix(EVENT_ERROR) : std::string()) + text + "\n";
   std::fflush(stdout);  // what came before it, first
-  std::lock_guard<std::mutex> lock(mu);
+  std::lock_guard<std::mutex> lock(event_lines.mu);
   write_line(line);
 }
 
 void events_hold(bool hold) {
-  std::lock_guard<std::mutex> lock(mu);
+  EventLines& e = event_lines;
+  std::lock_guard<std::mutex> lock(e.mu);
   if (hold) {
-    holding = isatty(STDERR_FILENO) == 1;
+    e.holding = isatty(STDERR_FILENO) == 1;
     return;
   }
-  holding = false;
-  if (dropped != 0) write_line("vdoc: " + std::to_string(dropped) + " earlier events not kept\n");
-  for (const std::string& line : held) write_line(line);
-  held.clear();
-  dropped = 0;
-}
-
-void reset_events() {
-  events_hold(false);
-  listener.store(nullptr);
+  e.holding = false;
+  if (e.dropped != 0) write_line("vdoc: " + std::to_string(e.dropped) + " earlier events not kept\n");
+  for (const std::string& line : e.held) write_line(line);
+  e.held.clear();
+  e.dropped = 0;
 }
 
 }  // namespace vdoc

@@ -6,12 +6,9 @@
 // instead of the time stamp. Any thread may write one.
 #pragma once
 
-namespace vdoc {
+#include "state/event_lines.h"  // EventKind, EventSeverity, EventListener
 
-// What an event is about; the alarm hook runs one at a time per kind.
-enum EventKind { EVENT_STATE, EVENT_ALARM, EVENT_DATA, EVENT_DEVICE, EVENT_LOG, EVENT_NOTE, EVENT_KINDS };
-// Syslog priorities: errors, alarms and warnings, the rest.
-enum EventSeverity { EVENT_ERROR = 3, EVENT_WARNING = 4, EVENT_INFO = 6 };
+namespace vdoc {
 
 // A note (EVENT_NOTE, EVENT_INFO).
 void event_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -19,7 +16,6 @@ void event_report(EventKind kind, EventSeverity severity, const char* format, ..
     __attribute__((format(printf, 3, 4)));
 
 // Told of every event but notes, with its text, on the thread that had it.
-using EventListener = void (*)(EventKind kind, EventSeverity severity, const char* text);
 void set_event_listener(EventListener listener);
 
 const char* event_kind_name(EventKind kind);          // "state", "alarm", "data", "device", "log", "note"
@@ -32,9 +28,7 @@ void error_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // While the text screen owns the terminal that standard error also shows,
 // a line would scribble over the screen: lines wait (the newest ones kept)
 // and are written when the screen gives the terminal back.
+// Releasing them writes the held ones, and how many made room for newer.
 void events_hold(bool hold);
-// Back to the start: lines are written at once; the held ones go out first;
-// no listener.
-void reset_events();
 
 }  // namespace vdoc

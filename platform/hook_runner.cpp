@@ -9,14 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "platform/events.h"
+#include "state/hook_runs.h"
 
 extern char** environ;
 
@@ -34,26 +33,10 @@ const char* const kind_names[HOOK_KINDS] = {"state", "alarm", "data", "device", 
 // What systemd gives vdoc alone: a hook must not speak for the service.
 const char* const withheld[] = {"NOTIFY_SOCKET=", "WATCHDOG_USEC=", "WATCHDOG_PID=", "LISTEN_FDS=", "LISTEN_PID="};
 
-struct Runner {
-  std::thread thread;
-  std::deque<std::vector<std::string>> queue;
-};
-
-std::string hook_program;
-std::chrono::milliseconds limit{};
-std::vector<std::string> base_env;  // vdoc's environment when the hook was started
-Runner runners[HOOK_KINDS];
-std::mutex mu;
-std::condition_variable work;
-std::atomic<bool> started{false};  // read by any thread that has an event
-bool stopping = false;
-Clock::time_point stop_by;  // after it, runs still going are ended
-std::atomic<uint32_t> failures{0};
-
 void fail(HookKind kind, const std::string& why, uint32_t runs = 1) {
-  failures.fetch_add(runs);
+  hook_runs.failures.fetch_add(runs);
   // A note, not an event of its own: a failing hook must not start hooks.
-  event_report(EVENT_NOTE, EVENT_ERROR, "hook %s (%s event) failed: %s", hook_program.c_str(), kind_names[kind],
+  event_report(EVENT_NOTE, EVENT_ERROR, "hook %s (%s event) failed: %s", hook_runs.program.c_str(), kind_names[kind],
                why.c_str());
 }
 
@@ -169,22 +152,12 @@ void end_run(pid_t pid, int pidfd) {
   waitpid(pid, nullptr, 0);
 }
 
-// Processes a finished run left in its group, ended at the run's time
-// limit or at vdoc's stop, whichever comes first.
-struct Leftover {
-  pid_t group;
-  Clock::time_point end_at;
-  bool asked = false;  // SIGTERM sent; SIGKILL at end_at
-};
-
-std::vector<Leftover> leftovers[HOOK_KINDS];  // each touched by its runner alone
-
 // Ends the leftovers that are due; returns the time the next one is.
 Clock::time_point end_due_leftovers(HookKind kind, Clock::time_point now, bool all) {
   Clock::time_point next = Clock::time_point::max();
-  std::vector<Leftover>& list = leftovers[kind];
+  std::vector<HookLeftover>& list = hook_runs.runners[kind].leftovers;
   for (size_t i = 0; i < list.size();) {
-    Leftover& l = list[i];
+    HookLeftover& l = list[i];
     if (!group_alive(l.group)) {
       list.erase(list.begin() + static_cast<long>(i));
       continue;
@@ -209,12 +182,12 @@ Clock::time_point end_due_leftovers(HookKind kind, Clock::time_point now, bool a
 }
 
 void run_one(HookKind kind, const std::vector<std::string>& event_env) {
-  std::vector<std::string> env = base_env;
+  std::vector<std::string> env = hook_runs.base_env;
   env.insert(env.end(), event_env.begin(), event_env.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string arg0 = hook_program;
+  std::string arg0 = hook_runs.program;
   char* argv[] = {arg0.data(), nullptr};
 
   int out[2];
@@ -237,7 +210,7 @@ void run_one(HookKind kind, const std::vector<std::string>& event_env) {
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, hook_program.c_str(), &files, &attr, argv, envp.data());
+  const int spawned = posix_spawn(&pid, hook_runs.program.c_str(), &files, &attr, argv, envp.data());
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attr);
   close(out[1]);
@@ -250,14 +223,14 @@ void run_one(HookKind kind, const std::vector<std::string>& event_env) {
   fcntl(out[0], F_SETFL, O_NONBLOCK);
 
   const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  const Clock::time_point end_at = Clock::now() + limit;
+  const Clock::time_point end_at = Clock::now() + hook_runs.limit;
   HookOutput output;
   bool output_open = true, ended = false, cut_short = false;
   while (!ended) {
     Clock::time_point until = end_at;
     {
-      std::lock_guard<std::mutex> lock(mu);
-      if (stopping && stop_by < until) until = stop_by;
+      std::lock_guard<std::mutex> lock(hook_runs.mu);
+      if (hook_runs.stopping && hook_runs.stop_by < until) until = hook_runs.stop_by;
     }
     // At the deadline the end is still looked for once: a run that ended
     // just then has not failed.
@@ -273,7 +246,7 @@ void run_one(HookKind kind, const std::vector<std::string>& event_env) {
       end_output(kind, output);
       if (WIFEXITED(status) && WEXITSTATUS(status) != 0) fail(kind, "exit status " + std::to_string(WEXITSTATUS(status)));
       if (WIFSIGNALED(status)) fail(kind, std::string("ended by signal SIG") + sigabbrev_np(WTERMSIG(status)));
-      if (group_alive(pid)) leftovers[kind].push_back({pid, end_at});
+      if (group_alive(pid)) hook_runs.runners[kind].leftovers.push_back({pid, end_at});
     } else if (wait_ms == 0) {
       cut_short = true;
       break;
@@ -284,7 +257,7 @@ void run_one(HookKind kind, const std::vector<std::string>& event_env) {
     read_available(kind, out[0], output);
     end_output(kind, output);
     if (cut_short && Clock::now() >= end_at)
-      fail(kind, "still running after " + std::to_string(limit.count() / 1000) + " s, ended");
+      fail(kind, "still running after " + std::to_string(hook_runs.limit.count() / 1000) + " s, ended");
     else
       fail(kind, "still running when vdoc stopped, ended");
   }
@@ -293,23 +266,23 @@ void run_one(HookKind kind, const std::vector<std::string>& event_env) {
 }
 
 void runner_main(HookKind kind) {
-  Runner& r = runners[kind];
-  std::unique_lock<std::mutex> lock(mu);
+  HookRunner& r = hook_runs.runners[kind];
+  std::unique_lock<std::mutex> lock(hook_runs.mu);
   for (;;) {
     const Clock::time_point now = Clock::now();
-    const bool past_grace = stopping && now >= stop_by;
+    const bool past_grace = hook_runs.stopping && now >= hook_runs.stop_by;
     lock.unlock();
     const Clock::time_point next_leftover = end_due_leftovers(kind, now, past_grace);
     lock.lock();
     const bool no_run = r.queue.empty() || past_grace;
-    if (stopping && no_run && leftovers[kind].empty()) return;
+    if (hook_runs.stopping && no_run && hook_runs.runners[kind].leftovers.empty()) return;
     if (no_run) {
       Clock::time_point wake = next_leftover;
-      if (stopping && !past_grace) wake = std::min(wake, stop_by);
+      if (hook_runs.stopping && !past_grace) wake = std::min(wake, hook_runs.stop_by);
       if (wake == Clock::time_point::max())
-        work.wait(lock, [&] { return stopping || !r.queue.empty(); });
+        hook_runs.work.wait(lock, [&] { return hook_runs.stopping || !r.queue.empty(); });
       else
-        work.wait_until(lock, wake);
+        hook_runs.work.wait_until(lock, wake);
       continue;
     }
     std::vector<std::string> env = std::move(r.queue.front());
@@ -323,29 +296,29 @@ void runner_main(HookKind kind) {
 }  // namespace
 
 bool hook_start(const std::string& program, std::chrono::milliseconds time_limit, std::string& error) {
-  if (!resolve(program, hook_program, error)) return false;
-  limit = time_limit;
-  base_env.clear();
+  if (!resolve(program, hook_runs.program, error)) return false;
+  hook_runs.limit = time_limit;
+  hook_runs.base_env.clear();
   for (char** e = environ; *e; ++e) {
     bool keep = true;
     for (const char* name : withheld) keep = keep && std::strncmp(*e, name, std::strlen(name)) != 0;
-    if (keep) base_env.emplace_back(*e);
+    if (keep) hook_runs.base_env.emplace_back(*e);
   }
-  stopping = false;
-  failures = 0;
-  for (int k = 0; k < HOOK_KINDS; ++k) runners[k].thread = std::thread(runner_main, static_cast<HookKind>(k));
-  started = true;
+  hook_runs.stopping = false;
+  hook_runs.failures = 0;
+  for (int k = 0; k < HOOK_KINDS; ++k) hook_runs.runners[k].thread = std::thread(runner_main, static_cast<HookKind>(k));
+  hook_runs.started = true;
   return true;
 }
 
 void hook_event(HookKind kind, std::vector<std::string> env) {
-  if (!started) return;
+  if (!hook_runs.started) return;
   {
-    std::lock_guard<std::mutex> lock(mu);
-    std::deque<std::vector<std::string>>& queue = runners[kind].queue;
+    std::lock_guard<std::mutex> lock(hook_runs.mu);
+    std::deque<std::vector<std::string>>& queue = hook_runs.runners[kind].queue;
     if (queue.size() < QUEUE_LIMIT) {
       queue.push_back(std::move(env));
-      work.notify_all();
+      hook_runs.work.notify_all();
       return;
     }
   }
@@ -353,32 +326,24 @@ void hook_event(HookKind kind, std::vector<std::string> env) {
 }
 
 void hook_stop(std::chrono::milliseconds grace) {
-  if (!started) return;
+  if (!hook_runs.started) return;
   {
-    std::lock_guard<std::mutex> lock(mu);
-    stopping = true;
-    stop_by = Clock::now() + grace;
+    std::lock_guard<std::mutex> lock(hook_runs.mu);
+    hook_runs.stopping = true;
+    hook_runs.stop_by = Clock::now() + grace;
   }
-  work.notify_all();
+  hook_runs.work.notify_all();
   for (int k = 0; k < HOOK_KINDS; ++k) {
-    runners[k].thread.join();
-    const size_t left = runners[k].queue.size();
+    hook_runs.runners[k].thread.join();
+    const size_t left = hook_runs.runners[k].queue.size();
     if (left != 0)
       fail(static_cast<HookKind>(k), std::to_string(left) + " runs still waiting when vdoc stopped, dropped",
            static_cast<uint32_t>(left));
-    runners[k].queue.clear();
+    hook_runs.runners[k].queue.clear();
   }
-  started = false;
+  hook_runs.started = false;
 }
 
-uint32_t hook_failures() { return failures.load(); }
-
-void reset_hook_runner() {
-  hook_stop(std::chrono::milliseconds(0));
-  hook_program.clear();
-  limit = {};
-  base_env.clear();
-  failures = 0;
-}
+uint32_t hook_failures() { return hook_runs.failures.load(); }
 
 }  // namespace vdoc

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace vdoc {
+#include "state/hook_runs.h"  // HookKind
 
-// Receiver state changes, alarms, no data and data again, the device lost
-// and back, the log failing and working again.
-enum HookKind { HOOK_STATE, HOOK_ALARM, HOOK_DATA, HOOK_DEVICE, HOOK_LOG, HOOK_KINDS };
+namespace vdoc {
 
 // Finds program (in PATH when it has no slash), checks that it can be run
 // and starts the runners; false with the reason.
@@ -28,7 +26,5 @@ void hook_stop(std::chrono::milliseconds grace);
 // Runs that failed: did not start, ended with a status other than 0 or by a
 // signal, were ended at the time limit, or were dropped from a full queue.
 uint32_t hook_failures();
-// Ends any hook at once and forgets the program and the count.
-void reset_hook_runner();
 
 }  // namespace vdoc

@@ -101,7 +101,7 @@ SDL_Rect picture_place(int ow, int oh, int w, int h, bool& smooth) {
   return SDL_Rect{(ow - pw) / 2, (oh - ph) / 2, pw, ph};
 }
 
-uint32_t argb(uint8_t index) {
+constexpr uint32_t argb(uint8_t index) {
   const Rgb c = palette_rgb(index);
   return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
@@ -305,7 +305,7 @@ void SdlConsole::present() {
 
 void SdlConsole::draw() {
   if (!picture_ || display_lost_.load()) return;
-  static const std::array<uint32_t, 256> colours = [] {
+  static constexpr std::array<uint32_t, 256> colours = [] {
     std::array<uint32_t, 256> c{};
     for (int i = 0; i < 256; ++i) c[i] = argb(static_cast<uint8_t>(i));
     return c;

@@ -12,15 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "state/service_notice.h"
+
 namespace vdoc {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string last_status;
-Clock::duration watchdog_every{};  // zero: no watchdog
-Clock::time_point watchdog_next;
 // A longer interval is kept as if it were this one: a ping sooner than asked
 // is harmless, and the wait stays a count of milliseconds in an int.
 constexpr uint64_t LONGEST_WATCHDOG_USEC = 24ull * 3600 * 1000000;
@@ -73,38 +72,34 @@ uint64_t service_watchdog_usec() {
 }  // namespace
 
 void service_ready() {
+  ServiceNotice& n = service_notice;
   const uint64_t usec = service_watchdog_usec();
   if (usec > 0) {
     // Twice per interval, so that a late wake-up is not taken for a hang.
-    watchdog_every = std::chrono::microseconds(std::min(usec, LONGEST_WATCHDOG_USEC) / 2);
-    watchdog_next = Clock::now();
+    n.watchdog_every = std::chrono::microseconds(std::min(usec, LONGEST_WATCHDOG_USEC) / 2);
+    n.watchdog_next = Clock::now();
   }
   service_notify("READY=1");
   service_watchdog();
 }
 
 void service_status(const std::string& text) {
-  if (text == last_status) return;
-  last_status = text;
+  if (text == service_notice.last_status) return;
+  service_notice.last_status = text;
   service_notify("STATUS=" + text);
 }
 
 int service_watchdog() {
-  if (watchdog_every == Clock::duration::zero()) return -1;
+  ServiceNotice& n = service_notice;
+  if (n.watchdog_every == Clock::duration::zero()) return -1;
   const Clock::time_point now = Clock::now();
-  if (now >= watchdog_next) {
+  if (now >= n.watchdog_next) {
     service_notify("WATCHDOG=1");
-    watchdog_next = now + watchdog_every;
+    n.watchdog_next = now + n.watchdog_every;
   }
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(watchdog_next - now).count());
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(n.watchdog_next - now).count());
 }
 
 void service_stopping() { service_notify("STOPPING=1"); }
-
-void reset_service_notify() {
-  last_status.clear();
-  watchdog_every = Clock::duration::zero();
-  watchdog_next = Clock::time_point{};
-}
 
 }  // namespace vdoc

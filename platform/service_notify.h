@@ -18,6 +18,5 @@ void service_status(const std::string& text);
 int service_watchdog();
 // STOPPING=1: the shutdown has begun.
 void service_stopping();
-void reset_service_notify();
 
 }  // namespace vdoc

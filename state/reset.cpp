@@ -5,7 +5,9 @@
 #include "state/adev_mode.h"
 #include "state/counters.h"
 #include "state/disc_params.h"
+#include "state/event_lines.h"
 #include "state/graph_state.h"
+#include "state/hook_runs.h"
 #include "state/live_stability.h"
 #include "state/log_health.h"
 #include "state/options.h"
@@ -17,13 +19,16 @@
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
 #include "state/receiver_link.h"
+#include "state/relay_state.h"
 #include "state/satellites.h"
 #include "state/screen_drawing.h"
 #include "state/screen_layout.h"
 #include "state/screen_model.h"
+#include "state/service_notice.h"
 #include "state/signal_requests.h"
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
+#include "state/time_feed_state.h"
 #include "state/timing_state.h"
 
 namespace vdoc {
@@ -52,6 +57,11 @@ void reset_shared_state() {
   drawing = ScreenDrawing{};
   plot = PlotState{};
   graph = GraphState{};
+  time_feed = TimeFeedState{};
+  relay = RelayState{};
+  service_notice = ServiceNotice{};
+  event_lines = EventLines{};
+  hook_runs = HookRuns{};
   timing = TimingState{};
   panels = PanelsState{};
   live_run = LiveRun{};

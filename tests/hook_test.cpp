@@ -171,7 +171,8 @@ TEST(Hook, ARunLongerThanTheTimeLimitIsAskedToEndThenKilled) {
     const pid_t pid = std::stoi(read_text(dir + "/pid"));
     EXPECT_FALSE(process_running(pid)) << "the hook still runs";
     EXPECT_EQ(std::filesystem::exists(dir + "/asked"), c.says_goodbye);
-    reset_hook_runner();
+    hook_stop(std::chrono::milliseconds(0));
+    hook_runs = HookRuns{};
   }
 }
 
@@ -212,7 +213,8 @@ TEST(Hook, WhatARunLeavesRunningHoldsUpNeitherTheNextRunNorTheStop) {
       EXPECT_TRUE(process_running(left));
       kill(left, SIGKILL);
     }
-    reset_hook_runner();
+    hook_stop(std::chrono::milliseconds(0));
+    hook_runs = HookRuns{};
   }
 }
 

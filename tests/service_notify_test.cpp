@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/service_notify.h"
+#include "state/service_notice.h"
 #include "support/notify_socket.h"
 
 using namespace vdoc::test;
@@ -49,7 +50,7 @@ TEST(ServiceNotify, EveryMessageArrivesAsOneDatagramOnAPathOrAnAbstractSocket) {
     const EnvSetting socket("NOTIFY_SOCKET", name);
     const EnvSetting usec("WATCHDOG_USEC", "2000000");
     const EnvSetting pid("WATCHDOG_PID", std::to_string(getpid()));
-    vdoc::reset_service_notify();
+    vdoc::service_notice = vdoc::ServiceNotice{};
     vdoc::service_ready();
     vdoc::service_status("Locked");
     vdoc::service_status("Locked");  // the same again is not sent
@@ -90,7 +91,7 @@ TEST(ServiceNotify, TheWatchdogRunsOnlyWhenItsVariablesAskForThisProcess) {
     const std::string label = c.usec.value_or("(unset)") + " / " + c.pid.value_or("(unset)");
     const EnvSetting usec("WATCHDOG_USEC", c.usec);
     const EnvSetting pid("WATCHDOG_PID", c.pid);
-    vdoc::reset_service_notify();
+    vdoc::service_notice = vdoc::ServiceNotice{};
     vdoc::service_ready();
     const int wait = vdoc::service_watchdog();
     if (c.wait_ms < 0) {
@@ -110,7 +111,7 @@ TEST(ServiceNotify, NothingIsSentWithoutASocketNameOfEitherForm) {
   for (const std::optional<std::string>& name : {std::optional<std::string>("notify"), std::optional<std::string>(""),
                                                 std::optional<std::string>()}) {
     const EnvSetting socket("NOTIFY_SOCKET", name);
-    vdoc::reset_service_notify();
+    vdoc::service_notice = vdoc::ServiceNotice{};
     vdoc::service_ready();
     vdoc::service_stopping();
   }

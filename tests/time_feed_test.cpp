@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/options.h"
+#include "core/program_state.h"
 #include "net/chrony_sock.h"
 #include "net/ntp_shm.h"
 #include "net/time_feed.h"
@@ -298,5 +299,27 @@ TEST(TimeFeed, MainLoopSendsOneSamplePerAcceptedReportWithItsReceiveTime) {
     EXPECT_LE(tv_us, after - 20000);
   }
   time_feed_stop();
+  close(chronyd);
+}
+
+TEST(TimeFeed, TheResetClosesTheTargetsAndForgetsTheCounts) {
+  TempFolder dir;
+  const std::string path = dir.path() + "/vdoc.sock";
+  const int chronyd = bind_datagram(path);
+  ASSERT_GE(chronyd, 0);
+  std::string error;
+  ASSERT_TRUE(time_feed_start({"sock:" + path}, error)) << error;
+  RcvrStatus r = noon_report();
+  time_feed_report(r, JUNE_20_2015_NOON * NS);
+  EXPECT_EQ(received(chronyd).size(), 1u);
+  EXPECT_EQ(time_feed_samples(), 1u);
+
+  reset_program_state();
+  EXPECT_EQ(time_feed_samples(), 0u);
+  r.tow += 1;
+  r.seconds = 1;
+  time_feed_report(r, (JUNE_20_2015_NOON + 1) * NS);
+  EXPECT_TRUE(received(chronyd).empty()) << "a target outlived the reset";
+  EXPECT_EQ(time_feed_samples(), 0u);
   close(chronyd);
 }

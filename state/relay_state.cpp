@@ -1,0 +1,7 @@
+#include "state/relay_state.h"
+
+namespace vdoc {
+
+RelayState relay;
+
+}  // namespace vdoc
