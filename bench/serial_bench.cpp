@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/options.h"
@@ -38,8 +37,9 @@ const std::string& big_capture() {
   return path;
 }
 
-// 1 MiB replayed unpaced: the reader thread fills the ring, the program
-// thread empties it run by run.
+// 1 MiB replayed unpaced: the program thread fills the ring from the file
+// when it is empty (an unpaced replay is paced by its consumer) and empties
+// it run by run.
 void BM_RingThroughput(benchmark::State& state) {
   const std::string& path = big_capture();
   for (auto _ : state) {
@@ -52,7 +52,7 @@ void BM_RingThroughput(benchmark::State& state) {
       const uint8_t* data;
       const int n = com_q_run(&data);
       if (n == 0) {
-        std::this_thread::yield();
+        com_wait_for_activity();
         continue;
       }
       sum += data[0];
@@ -112,7 +112,7 @@ void BM_PulledRingPackets(benchmark::State& state) {
       if (p) {
         sum += p->id;
         ++packets;
-      } else if (com_input_ended.load()) {
+      } else if (serial_state.com_input_ended.load()) {
         break;
       } else {
         com_wait_for_activity();
@@ -138,7 +138,7 @@ void BM_PulledRingFields(benchmark::State& state) {
         com_wait_for_activity();
         continue;
       }
-      begin_packet(*p);
+      const PacketRead reading(*p);
       read_code();
       sum += read_double() + read_single() + read_single() + read_long() + read_word();
       check_packet_end();

@@ -15,6 +15,7 @@
 #include "log/log.h"
 #include "screen/layout.h"
 #include "serial/com.h"
+#include "serial/packets.h"
 #include "tsip/reader.h"
 
 using namespace vdoc;
@@ -97,11 +98,7 @@ class InTempFolder {
 constexpr int SECONDS_PER_FILL = 40;
 
 void decode_ring() {
-  while (!com_q_empty()) {
-    read_code();  // the packet start, 0x8F
-    pkt_flags = 0;
-    dispatch_8f();
-  }
+  while (const ReceivedPacket* p = com_next_packet()) dispatch_packet(*p);
 }
 
 void timing_reports(benchmark::State& state, bool logging, bool batch) {
@@ -112,9 +109,9 @@ void timing_reports(benchmark::State& state, bool logging, bool batch) {
   if (input.size() >= COM_Q_SIZE) state.SkipWithError("reports do not fit the ring");
   if (logging) log_open();
   for (auto _ : state) {
-    com_q_out.store(0);
-    std::memcpy(com_q, input.data() + 2, input.size() - 2);  // without the leading packet end
-    com_q_in.store(static_cast<int16_t>(input.size() - 2));
+    serial_state.com_q_out.store(0);
+    std::memcpy(serial_state.com_q, input.data() + 2, input.size() - 2);  // without the leading packet end
+    serial_state.com_q_in.store(static_cast<int16_t>(input.size() - 2));
     decode_ring();
   }
   log_close();

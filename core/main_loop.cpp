@@ -92,7 +92,7 @@ void dispatch_8f() {
 }
 
 void dispatch_packet(const ReceivedPacket& p) {
-  begin_packet(p);
+  const PacketRead reading(p);
   const Decoder decoder = report_table[p.id];
   decoder();
   // A line at the wrong speed makes packet starts out of noise too; only
@@ -111,7 +111,7 @@ void run_loop() {
   for (;;) {
     math_faults_count();  // once a pass: the faults of the last packet or key
     service_watchdog();   // also while the line keeps the loop from waiting
-    if (break_flag.load()) return;
+    if (serial_state.break_flag.load()) return;
     reopen_log_if_asked();
     // Whole packets only: a key waits for the end of the packet it came in.
     const ReceivedPacket* packet = com_next_packet();
@@ -124,7 +124,7 @@ void run_loop() {
     if (key_waiting && (do_key() & 0xFF) != 0) return;
     if (!packet && !key_waiting) {
       status_when_idle();
-      if (com_input_ended.load() && com_q_empty()) {
+      if (serial_state.com_input_ended.load() && com_q_empty()) {
         // A capture or a simulated run has been played to its end.
         if (options.batch) return;
       }

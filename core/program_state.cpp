@@ -18,9 +18,6 @@
 #include "serial/com.h"
 #include "state/reset.h"
 #include "state/screen_picture.h"
-#include "tsip/query_cycle.h"
-#include "tsip/reader.h"
-#include "tsip/writer.h"
 
 namespace vdoc {
 
@@ -41,9 +38,6 @@ void reset_program_state() {
   reset_sat_panel();
   reset_adev();
   reset_log();
-  reset_query_cycle();
-  reset_packet_reader();
-  reset_packet_writer();
   reset_com();
   relay_stop();
   time_feed_stop();

@@ -194,8 +194,8 @@ int start_up(int argc, char** argv) {
   // Nor is it ever painted unless the run writes pictures or serves them.
   set_pixels_unseen(options.batch && options.picture_times.empty() && !options.status_server);
   compute_layout();
-  com_q_in = 0;
-  com_q_out = 0;
+  serial_state.com_q_in = 0;
+  serial_state.com_q_out = 0;
   com_errors = 0;
   fill_blank_line();
   if (!init_queues()) return 1;
@@ -268,7 +268,7 @@ int start_up(int argc, char** argv) {
     return 1;
   }
 
-  install_break_handlers(&break_flag, &log_reopen_request);
+  install_break_handlers(&serial_state.break_flag, &log_reopen_request);
   const ConsoleKind console_kind = open_console(options.batch, options.text_mode != 0);
   if (console_kind == CONSOLE_TERMINAL) options.text_mode = 2;
   // Nobody sees the pixels of an off-screen run until a picture is asked for.

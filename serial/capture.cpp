@@ -5,16 +5,13 @@
 #include "platform/file_open.h"
 #include "state/adev_mode.h"
 #include "state/options.h"
+#include "state/serial_state.h"
 
 namespace vdoc {
 
-namespace {
-std::FILE* capture_file = nullptr;
-}
-
 bool capture_open(std::string& error) {
   const std::string& path = options.capture_path;
-  if (path.empty() || capture_file) return true;
+  if (path.empty() || serial_state.capture_file) return true;
   // Writing over the capture being replayed would destroy the input, and
   // over the log would empty it and mix raw bytes into its lines.
   if (!options.device_path.empty() && same_file(path, options.device_path)) {
@@ -30,8 +27,8 @@ bool capture_open(std::string& error) {
     return false;
   }
   std::string why;
-  capture_file = open_capture(path.c_str(), why);
-  if (!capture_file) {
+  serial_state.capture_file = open_capture(path.c_str(), why);
+  if (!serial_state.capture_file) {
     error = path + ": cannot write the capture file: " + why;
     return false;
   }
@@ -39,17 +36,18 @@ bool capture_open(std::string& error) {
 }
 
 void capture_write(const uint8_t* data, size_t n) {
-  if (!capture_file) return;
-  if (std::fwrite(data, 1, n, capture_file) != n || std::fflush(capture_file) != 0) {
+  std::FILE* file = serial_state.capture_file;
+  if (!file) return;
+  if (std::fwrite(data, 1, n, file) != n || std::fflush(file) != 0) {
     capture_write_errors.fetch_add(1);
-    std::clearerr(capture_file);
+    std::clearerr(file);
   }
 }
 
 void capture_close() {
-  if (!capture_file) return;
-  if (std::fclose(capture_file) != 0) capture_write_errors.fetch_add(1);
-  capture_file = nullptr;
+  if (!serial_state.capture_file) return;
+  if (std::fclose(serial_state.capture_file) != 0) capture_write_errors.fetch_add(1);
+  serial_state.capture_file = nullptr;
 }
 
 }  // namespace vdoc

@@ -2,28 +2,17 @@
 // producer) and the program thread (the only consumer), byte output, and the
 // run-time fault counters.
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "state/counters.h"
+#include "state/serial_state.h"
 
 namespace vdoc {
 
 class SerialDevice;
-
-constexpr int COM_Q_SIZE = 4096;
-
-extern uint8_t com_q[COM_Q_SIZE];
-extern std::atomic<int16_t> com_q_in;   // next slot to fill; written by the producer only
-extern std::atomic<int16_t> com_q_out;  // next slot to read; written by the consumer only
-extern std::atomic<bool> break_flag;       // stop request (Ctrl-C, SIGTERM, window closed)
-
-// The byte source has ended for good (end of a replayed capture or of a
-// simulated batch run); set by the producer.
-extern std::atomic<bool> com_input_ended;
 
 // Chooses the byte source from the options: "sim", a regular file, a device
 // path given with /y, or /dev/ttyS(com_port-1); a receiver on a raw TCP
@@ -35,27 +24,22 @@ uint16_t com_find(std::string& error);
 void com_open();
 // Stops deliveries and restores the line.
 void com_close();
-// Closes the port, drops the device, empties the ring and clears the flags.
+// Closes the port and drops the device (before the receive state is assigned
+// fresh).
 void reset_com();
 
 // Uses this device instead of the one com_find would choose (tests, tools).
 void com_attach(std::unique_ptr<SerialDevice> device);
 
-// Every byte received, in order and unchanged, as it is read from the device
-// (the capture file and the relay clients); handed in at start-up.
-using ByteTap = void (*)(const uint8_t* data, size_t n);
+// The tap (ByteTap) takes every byte received; handed in at start-up.
 void com_set_tap(ByteTap tap);
-
-// The program thread fills the ring itself, from a device paced by its
-// consumer (batch runs): a byte taken tells no producer.
-extern bool com_pulling;
 
 // Consumer side. The received bytes that lie in one piece from the next one
 // on; sets *data to the first. 0 when the ring is empty.
 inline int com_q_run(const uint8_t** data) {
-  const int out = com_q_out.load(std::memory_order_relaxed);
-  const int in = com_q_in.load(std::memory_order_acquire);
-  *data = com_q + out;
+  const int out = serial_state.com_q_out.load(std::memory_order_relaxed);
+  const int in = serial_state.com_q_in.load(std::memory_order_acquire);
+  *data = serial_state.com_q + out;
   return (in >= out ? in : COM_Q_SIZE) - out;
 }
 // Takes n bytes of the run com_q_run gave.
@@ -92,10 +76,7 @@ bool com_q_put_bytes(const uint8_t* data, size_t n);
 // passed (-1: no limit of its own); presents the screen meanwhile.
 void com_wait_for_activity(int max_ms = -1);
 
-// Run by the program thread before each wait: does what is due now and
-// returns the milliseconds until it wants to run again (-1: not before the
-// next byte or key). Lets the layers above keep time on a silent line.
-using WaitCheck = int (*)();
+// The wait check (WaitCheck) runs before each wait of the program thread.
 void com_set_wait_check(WaitCheck check);
 
 }  // namespace vdoc

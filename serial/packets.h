@@ -3,7 +3,8 @@
 // packets whatever the line does.
 #pragma once
 #include <cstdint>
-#include <span>
+
+#include "state/received_packet.h"
 
 namespace vdoc {
 
@@ -11,12 +12,6 @@ namespace vdoc {
 // a byte: at 9600 baud a real receiver never pauses inside a packet.
 constexpr int PACKET_GAP_MS = 1000;
 
-struct ReceivedPacket {
-  uint8_t id = 0;
-  std::span<const uint8_t> payload;  // unescaped, after the identifier
-  bool broken = false;               // cut off before its end: counted bad, never acted on
-  int64_t received_ns = 0;           // system clock when its first byte was read, ns since the epoch
-};
 
 // The next packet the bytes received so far complete (or break off), or
 // nullptr. Counts every packet begun in packet_count and every broken one,
@@ -28,6 +23,7 @@ const ReceivedPacket* com_next_packet();
 // is begun (or the bytes come without a line's timing).
 int com_packet_gap_ms();
 
+// A new stream begins: no packet begun, none handed out.
 void reset_packets();
 
 }  // namespace vdoc

@@ -24,12 +24,14 @@
 #include "state/screen_drawing.h"
 #include "state/screen_layout.h"
 #include "state/screen_model.h"
+#include "state/serial_state.h"
 #include "state/service_notice.h"
 #include "state/signal_requests.h"
 #include "state/status_history.h"
 #include "state/status_snapshot.h"
 #include "state/time_feed_state.h"
 #include "state/timing_state.h"
+#include "state/tsip_state.h"
 
 namespace vdoc {
 
@@ -64,6 +66,8 @@ void reset_shared_state() {
   hook_runs = HookRuns{};
   timing = TimingState{};
   panels = PanelsState{};
+  serial_state = SerialState{};
+  tsip_state = TsipState{};
   live_run = LiveRun{};
 }
 

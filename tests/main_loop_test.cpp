@@ -57,7 +57,7 @@ TEST(MainLoop, FaultsBetweenPacketsAreCountedAndCostNoPacket) {
     packet_count = 0;
     bad_packet_count = 0;
     pkt_flags = 0;
-    com_input_ended = false;
+    serial_state.com_input_ended = false;
     run(concat({sync_end, unknown_packet(1), c.fault, unknown_packet(2), unknown_packet(3), unknown_packet(4)}));
     EXPECT_EQ(packet_count, c.packets) << c.name;
     EXPECT_EQ(bad_packet_count, c.bad) << c.name;
@@ -72,7 +72,7 @@ TEST(MainLoop, PacketCutOffByTheEndOfInputEndsTheRun) {
 }
 
 TEST(MainLoop, BreakFlagStopsBeforeReadingWaitingBytes) {
-  break_flag = true;
+  serial_state.break_flag = true;
   run(concat({sync_end, unknown_packet(1), unknown_packet(2)}));
   EXPECT_EQ(packet_count, 0u);
 }

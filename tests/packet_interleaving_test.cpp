@@ -65,7 +65,7 @@ class KeysAtPiece : public OffscreenConsole {
  public:
   KeysAtPiece(const PiecesDevice& line, size_t after_piece, std::vector<int> keys)
       : line_(line), after_(after_piece), keys_(keys.begin(), keys.end()) {}
-  bool key_waiting() override { return due() || com_input_ended.load(); }
+  bool key_waiting() override { return due() || serial_state.com_input_ended.load(); }
   int read_key() override {
     if (!due()) return 27;
     packets_at_key.push_back(packet_count);

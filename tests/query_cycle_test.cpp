@@ -61,9 +61,9 @@ Bytes sent_during(int n) {
     const Bytes p = i % 3 == 0 ? dropped_primary_timing : primary_timing(static_cast<uint32_t>(100000 + i));
     input.insert(input.end(), p.begin(), p.end());
   }
-  query_step = 0;
+  tsip_state.query_step = 0;
   pkt_flags = 0;
-  com_input_ended = false;
+  serial_state.com_input_ended = false;
   Bytes out = run_main_loop(input);
   const auto start = static_cast<long>(startup_without_options.size());
   EXPECT_TRUE(out.size() >= startup_without_options.size() &&
@@ -101,7 +101,7 @@ TEST(QueryCycle, EachPrimaryTimingReportSendsTheNextStep) {
   std::vector<Bytes> total;
   for (int n = 0; n <= 51; ++n) {
     total.push_back(sent_during(n));
-    ASSERT_EQ(query_step, n % 25) << n;
+    ASSERT_EQ(tsip_state.query_step, n % 25) << n;
   }
   auto step = [&](int k) {
     const Bytes& before = total[k - 1];

@@ -7,6 +7,7 @@
 
 #include "codec/tsip_fields.h"
 #include "codec/tsip_framer.h"
+#include "core/program_state.h"
 #include "serial/com.h"
 #include "serial/packets.h"
 #include "state/options.h"
@@ -49,15 +50,12 @@ Event packet(uint8_t id, Bytes payload) { return {tsip::FrameEvent::PACKET, id, 
 Event broken(uint8_t id, Bytes payload, tsip::BadReason why) { return {tsip::FrameEvent::BROKEN, id, std::move(payload), why}; }
 Event noise() { return {tsip::FrameEvent::NOISE, 0, {}, tsip::BadReason::OUTSIDE}; }
 
-// Makes p the packet the decoder-side readers read.
-void read_from(const Bytes& payload) {
-  static Bytes held;
-  held = payload;
-  ReceivedPacket p;
-  p.id = 0x8F;
-  p.payload = held;
-  begin_packet(p);
-}
+// A packet that the decoder-side readers read while this lives.
+struct ReadFrom {
+  Bytes held;
+  ReceivedPacket packet{0x8F, held};
+  PacketRead reading{packet};
+};
 
 }  // namespace
 
@@ -159,7 +157,7 @@ TEST(TsipFields, AFieldPastTheEndReadsAsZeroAndMarksTheReader) {
 }
 
 TEST(PacketEnd, CleanEndLeavesFlagsAndCount) {
-  read_from({0x12, 0x34});
+  const ReadFrom r{{0x12, 0x34}};
   EXPECT_EQ(read_word(), 0x1234);
   EXPECT_EQ(check_packet_end(), 0u);
   EXPECT_EQ(pkt_flags, 0);
@@ -167,7 +165,7 @@ TEST(PacketEnd, CleanEndLeavesFlagsAndCount) {
 }
 
 TEST(PacketEnd, OneSurplusByteIsSkippedWithoutCounting) {
-  read_from({0x12, 0x34, 0x55});
+  const ReadFrom r{{0x12, 0x34, 0x55}};
   read_word();
   EXPECT_EQ(check_packet_end(), 1u);
   EXPECT_TRUE(pkt_flags & PKT_FLAG_SKIP);
@@ -175,7 +173,7 @@ TEST(PacketEnd, OneSurplusByteIsSkippedWithoutCounting) {
 }
 
 TEST(PacketEnd, ShortPacketCountsOneBadPacket) {
-  read_from({0x01});
+  const ReadFrom r{{0x01}};
   read_word();
   EXPECT_EQ(pkt_flags, PKT_FLAG_END);
   EXPECT_EQ(check_packet_end(), 0u);
@@ -219,7 +217,7 @@ TEST(PacketReader, PacketsFromAPulledRingReadAsSent) {
   std::string error;
   ASSERT_NE(com_find(error), 0) << error;
   com_open();
-  ASSERT_TRUE(com_pulling);
+  ASSERT_TRUE(serial_state.com_pulling);
   for (uint32_t i = 0; i < sent.size(); ++i) {
     SCOPED_TRACE(i);
     const ReceivedPacket* p = com_next_packet();
@@ -230,7 +228,7 @@ TEST(PacketReader, PacketsFromAPulledRingReadAsSent) {
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->id, 0x8F);
     ASSERT_FALSE(p->broken);
-    begin_packet(*p);
+    const PacketRead reading(*p);
     ASSERT_EQ(read_code(), i & 0xFF);
     ASSERT_EQ(read_double(), sent[i].d);
     ASSERT_EQ(read_single(), sent[i].f);
@@ -242,7 +240,31 @@ TEST(PacketReader, PacketsFromAPulledRingReadAsSent) {
   }
   com_wait_for_activity();
   EXPECT_EQ(com_next_packet(), nullptr);
-  EXPECT_TRUE(com_input_ended.load());
+  EXPECT_TRUE(serial_state.com_input_ended.load());
   EXPECT_EQ(bad_packet_count, 0u);
   com_close();
+}
+
+// A reset between runs forgets the last run's stream: a packet begun, the
+// bytes waiting in the ring and a stop request. The next stream's first
+// packet is whole, and nothing of the last one is counted against it.
+TEST(ReceiveReset, TheNextRunStartsWithNothingOfTheLast) {
+  const Bytes begun{0x10, 0x03, 0x10, 0x8F, 0xAB, 0x01};
+  ASSERT_TRUE(com_q_put_bytes(begun.data(), begun.size()));
+  EXPECT_EQ(com_next_packet(), nullptr);
+  const Bytes waiting{0x10, 0x8F};
+  ASSERT_TRUE(com_q_put_bytes(waiting.data(), waiting.size()));
+  serial_state.break_flag = true;
+
+  reset_program_state();
+  EXPECT_FALSE(serial_state.break_flag.load());
+  const Bytes next = concat({Bytes{0x10, 0x03}, frame(0x8F, Bytes{0xAB, 0x02})});
+  ASSERT_TRUE(com_q_put_bytes(next.data(), next.size()));
+  const ReceivedPacket* p = com_next_packet();
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->broken);
+  EXPECT_EQ(Bytes(p->payload.begin(), p->payload.end()), (Bytes{0xAB, 0x02}));
+  EXPECT_EQ(com_next_packet(), nullptr);
+  EXPECT_EQ(packet_count, 1u);
+  EXPECT_EQ(bad_packet_count, 0u);
 }

@@ -47,7 +47,7 @@ class SdlWindowTest : public ::testing::Test {
     options = Options{};
     options.screen_size = size;
     prepare_program();
-    install_break_handlers(&break_flag);
+    install_break_handlers(&serial_state.break_flag);
     ASSERT_TRUE(window.open(error)) << error;
     set_console(&window);
     enter_video();
@@ -88,8 +88,8 @@ class SdlWindowTest : public ::testing::Test {
 
   bool break_within_seconds(int seconds) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (!break_flag.load() && Clock::now() < end) console().wait(50);
-    return break_flag.load();
+    while (!serial_state.break_flag.load() && Clock::now() < end) console().wait(50);
+    return serial_state.break_flag.load();
   }
 
   XvfbServer x;
@@ -140,7 +140,7 @@ TEST_F(SdlWindowTest, KeysComeAsPcKeyCodes) {
                                      336, 315, 324, 13,  8,   9,   339, 12,  327};
   EXPECT_EQ(keys_taken(expected.size()), expected);
   EXPECT_FALSE(console().key_waiting());
-  EXPECT_FALSE(break_flag.load());
+  EXPECT_FALSE(serial_state.break_flag.load());
 
   xwin("key " + id + " Control_L+c");
   EXPECT_TRUE(break_within_seconds(5)) << "Ctrl-C in the window";
@@ -178,7 +178,7 @@ TEST_F(SdlWindowTest, WakeFromAnotherThreadOrASignalEndsTheWait) {
   console().wait(30000);
   signaller.join();
   EXPECT_LT(Clock::now() - again, std::chrono::seconds(15)) << "SIGINT did not end the wait";
-  EXPECT_TRUE(break_flag.load());
+  EXPECT_TRUE(serial_state.break_flag.load());
 }
 
 TEST_F(SdlWindowTest, ALargerWindowScalesInWholeStepsWithSharpPixels) {

@@ -46,7 +46,7 @@ bool next_packet(Frame& f) {
       return true;
     }
     if (p) continue;
-    if (com_input_ended.load() && com_q_empty()) return false;
+    if (serial_state.com_input_ended.load() && com_q_empty()) return false;
     com_wait_for_activity();
   }
 }
@@ -61,7 +61,7 @@ class KeysOnCue : public OffscreenConsole {
       looked = true;
       disc_mode_seen = rcvr_status.disc_mode;
     }
-    return (next_ < cues_.size() && packet_count >= cues_[next_].packet) || com_input_ended.load();
+    return (next_ < cues_.size() && packet_count >= cues_[next_].packet) || serial_state.com_input_ended.load();
   }
   uint32_t look_at = 0;  // the discipline mode the program shows at this packet
   bool looked = false;
@@ -103,7 +103,7 @@ TEST(SimDevice, BatchRunAnswersEachRequestBeforeTheNextSecond) {
   com_close();
   EXPECT_EQ(seconds, 40);
   EXPECT_EQ(answered, 40);
-  EXPECT_TRUE(com_input_ended.load());
+  EXPECT_TRUE(serial_state.com_input_ended.load());
 }
 
 TEST(SimDevice, LiveRunFollowsTheHostClockAndAnswersAtOnce) {

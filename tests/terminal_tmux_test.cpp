@@ -34,7 +34,7 @@ void drawing_side(const std::string& keys_file) {
   options = Options{};
   options.text_mode = 2;
   prepare_program();
-  install_break_handlers(&break_flag);
+  install_break_handlers(&serial_state.break_flag);
   TerminalConsole term;
   std::string error;
   if (!term.open(error)) {
@@ -61,7 +61,7 @@ void drawing_side(const std::string& keys_file) {
 
   std::ofstream keys(keys_file);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!break_flag.load() && std::chrono::steady_clock::now() < end) {
+  while (!serial_state.break_flag.load() && std::chrono::steady_clock::now() < end) {
     if (!console().key_waiting()) {
       console().wait(200);
       continue;

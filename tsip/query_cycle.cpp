@@ -1,13 +1,10 @@
 #include "tsip/query_cycle.h"
 
 #include "state/options.h"
+#include "state/tsip_state.h"
 #include "tsip/commands.h"
 
 namespace vdoc {
-
-int16_t query_step = 0;
-
-void reset_query_cycle() { query_step = 0; }
 
 namespace {
 
@@ -93,12 +90,13 @@ void startup_requests() {
 }
 
 void query_cycle_step() {
-  ++query_step;
-  if (query_step <= 0 || query_step >= query_steps) {
-    query_step = 0;
+  int16_t& step = tsip_state.query_step;
+  ++step;
+  if (step <= 0 || step >= query_steps) {
+    step = 0;
     return;
   }
-  if (const Query q = query_table[query_step]) q();
+  if (const Query q = query_table[step]) q();
 }
 
 }  // namespace vdoc

@@ -7,6 +7,7 @@
 #include "codec/tsip_fields.h"
 #include "serial/packets.h"
 #include "state/counters.h"
+#include "state/tsip_state.h"
 
 namespace vdoc {
 
@@ -21,21 +22,28 @@ constexpr uint8_t PKT_FLAG_START = 0x02;   // kept for the decoders' tests: no l
 constexpr uint8_t PKT_FLAG_SKIP = 0x04;    // check_packet_end skipped payload left over
 constexpr uint8_t PKT_FLAG_BROKEN = 0x08;  // the packet was cut off before its end (already counted bad)
 
-extern uint8_t pkt_flags;
+// The fault flags of the packet being read, under the name the decoders use.
+inline uint8_t& pkt_flags = tsip_state.pkt_flags;
 
-void reset_packet_reader();
+// Makes p the packet that the readers below read, from its first payload
+// byte, for as long as this lives: the decoding of one packet. The readers
+// are called only then.
+class PacketRead {
+ public:
+  explicit PacketRead(const ReceivedPacket& p);
+  ~PacketRead();
+  PacketRead(const PacketRead&) = delete;
+  PacketRead& operator=(const PacketRead&) = delete;
 
-// Makes p the packet that the readers below read, from its first payload byte.
-void begin_packet(const ReceivedPacket& p);
-const ReceivedPacket& current_packet();
-
-namespace packet_detail {
-extern tsip::FieldReader fields;
-}
+ private:
+  tsip::FieldReader fields_;
+};
+// The packet read last (or being read).
+inline const ReceivedPacket& current_packet() { return tsip_state.current; }
 
 // The next payload byte, or PKT_END when the payload is used up.
 inline uint16_t read_code() {
-  tsip::FieldReader& f = packet_detail::fields;
+  tsip::FieldReader& f = *tsip_state.fields;
   if (f.at < f.bytes.size()) return f.bytes[f.at++];
   pkt_flags |= PKT_FLAG_END;
   return PKT_END;
@@ -52,7 +60,7 @@ unsigned check_packet_end();
 
 // The current packet's payload, positioned after what has been read: the
 // decoders read their fields from it.
-inline tsip::FieldReader& packet_fields() { return packet_detail::fields; }
+inline tsip::FieldReader& packet_fields() { return *tsip_state.fields; }
 // The end-of-packet check as a verdict: every field was there and nothing
 // is left over, so the report may be kept.
 inline bool packet_end_clean() {

@@ -11,7 +11,5 @@ void send_u32(uint32_t v);
 void send_single(float v);
 void send_double(double v);
 void packet_finish();
-// Drops a packet begun and never finished.
-void reset_packet_writer();
 
 }  // namespace vdoc

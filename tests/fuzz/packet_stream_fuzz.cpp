@@ -53,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   log_open();
 
   if (size >= COM_Q_SIZE) size = COM_Q_SIZE - 1;  // the ring holds the whole input
-  for (size_t i = 0; i < size; ++i) com_q[i] = data[i];
-  com_q_in = static_cast<int16_t>(size);
-  com_input_ended = true;
+  for (size_t i = 0; i < size; ++i) serial_state.com_q[i] = data[i];
+  serial_state.com_q_in = static_cast<int16_t>(size);
+  serial_state.com_input_ended = true;
   main_loop();
   return 0;
 }

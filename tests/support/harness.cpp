@@ -37,7 +37,7 @@ Bytes take_received(size_t n) {
     const uint8_t* data;
     const int run = com_q_run(&data);
     if (run == 0) {
-      if (com_input_ended.load() && com_q_empty()) break;
+      if (serial_state.com_input_ended.load() && com_q_empty()) break;
       com_wait_for_activity();
       continue;
     }
