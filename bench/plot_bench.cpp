@@ -26,10 +26,10 @@ void start(char size) {
   fill_blank_line();
   init_queues();
   set_display_mode(screen_layout.graphics_mode);
-  plot_q_samples = plot_start = plot_column = 0;
-  plot_scrolled = false;
-  plot_scroll_pos = 0;
-  show_osc_graph = true;  // all five traces
+  plot.plot_q_samples = plot.plot_start = plot.plot_column = 0;
+  plot.plot_scrolled = false;
+  plot.plot_scroll_pos = 0;
+  graph.show_osc_graph = true;  // all five traces
 }
 
 // A quiet receiver wanders a few pixels per column; the worst case jumps

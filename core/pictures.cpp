@@ -72,7 +72,7 @@ std::string screen_cells_text() {
   for (int row = 0; row < rows; ++row) {
     glyphs += '|';
     for (int col = 0; col < cols; ++col) {
-      const Cell& c = cell_at(display_page, row, col);
+      const Cell& c = cell_at(screen.display_page, row, col);
       append_cp437_utf8(glyphs, c.glyph);
       colours += c.colour < 16 ? "0123456789ABCDEF"[c.colour] : '?';
     }

@@ -28,14 +28,11 @@ void reset_program_state() {
   reset_screen_picture();
   hook_stop(std::chrono::milliseconds(0));  // ends any run at once
   reset_log();
-  reset_graph();
-  reset_plot_state();
   reset_com();
   relay_stop();
   time_feed_stop();
   reset_console();
   events_hold(false);  // the held lines go out
-  reset_screen_model();
   reset_shared_state();
 }
 

@@ -61,18 +61,18 @@ bool init_queues() {
   for (int i = 0; i < ADEV_Q_SLOTS; ++i) adev_q[i] = AdevEntry{0.0f, 0.0f};
   adev_blocks_forget();
 
-  if (!plot_q) {
-    plot_q = new (std::nothrow) PlotEntry[PLOT_Q_ALLOC];
-    if (!plot_q) {
+  if (!plot.plot_q) {
+    plot.plot_q.reset(new (std::nothrow) PlotEntry[PLOT_Q_ALLOC]);
+    if (!plot.plot_q) {
       error_line("*** ERROR:  could not allocate %ld x %d byte plot queue", static_cast<long>(PLOT_Q_ALLOC),
                   static_cast<int>(sizeof(PlotEntry)));
       return false;
     }
   }
-  plot_q_in = plot_q_out = 0;
-  plot_q_count = 0;
-  plot_q_wrapped = false;
-  for (int i = 0; i < PLOT_Q_SIZE; ++i) plot_q[i] = PlotEntry{0, 0, 0, 0, 0, 0};
+  plot.plot_q_in = plot.plot_q_out = 0;
+  plot.plot_q_count = 0;
+  plot.plot_q_wrapped = false;
+  for (int i = 0; i < PLOT_Q_SIZE; ++i) plot.plot_q[i] = PlotEntry{0, 0, 0, 0, 0, 0};
   std::printf("\nDone...\n");
   return true;
 }
@@ -194,6 +194,8 @@ int start_up(int argc, char** argv) {
   log_state.log_in_blocks = options.batch;  // set here: /l may come before /b
   // A batch run is off-screen: no pixel surface until a picture is asked for.
   set_lazy_pixels(options.batch);
+  // Nor is it ever painted unless the run writes pictures or serves them.
+  set_pixels_unseen(options.batch && options.picture_times.empty() && !options.status_server);
   compute_layout();
   serial_state.com_q_in = 0;
   serial_state.com_q_out = 0;

@@ -6,12 +6,10 @@
 
 namespace vdoc {
 
-DrawnBlock* block_being_drawn = nullptr;
-
 namespace {
 
 bool cells_unchanged(DrawnBlock& b, uint64_t target) {
-  if (!b.drawn || !b.text_only || b.target != target || block_being_drawn) return false;
+  if (!b.drawn || !b.text_only || b.target != target || drawing.block_being_drawn) return false;
   if (b.row0 > b.row1) return true;  // it drew no cells
   if (!cells_outside_plot(b.row0, b.row1, b.col0, b.col1) ||
       cells_changed_since(b.drawn_at, static_cast<int>(target & 1), b.row0, b.row1))
@@ -44,15 +42,15 @@ bool block_unchanged(DrawnBlock& b, std::span<const uint64_t> key) {
   b.text_only = true;
   b.moves_cursor = false;
   // A block inside another is not kept apart from it.
-  if (block_being_drawn)
-    b.text_only = block_being_drawn->text_only = false;
+  if (drawing.block_being_drawn)
+    b.text_only = drawing.block_being_drawn->text_only = false;
   else
-    block_being_drawn = &b;
+    drawing.block_being_drawn = &b;
   return false;
 }
 
 void block_drawn(DrawnBlock& b) {
-  if (block_being_drawn == &b) block_being_drawn = nullptr;
+  if (drawing.block_being_drawn == &b) drawing.block_being_drawn = nullptr;
   b.drawn = true;
   b.drawn_at = cell_clock_tick();
   const int page = static_cast<int>(b.target & 1);

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "state/drawn_block.h"
+#include "state/screen_drawing.h"
 
 namespace vdoc {
 
@@ -20,11 +21,11 @@ namespace vdoc {
 bool block_unchanged(DrawnBlock& b, std::span<const uint64_t> key);
 void block_drawn(DrawnBlock& b);
 
-// The screen model's side: the block whose drawing is under way (none:
-// nullptr) learns of every cell a text covers and of anything else drawn.
-extern DrawnBlock* block_being_drawn;
+// The screen model's side: the block whose drawing is under way
+// (drawing.block_being_drawn) learns of every cell a text covers and of
+// anything else drawn.
 inline void block_covers(int row, int col0, int col1) {
-  DrawnBlock* b = block_being_drawn;
+  DrawnBlock* b = drawing.block_being_drawn;
   if (!b || col0 > col1) return;
   if (b->row0 > b->row1) {
     b->row0 = b->row1 = row;
@@ -38,10 +39,10 @@ inline void block_covers(int row, int col0, int col1) {
   if (col1 > b->col1) b->col1 = col1;
 }
 inline void block_moves_cursor() {
-  if (block_being_drawn) block_being_drawn->moves_cursor = true;
+  if (drawing.block_being_drawn) drawing.block_being_drawn->moves_cursor = true;
 }
 inline void block_draws_more() {
-  if (block_being_drawn) block_being_drawn->text_only = false;
+  if (drawing.block_being_drawn) drawing.block_being_drawn->text_only = false;
 }
 
 // Draws b with draw() unless it is unchanged. The key must hold every input

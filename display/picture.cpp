@@ -15,7 +15,7 @@ void render_screen_picture(ScreenPicture& out) {
     return;
   }
   settle_cells();
-  const int page = display_page & 1;
+  const int page = screen.display_page & 1;
   out.width = TEXT_MODE_COLS * 8;
   out.height = TEXT_MODE_ROWS * 16;
   out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);

@@ -16,20 +16,30 @@ PixelBox box_of(const PixelOp& op) {
   return {0, 0, -1, -1};
 }
 
-void PixelJournal::drop_inside(const PixelBox& box, const PixelBox& screen) {
-  ops_.erase(std::remove_if(ops_.begin(), ops_.end(),
-                            [&](const PixelOp& op) {
-                              const PixelBox b = box_of(op);
-                              const PixelBox on{std::max(b.x0, screen.x0), std::max(b.y0, screen.y0),
-                                                std::min(b.x1, screen.x1), std::min(b.y1, screen.y1)};
-                              return on.x0 > on.x1 || on.y0 > on.y1 || box.holds(on);
-                            }),
-             ops_.end());
+bool journal_extend_cells(std::vector<PixelOp>& journal, const PixelOp& op) {
+  if (journal.empty()) return false;
+  PixelOp& last = journal.back();
+  if (op.kind != PixelOp::CELL || last.kind != PixelOp::CELL || last.a != op.a || last.what != op.what ||
+      last.colour != op.colour || last.b + last.c != op.b || last.c >= INT16_MAX - op.c)
+    return false;
+  last.c = static_cast<int16_t>(last.c + op.c);
+  return true;
 }
 
-void PixelJournal::clear() {
-  ops_.clear();
-  ops_.shrink_to_fit();
+void journal_drop_inside(std::vector<PixelOp>& journal, const PixelBox& box, const PixelBox& surface) {
+  journal.erase(std::remove_if(journal.begin(), journal.end(),
+                               [&](const PixelOp& op) {
+                                 const PixelBox b = box_of(op);
+                                 const PixelBox on{std::max(b.x0, surface.x0), std::max(b.y0, surface.y0),
+                                                   std::min(b.x1, surface.x1), std::min(b.y1, surface.y1)};
+                                 return on.x0 > on.x1 || on.y0 > on.y1 || box.holds(on);
+                               }),
+                journal.end());
+}
+
+void journal_clear(std::vector<PixelOp>& journal) {
+  journal.clear();
+  journal.shrink_to_fit();
 }
 
 }  // namespace vdoc

@@ -18,8 +18,6 @@
 
 namespace vdoc {
 
-ScreenModel screen;
-
 namespace {
 
 // For each 8-pixel glyph row (bit 7 leftmost), a byte of 0xFF per lit
@@ -35,133 +33,67 @@ constexpr std::array<uint64_t, 256> make_glyph_row_masks() {
 }
 constexpr std::array<uint64_t, 256> glyph_row_mask = make_glyph_row_masks();
 
-}  // namespace
-uint8_t display_page = 0;
-uint8_t write_page = 0;
-
-namespace {
-
 // Off-screen nobody sees the pixels until a picture is asked for: the cells
 // are kept as always, but what would be painted is kept back (cells outside
 // the plot area as pending glyphs, everything in it as a journal in order)
 // and carried out when the pixels are read, giving the same picture.
-bool lazy = false;
-bool replaying = false;  // the kept-back drawing is being carried out
-bool stale = false;      // something was kept back since the pixels were made
-PixelJournal journal;
-bool pending[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};  // page 0 cells stored, their glyph not painted yet
 // Entries (12 bytes each) past which the pixels are made at once: well
 // below the size of the pixel surface that is not kept meanwhile.
 constexpr size_t JOURNAL_LIMIT = 16384;
-// The fixed drawings (the graph's frame) and the drawings called with an
-// argument (the graph's columns) that the journal can name.
-void (*fixed_drawings[4])() = {};
-void (*called_drawings[4])(int) = {};
-// Entries kept so far, and the number of the newest entry while it is still
-// the journal's last (0 once anything else changed the journal).
-uint64_t kept_count = 0, newest = 0;
 
-bool recording() { return lazy && !replaying; }
-
-// When cells last changed, per page and row, and all of them at once, on a
-// clock that drawn blocks are stamped by. The clock is never reset: a block
-// stamped before the program state was reset must not pass for one after.
-uint64_t cell_clock = 1;
-uint64_t row_changed_at[2][MAX_TEXT_ROWS] = {};
-uint64_t all_changed_at = 0;
-// The last change of a cell outside the plot area, per page: the plot's
-// labels change every second, the panels' cells seldom.
-uint64_t outside_plot_changed_at[2] = {};
+bool recording() { return drawing.lazy && !drawing.replaying; }
 
 void all_cells_changed() {
-  all_changed_at = cell_clock;
+  drawing.all_changed_at = drawing.cell_clock;
   block_draws_more();
 }
 
-// Where cells may be written on the write page, fixed for one text.
-struct CellTarget {
-  int page, rows, cols;
-  bool paints;  // graphics page 0: the cell's pixels are painted too
-  bool operator==(const CellTarget&) const = default;
-};
-
-// Fields kept back unformatted (draw_field_later), in the order drawn; no
-// two cover the same cell. later_at holds 1 + the index of the field over
-// each page 0 cell, 0 for none.
-struct LaterField {
-  int16_t row, col, width;
-  uint8_t colour;
-  FieldText text;
-  FieldValues values;
-  CellTarget target;
-};
-constexpr int LATER_FIELDS = 32;
-LaterField later[LATER_FIELDS];
-int later_count = 0;
-uint8_t later_at[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};
-// Per row, the columns from later_from up to, not including, later_to hold
-// all its fields (none when later_from >= later_to).
-int16_t later_from[MAX_TEXT_ROWS] = {}, later_to[MAX_TEXT_ROWS] = {};
-// Bit r set: row r holds a field.
-static_assert(MAX_TEXT_ROWS <= 64);
-uint64_t later_rows = 0;
-// Bumped whenever a field is added or all are dropped: while it stays, the
-// fields cover the same cells.
-uint64_t later_layout = 0;
-
 void drop_later_fields() {
-  later_count = 0;
-  std::memset(later_at, 0, sizeof later_at);
-  std::memset(later_from, 0, sizeof later_from);
-  std::memset(later_to, 0, sizeof later_to);
-  later_rows = 0;
-  ++later_layout;
+  drawing.later_count = 0;
+  std::memset(drawing.later_at, 0, sizeof drawing.later_at);
+  std::memset(drawing.later_from, 0, sizeof drawing.later_from);
+  std::memset(drawing.later_to, 0, sizeof drawing.later_to);
+  drawing.later_rows = 0;
+  ++drawing.later_layout;
 }
 
 // Whether a field kept back covers any of the cells first up to, not
 // including, last of page 0's row.
 bool covers_later_cells(int row, int first, int last) {
-  first = std::max<int>(first, later_from[row]);
-  last = std::min<int>(last, later_to[row]);
-  return first < last && std::any_of(&later_at[row][first], &later_at[row][last], [](uint8_t i) { return i != 0; });
+  first = std::max<int>(first, drawing.later_from[row]);
+  last = std::min<int>(last, drawing.later_to[row]);
+  const uint8_t* at = drawing.later_at[row];
+  return first < last && std::any_of(at + first, at + last, [](uint8_t i) { return i != 0; });
 }
 
 inline bool covers_later(int page, int row, int first, int last) {
-  return later_count != 0 && page == 0 && row >= 0 && row < MAX_TEXT_ROWS && first < later_to[row] &&
-         last > later_from[row] && covers_later_cells(row, first, last);
+  return drawing.later_count != 0 && page == 0 && row >= 0 && row < MAX_TEXT_ROWS && first < drawing.later_to[row] &&
+         last > drawing.later_from[row] && covers_later_cells(row, first, last);
 }
 
-// The cells the graph draws over, which clear_plot_text blanks: rows row0
-// to row1, columns col0 to col1, all on the screen's text grid.
-struct PlotCells {
-  int row0, row1, col0, col1;
-};
-
-// Worked out from the layout with the surface's size (screen_allocate).
-PlotCells plot_cells_now{0, -1, 0, -1};
-PixelBox plot_box_now{0, 0, -1, -1};
-
+// Works out the plot area's cells and pixels from the layout with the
+// surface's size (screen_allocate).
 void find_plot_cells() {
   const ScreenLayout& l = screen_layout;
   const PlotCells c{std::max(l.plot_top / l.char_height - 2, 0),
                     std::min<int>((l.plot_top + l.plot_height) / l.char_height, l.text_rows - 1),
                     std::max(l.plot_left / l.char_width, 0),
                     std::min<int>((l.plot_left + l.plot_width) / l.char_width, l.text_cols - 1)};
-  if (c.row0 != plot_cells_now.row0 || c.row1 != plot_cells_now.row1 || c.col0 != plot_cells_now.col0 ||
-      c.col1 != plot_cells_now.col1)
+  const PlotCells& was = drawing.plot_cells_now;
+  if (c.row0 != was.row0 || c.row1 != was.row1 || c.col0 != was.col0 || c.col1 != was.col1)
     all_cells_changed();  // which cells count as outside the plot changes
-  plot_cells_now = c;
-  plot_box_now = {c.col0 * 8, c.row0 * 16, std::min(c.col1 * 8 + 7, l.screen_width - 1),
-                  std::min(c.row1 * 16 + 15, l.screen_height - 1)};
+  drawing.plot_cells_now = c;
+  drawing.plot_box_now = {c.col0 * 8, c.row0 * 16, std::min(c.col1 * 8 + 7, l.screen_width - 1),
+                          std::min(c.row1 * 16 + 15, l.screen_height - 1)};
 }
 
 PixelBox screen_box() { return {0, 0, screen.width - 1, screen.height - 1}; }
 
 // The pixels of the plot cells, on the screen.
-const PixelBox& plot_box() { return plot_box_now; }
+const PixelBox& plot_box() { return drawing.plot_box_now; }
 
 bool in_plot_cells(int row, int col) {
-  const PlotCells& c = plot_cells_now;
+  const PlotCells& c = drawing.plot_cells_now;
   return row >= c.row0 && row <= c.row1 && col >= c.col0 && col <= c.col1;
 }
 
@@ -186,42 +118,24 @@ void mark_all_pixels_changed() {
   for (int y = 0; y < screen.height; y += 16) mark_changed(y, 0, screen.width);
 }
 
-void reset_screen_model() {
-  screen = ScreenModel{};
-  all_cells_changed();
-  block_being_drawn = nullptr;
-  display_page = 0;
-  write_page = 0;
-  lazy = replaying = stale = false;
-  journal.clear();
-  kept_count = newest = 0;
-  for (auto& row : pending)
-    for (bool& p : row) p = false;
-  drop_later_fields();
-  fields_formatted = 0;
-  plot_cells_now = {0, -1, 0, -1};
-  plot_box_now = {0, 0, -1, -1};
-  for (auto& draw : fixed_drawings) draw = nullptr;
-  for (auto& draw : called_drawings) draw = nullptr;
-}
 
 void screen_allocate() {
   find_plot_cells();
   if (screen.width == screen_layout.screen_width && screen.height == screen_layout.screen_height &&
-      (lazy || !screen.pixels.empty()))
+      (drawing.lazy || !screen.pixels.empty()))
     return;
   settle_cells();
   all_cells_changed();
   screen.width = screen_layout.screen_width;
   screen.height = screen_layout.screen_height;
   // Off-screen the surface is made when the first picture is asked for.
-  if (lazy)
+  if (drawing.lazy)
     screen.pixels.clear();
   else
     screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
-  journal.clear();
-  newest = 0;
-  stale = false;
+  journal_clear(drawing.journal);
+  drawing.newest = 0;
+  drawing.stale = false;
   for (auto& row : screen.painted)
     for (bool& p : row) p = false;
   mark_all_pixels_changed();
@@ -234,12 +148,12 @@ void set_display_mode(int mode) {
   screen.mode = mode;
   // Setting a mode clears display memory and homes the cursors.
   std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
-  journal.clear();
-  newest = 0;
-  for (auto& row : pending)
+  journal_clear(drawing.journal);
+  drawing.newest = 0;
+  for (auto& row : drawing.pending)
     for (bool& p : row) p = false;
   drop_later_fields();  // what they would have drawn is cleared too
-  stale = false;
+  drawing.stale = false;
   for (auto& page : screen.cells)
     for (auto& row : page)
       for (Cell& c : row) c = Cell{};
@@ -252,28 +166,28 @@ void set_display_mode(int mode) {
 }
 
 void set_display_page(uint8_t page) {
-  display_page = page;
+  screen.display_page = page;
   ++screen.changes;
 }
 
 void set_write_page(uint8_t page) {
-  write_page = page;
+  screen.write_page = page;
   block_draws_more();
 }
 
 void set_cursor(int row, int col) {
   block_moves_cursor();
-  screen.cursor_row[write_page & 1] = row;
-  screen.cursor_col[write_page & 1] = col;
+  screen.cursor_row[screen.write_page & 1] = row;
+  screen.cursor_col[screen.write_page & 1] = col;
 }
 
 namespace {
 
 CellTarget cell_target() {
-  const int page = write_page & 1;
+  const int page = screen.write_page & 1;
   const bool graphics = run_switches.text_mode == 0;
   return {page, graphics ? screen_layout.text_rows : TEXT_MODE_ROWS, graphics ? screen_layout.text_cols : TEXT_MODE_COLS,
-          graphics && page == 0 && (lazy || !screen.pixels.empty())};
+          graphics && page == 0 && (drawing.lazy || !screen.pixels.empty())};
 }
 
 // The panels redraw the same texts every second: a cell that already shows
@@ -308,27 +222,27 @@ void paint_glyph(int row, int col, uint8_t ch, uint8_t colour) {
 
 void keep(const PixelOp& op) {
   block_draws_more();
-  if (!journal.extend_cells(op)) {
-    journal.reserve(JOURNAL_LIMIT);
-    journal.add(op);
+  if (!journal_extend_cells(drawing.journal, op)) {
+    drawing.journal.reserve(JOURNAL_LIMIT);
+    drawing.journal.push_back(op);
   }
-  newest = ++kept_count;
-  stale = true;
+  drawing.newest = ++drawing.kept_count;
+  drawing.stale = true;
   ++screen.changes;
-  if (journal.size() >= JOURNAL_LIMIT) make_pixels();
+  if (drawing.journal.size() >= JOURNAL_LIMIT) make_pixels();
 }
 
 // Stores a cell that is on the page and changes.
 void store_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour) {
   screen.cells[t.page][row][col] = Cell{ch, colour};
-  row_changed_at[t.page][row] = cell_clock;
+  drawing.row_changed_at[t.page][row] = drawing.cell_clock;
   const bool in_plot = in_plot_cells(row, col);
-  if (!in_plot) outside_plot_changed_at[t.page] = cell_clock;
+  if (!in_plot) drawing.outside_plot_changed_at[t.page] = drawing.cell_clock;
   if (t.paints) {
     if (recording()) {
       screen.painted[row][col] = true;
-      pending[row][col] = true;
-      stale = true;
+      drawing.pending[row][col] = true;
+      drawing.stale = true;
       // In the plot area the order against the dots counts.
       if (in_plot)
         keep({PixelOp::CELL, colour, ch, static_cast<int16_t>(row), static_cast<int16_t>(col), 1, 0});
@@ -389,7 +303,7 @@ void put_cell(const CellTarget& t, int row, int col, uint8_t ch, uint8_t colour)
 
 void write_cell(uint8_t ch, uint8_t colour) {
   block_draws_more();  // where it writes is not the block's to know
-  const int page = write_page & 1;
+  const int page = screen.write_page & 1;
   put_cell(cell_target(), screen.cursor_row[page], screen.cursor_col[page], ch, colour);
 }
 
@@ -417,7 +331,7 @@ void format_field(FieldText text, const FieldValues& values, int width, char* fi
   out[0] = 0;
   text(values, out);
   out[FIELD_TEXT_SIZE - 1] = 0;
-  ++fields_formatted;
+  ++drawing.fields_formatted;
   const size_t n = strnlen(out, static_cast<size_t>(width));
   std::memcpy(field, out, n);
   std::memset(field + n, ' ', static_cast<size_t>(width) - n);
@@ -425,13 +339,12 @@ void format_field(FieldText text, const FieldValues& values, int width, char* fi
 }
 
 bool in_plot_row(int row, int col0, int col1) {
-  const PlotCells& c = plot_cells_now;
+  const PlotCells& c = drawing.plot_cells_now;
   return row >= c.row0 && row <= c.row1 && col0 <= c.col1 && col1 >= c.col0;
 }
 
 }  // namespace
 
-uint64_t fields_formatted = 0;
 
 // Each byte goes to the next cell of the row, as set_cursor and write_cell
 // one by one would put it; the cursor is left on the last cell written.
@@ -456,28 +369,28 @@ void draw_field_later(int row, int col, int width, uint8_t colour, FieldText tex
     draw_text(row, col, colour, field);
     return;
   }
-  const int at = later_at[row][col];
-  LaterField* f = at ? &later[at - 1] : nullptr;
+  const int at = drawing.later_at[row][col];
+  LaterField* f = at ? &drawing.later[at - 1] : nullptr;
   if (!f || f->col != col || f->width != width || !(f->target == t)) {
-    if (covers_later(t.page, row, col, col + width) || later_count == LATER_FIELDS) settle_cells();
-    f = &later[later_count++];
+    if (covers_later(t.page, row, col, col + width) || drawing.later_count == LATER_FIELDS) settle_cells();
+    f = &drawing.later[drawing.later_count++];
     f->row = static_cast<int16_t>(row);
     f->col = static_cast<int16_t>(col);
     f->width = static_cast<int16_t>(width);
     f->target = t;
-    std::memset(&later_at[row][col], later_count, static_cast<size_t>(width));
-    int16_t& from = later_from[row];
-    int16_t& to = later_to[row];
+    std::memset(&drawing.later_at[row][col], drawing.later_count, static_cast<size_t>(width));
+    int16_t& from = drawing.later_from[row];
+    int16_t& to = drawing.later_to[row];
     from = static_cast<int16_t>(from < to ? std::min(static_cast<int>(from), col) : col);
     to = static_cast<int16_t>(std::max(static_cast<int>(to), col + width));
-    later_rows |= uint64_t{1} << row;
-    ++later_layout;
+    drawing.later_rows |= uint64_t{1} << row;
+    ++drawing.later_layout;
   }
   f->colour = colour;
   f->text = text;
   f->values = values;
   set_cursor(row, col + width - 1);
-  stale = true;
+  drawing.stale = true;
   ++screen.changes;
 }
 
@@ -495,11 +408,11 @@ void draw_field_if(bool fits, int row, int col, int width, uint8_t colour, Field
 }
 
 void settle_cells() {
-  const int n = later_count;
+  const int n = drawing.later_count;
   if (n == 0) return;
   drop_later_fields();
   for (int i = 0; i < n; ++i) {
-    const LaterField& f = later[i];
+    const LaterField& f = drawing.later[i];
     char field[FIELD_TEXT_SIZE];
     format_field(f.text, f.values, f.width, field);
     draw_run(f.target, f.row, f.col, f.colour, field, static_cast<size_t>(f.width));
@@ -522,8 +435,8 @@ void write_dot(int x, int y, uint8_t colour) {
   const int row = y >> 4, col = x >> 3;
   if (row < MAX_TEXT_ROWS && col < MAX_TEXT_COLS) {
     screen.painted[row][col] = false;
-    row_changed_at[0][row] = cell_clock;
-    if (!in_plot_cells(row, col)) outside_plot_changed_at[0] = cell_clock;
+    drawing.row_changed_at[0][row] = drawing.cell_clock;
+    if (!in_plot_cells(row, col)) drawing.outside_plot_changed_at[0] = drawing.cell_clock;
   }
   ++screen.changes;
 }
@@ -580,9 +493,9 @@ void clear_plot_text() {
   const int col1 = (l.plot_left + l.plot_width) / l.char_width;
   // Every cell of the plot area is stored again below, covering whatever
   // was kept back there.
-  if (recording() && run_switches.text_mode == 0 && write_page == 0) {
-    journal.drop_inside(plot_box(), screen_box());
-    newest = 0;
+  if (recording() && run_switches.text_mode == 0 && screen.write_page == 0) {
+    journal_drop_inside(drawing.journal, plot_box(), screen_box());
+    drawing.newest = 0;
   }
   // One run of blanks per row: the same cells, in the same order, as
   // blanking them one by one.
@@ -598,14 +511,14 @@ void clear_screen_text() {
 }
 
 bool cells_changed_since(uint64_t at, int page, int row0, int row1) {
-  if (all_changed_at > at) return true;
-  if (outside_plot_changed_at[page & 1] <= at) return false;
+  if (drawing.all_changed_at > at) return true;
+  if (drawing.outside_plot_changed_at[page & 1] <= at) return false;
   for (int row = std::max(row0, 0); row <= row1 && row < MAX_TEXT_ROWS; ++row)
-    if (row_changed_at[page & 1][row] > at) return true;
+    if (drawing.row_changed_at[page & 1][row] > at) return true;
   return false;
 }
 
-uint64_t cell_clock_tick() { return cell_clock++; }
+uint64_t cell_clock_tick() { return drawing.cell_clock++; }
 
 uint64_t write_target_code() {
   const CellTarget t = cell_target();
@@ -614,20 +527,20 @@ uint64_t write_target_code() {
 }
 
 bool cells_outside_plot(int row0, int row1, int col0, int col1) {
-  const PlotCells& c = plot_cells_now;
+  const PlotCells& c = drawing.plot_cells_now;
   return row0 > c.row1 || row1 < c.row0 || col0 > c.col1 || col1 < c.col0;
 }
 
-uint64_t kept_fields_layout() { return later_layout; }
+uint64_t kept_fields_layout() { return drawing.later_layout; }
 
 bool cells_free_of_fields(int row0, int row1, int col0, int col1) {
-  if ((write_page & 1) != 0) return true;  // fields are kept on page 0 only
+  if ((screen.write_page & 1) != 0) return true;  // fields are kept on page 0 only
   row0 = std::max(row0, 0);
   row1 = std::min(row1, MAX_TEXT_ROWS - 1);
   if (row0 > row1) return true;
   // Only the rows that hold a field are looked at.
   const uint64_t rows = ((uint64_t{1} << (row1 + 1)) - 1) & ~((uint64_t{1} << row0) - 1);
-  for (uint64_t with_fields = rows & later_rows; with_fields; with_fields &= with_fields - 1)
+  for (uint64_t with_fields = rows & drawing.later_rows; with_fields; with_fields &= with_fields - 1)
     if (covers_later(0, std::countr_zero(with_fields), col0, col1 + 1)) return false;
   return true;
 }
@@ -651,44 +564,48 @@ namespace vdoc {
 
 void make_pixels() {
   settle_cells();
-  if (!lazy || replaying || (!stale && !screen.pixels.empty())) return;
+  if (!drawing.lazy || drawing.replaying || (!drawing.stale && !screen.pixels.empty())) return;
   if (screen.pixels.empty()) {
     screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
     mark_all_pixels_changed();
   }
-  replaying = true;
+  drawing.replaying = true;
   // Glyphs first, as the cells hold them now; then all that was drawn in
   // the plot area, in order, which includes its cells' glyphs as they were.
   for (int row = 0; row < MAX_TEXT_ROWS; ++row)
     for (int col = 0; col < MAX_TEXT_COLS; ++col)
-      if (pending[row][col]) {
-        pending[row][col] = false;
+      if (drawing.pending[row][col]) {
+        drawing.pending[row][col] = false;
         paint_glyph(row, col, screen.cells[0][row][col].glyph, screen.cells[0][row][col].colour);
       }
-  for (const PixelOp& op : journal.ops()) {
+  for (const PixelOp& op : drawing.journal) {
     switch (op.kind) {
       case PixelOp::CELL:
         for (int col = op.b; col < op.b + op.c; ++col) paint_glyph(op.a, col, static_cast<uint8_t>(op.what), op.colour);
         break;
       case PixelOp::DOT: write_dot(op.a, op.b, op.colour); break;
       case PixelOp::LINE: draw_line(op.a, op.b, op.c, op.d, op.colour); break;
-      case PixelOp::FIXED: fixed_drawings[op.what](); break;
-      case PixelOp::CALL: called_drawings[op.colour](op.what); break;
+      case PixelOp::FIXED: drawing.fixed_drawings[op.what](); break;
+      case PixelOp::CALL: drawing.called_drawings[op.colour](op.what); break;
     }
   }
-  journal.clear();
-  newest = 0;
-  stale = false;
-  replaying = false;
+  journal_clear(drawing.journal);
+  drawing.newest = 0;
+  drawing.stale = false;
+  drawing.replaying = false;
 }
 
 void set_lazy_pixels(bool on) {
-  if (on == lazy) return;
+  if (on == drawing.lazy) return;
   make_pixels();  // what was kept back, before the pixels are drawn at once again
-  lazy = on;
+  drawing.lazy = on;
 }
 
-bool lazy_pixels() { return lazy; }
+bool lazy_pixels() { return drawing.lazy; }
+
+void set_pixels_unseen(bool on) { drawing.pixels_unseen = on; }
+
+bool pixels_unseen() { return drawing.pixels_unseen && drawing.lazy; }
 
 const std::vector<uint8_t>& screen_pixels() {
   make_pixels();
@@ -700,9 +617,9 @@ void draw_fixed(void (*draw)(), int x0, int y0, int x1, int y1) {
   if (recording()) {
     const PixelBox on{std::max(x0, 0), std::max(y0, 0), std::min(x1, screen.width - 1), std::min(y1, screen.height - 1)};
     int n = 0;
-    while (n < 4 && fixed_drawings[n] && fixed_drawings[n] != draw) ++n;
+    while (n < 4 && drawing.fixed_drawings[n] && drawing.fixed_drawings[n] != draw) ++n;
     if (n < 4 && plot_box().holds(on)) {
-      fixed_drawings[n] = draw;
+      drawing.fixed_drawings[n] = draw;
       keep({PixelOp::FIXED, 0, static_cast<uint8_t>(n), static_cast<int16_t>(on.x0), static_cast<int16_t>(on.y0),
             static_cast<int16_t>(on.x1), static_cast<int16_t>(on.y1)});
       return;
@@ -717,12 +634,12 @@ uint64_t draw_kept(void (*draw)(int), int arg, int x0, int y0, int x1, int y1) {
   if (recording()) {
     const PixelBox on{std::max(x0, 0), std::max(y0, 0), std::min(x1, screen.width - 1), std::min(y1, screen.height - 1)};
     int n = 0;
-    while (n < 4 && called_drawings[n] && called_drawings[n] != draw) ++n;
+    while (n < 4 && drawing.called_drawings[n] && drawing.called_drawings[n] != draw) ++n;
     if (n < 4 && arg >= 0 && arg <= UINT16_MAX && plot_box().holds(on)) {
-      called_drawings[n] = draw;
+      drawing.called_drawings[n] = draw;
       keep({PixelOp::CALL, static_cast<uint8_t>(n), static_cast<uint16_t>(arg), static_cast<int16_t>(on.x0),
             static_cast<int16_t>(on.y0), static_cast<int16_t>(on.x1), static_cast<int16_t>(on.y1)});
-      return newest;  // 0 when the journal was full and carried out at once
+      return drawing.newest;  // 0 when the journal was full and carried out at once
     }
     make_pixels();
   }
@@ -730,18 +647,18 @@ uint64_t draw_kept(void (*draw)(int), int arg, int x0, int y0, int x1, int y1) {
   return 0;
 }
 
-bool newest_kept(uint64_t kept) { return recording() && kept != 0 && kept == newest; }
+bool newest_kept(uint64_t kept) { return recording() && kept != 0 && kept == drawing.newest; }
 
 void kept_grew() {
-  stale = true;
+  drawing.stale = true;
   ++screen.changes;
 }
 
 bool kept_back_calls(void (*draw)(int)) {
   int n = 0;
-  while (n < 4 && called_drawings[n] != draw) ++n;
+  while (n < 4 && drawing.called_drawings[n] != draw) ++n;
   if (n == 4) return false;
-  for (const PixelOp& op : journal.ops())
+  for (const PixelOp& op : drawing.journal)
     if (op.kind == PixelOp::CALL && op.colour == n) return true;
   return false;
 }

@@ -1,48 +1,17 @@
-// The screen model every presenter shows: an 8-bit palette pixel surface of
-// the layout's size and, per text page, a grid of character cells; and the
-// drawing operations on it.
+// The drawing operations on the screen model (state/screen_model.h) that
+// every presenter shows.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "display/colour.h"
+#include "state/screen_drawing.h"
+#include "state/screen_model.h"
 
 namespace vdoc {
 
-constexpr int MAX_TEXT_COLS = 160;
-constexpr int MAX_TEXT_ROWS = 60;
-constexpr int TEXT_MODE_COLS = 80;
-constexpr int TEXT_MODE_ROWS = 25;
-constexpr int TEXT_VIDEO_MODE = 2;
-
-struct Cell {
-  uint8_t glyph = ' ';
-  uint8_t colour = GREY;
-};
-
-struct ScreenModel {
-  int width = 0, height = 0;       // pixel surface size
-  std::vector<uint8_t> pixels;     // width * height palette indexes, row by row
-  Cell cells[2][MAX_TEXT_ROWS][MAX_TEXT_COLS];
-  int mode = TEXT_VIDEO_MODE;      // video mode last set: 2 text, 256 and up graphics
-  int cursor_row[2] = {0, 0}, cursor_col[2] = {0, 0};
-  uint32_t changes = 0;            // bumped on every change; presenters compare it
-  // Page 0 cells whose pixels show exactly their glyph (no dot drawn over
-  // them since): writing the same glyph and colour there again changes nothing.
-  bool painted[MAX_TEXT_ROWS][MAX_TEXT_COLS] = {};
-  // The pixels changed since a presenter last took them: per band of 16
-  // pixel rows (one row of cells), the columns from dirty_from up to, not
-  // including, dirty_to; none when dirty_from >= dirty_to.
-  int16_t dirty_from[MAX_TEXT_ROWS] = {}, dirty_to[MAX_TEXT_ROWS] = {};
-};
-
-extern ScreenModel screen;
-extern uint8_t display_page;
-extern uint8_t write_page;
-
-// Empties the model: no pixel surface, blank cells, text mode, page 0.
-void reset_screen_model();
+static_assert(Cell{}.colour == GREY);
 
 // Sizes the pixel surface for the layout (once).
 void screen_allocate();
@@ -80,6 +49,10 @@ bool take_pixel_changes(Show show) {
 // same as if it had been painted at once; switching back paints it first.
 void set_lazy_pixels(bool on);
 bool lazy_pixels();
+// Nobody will look at the pixels before the run ends (a batch run without
+// pictures or a status server): the graph's columns are not kept back.
+void set_pixels_unseen(bool on);
+bool pixels_unseen();
 // Paints what was kept back, if anything.
 void make_pixels();
 // The pixel surface, up to date.
@@ -103,20 +76,12 @@ bool kept_back_calls(void (*draw)(int));
 // padded to width. Off-screen, on graphics page 0 outside the plot area, it
 // is kept back unformatted (a later draw of the same field replaces it) and
 // formatted when the cells are read or drawn over; elsewhere drawn at once.
-struct FieldValues {
-  double x[2];
-  long n[3];
-};
-constexpr int FIELD_TEXT_SIZE = 96;
-using FieldText = void (*)(const FieldValues& v, char* out);  // writes at most FIELD_TEXT_SIZE bytes
 void draw_field_later(int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values);
 // draw_field_later when fits says the text is width characters; otherwise
 // what text writes, drawn at once as it is (neither cut nor padded).
 void draw_field_if(bool fits, int row, int col, int width, uint8_t colour, FieldText text, const FieldValues& values);
 // Formats the fields kept back, if any: the cells are then current.
 void settle_cells();
-// Fields formatted so far by draw_field_later (tests).
-extern uint64_t fields_formatted;
 
 // For drawn blocks (display/drawn_block.h): whether a cell of rows
 // row0..row1 of page changed after the cell clock's time at, for cells

@@ -59,7 +59,7 @@ void act_time_ref(uint8_t ref) {
 }
 
 void act_zero_ref() {
-  toggle(float_zero_ref);
+  toggle(graph.float_zero_ref);
   redraw_plot();
 }
 
@@ -114,7 +114,7 @@ const IdleCommand idle_commands[] = {
      }},
     {'c',
      [] {
-       toggle(show_sat_graph);
+       toggle(graph.show_sat_graph);
        redraw_plot();
      }},
     {'i',
@@ -126,7 +126,7 @@ const IdleCommand idle_commands[] = {
     {'n', live_stability_restart},
     {'o',
      [] {
-       toggle(show_osc_graph);
+       toggle(graph.show_osc_graph);
        redraw_plot();
      }},
     {'r', redraw_plot},

@@ -56,10 +56,10 @@ struct ScrollKey {
 
 const ScrollKey scroll_keys[] = {
     {KEY_HOME, [] { return int32_t{0}; }},
-    {KEY_PG_UP, [] { return plot_scroll_pos - screen_layout.plot_width; }},
-    {KEY_PG_DN, [] { return plot_scroll_pos + screen_layout.plot_width; }},
-    {KEY_LEFT, [] { return plot_scroll_pos + SCROLL_STEP; }},
-    {KEY_RIGHT, [] { return plot_scroll_pos - SCROLL_STEP; }},
+    {KEY_PG_UP, [] { return plot.plot_scroll_pos - screen_layout.plot_width; }},
+    {KEY_PG_DN, [] { return plot.plot_scroll_pos + screen_layout.plot_width; }},
+    {KEY_LEFT, [] { return plot.plot_scroll_pos + SCROLL_STEP; }},
+    {KEY_RIGHT, [] { return plot.plot_scroll_pos - SCROLL_STEP; }},
 };
 
 void scroll(int k) {
@@ -112,7 +112,7 @@ int do_key() {
     if (k >= 'A' && k <= 'Z') k += 32;
     uint8_t* filter = pending_key == FILTER_MENU_KEY ? find_menu_filter(k) : nullptr;
     if (k == KEY_ESCAPE) {
-      if (plot_scrolled)
+      if (plot.plot_scrolled)
         plot_live();
       else if (pending_key == 0)
         return 1;

@@ -199,7 +199,7 @@ void TerminalConsole::write_out(const std::string& bytes) {
 
 void TerminalConsole::render_changes(std::string& out) {
   settle_cells();
-  const int page = display_page & 1;
+  const int page = screen.display_page & 1;
   if (!shown_valid_) out += clear_sequence;
   int row_at = -1, col_at = -1, colour_at = -1;
   const int rows = std::min(rows_, TEXT_MODE_ROWS), cols = std::min(cols_, TEXT_MODE_COLS);

@@ -18,27 +18,6 @@
 
 namespace vdoc {
 
-bool show_osc_graph = false;
-bool show_sat_graph = true;
-bool float_zero_ref = true;
-float dac_zero_ref = 0;
-float temp_zero_ref = 0;
-
-int16_t last_osc_y = 0, last_pps_y = 0, last_dac_y = 0, last_temp_y = 0, last_sats_y = 0;
-
-namespace {
-void forget_runs();
-}
-
-void reset_graph() {
-  show_osc_graph = false;
-  show_sat_graph = true;
-  float_zero_ref = true;
-  dac_zero_ref = temp_zero_ref = 0;
-  last_osc_y = last_pps_y = last_dac_y = last_temp_y = last_sats_y = 0;
-  forget_runs();
-}
-
 namespace {
 
 constexpr int DIVISION = 30;       // pixels per vertical division
@@ -50,35 +29,37 @@ constexpr int SAT_BASE = 6;        // pixels between zero satellites and the bot
 // reference, in display units, at DIVISION pixels per division.
 struct Trace {
   float PlotEntry::*sum;
-  float* zero_ref;               // nullptr: drawn about zero
+  float GraphState::*zero_ref;   // nullptr: drawn about zero
   float RcvrStatus::*live;       // what an unset zero reference starts from
   float units;                   // display units per stored unit
   float per_division;            // display units per division
   Colour colour;
-  const bool* shown;             // nullptr: always drawn
-  int16_t* last_y;
+  bool GraphState::*shown;       // nullptr: always drawn
+  int16_t GraphState::*last_y;
   int label_col;
   const char* label;             // format of the scale label, given per_division
 };
 
 // In drawing order: later traces cover earlier ones where they cross.
 const Trace traces[] = {
-    {&PlotEntry::osc_sum, nullptr, nullptr, 1000.0f, 25.0f, GREY, &show_osc_graph, &last_osc_y, 2,
-     "OSC (%.1f ppt/div)"},                                               // ppb shown in ppt
-    {&PlotEntry::pps_sum, nullptr, nullptr, 1.0f, 2.0f, MAGENTA, nullptr, &last_pps_y, 22, "PPS (%.1f ns/div)"},
-    {&PlotEntry::dac_sum, &dac_zero_ref, &RcvrStatus::last_dac_voltage, 1000000.0f, 50.0f, GREEN, nullptr,
-     &last_dac_y, 40, "DAC (%.1f uV/div)"},                               // V shown in uV
-    {&PlotEntry::temp_sum, &temp_zero_ref, &RcvrStatus::last_temperature, 1000.0f, 100.0f, YELLOW, nullptr,
-     &last_temp_y, 59, "TEMP (%.1f m\xF8" "C/div)"},                      // degrees C shown in m°C
+    {&PlotEntry::osc_sum, nullptr, nullptr, 1000.0f, 25.0f, GREY, &GraphState::show_osc_graph,
+     &GraphState::last_osc_y, 2, "OSC (%.1f ppt/div)"},                  // ppb shown in ppt
+    {&PlotEntry::pps_sum, nullptr, nullptr, 1.0f, 2.0f, MAGENTA, nullptr, &GraphState::last_pps_y, 22,
+     "PPS (%.1f ns/div)"},
+    {&PlotEntry::dac_sum, &GraphState::dac_zero_ref, &RcvrStatus::last_dac_voltage, 1000000.0f, 50.0f, GREEN,
+     nullptr, &GraphState::last_dac_y, 40, "DAC (%.1f uV/div)"},         // V shown in uV
+    {&PlotEntry::temp_sum, &GraphState::temp_zero_ref, &RcvrStatus::last_temperature, 1000.0f, 100.0f, YELLOW,
+     nullptr, &GraphState::last_temp_y, 59, "TEMP (%.1f m\xF8" "C/div)"},  // degrees C shown in m°C
 };
 
-bool shown(const Trace& t) { return t.shown == nullptr || *t.shown; }
+bool shown(const Trace& t) { return t.shown == nullptr || graph.*t.shown; }
 
 // Text mode has no plot area, and a prompt, the filter menu or the help
 // screen covers it while pending_key is set.
 bool plot_hidden() { return run_switches.text_mode != 0 || pending_key != 0; }
 
 constexpr int TRACES = static_cast<int>(std::size(traces));
+static_assert(TRACES == GRAPH_TRACES);
 
 // Pixel row of a trace point: the offset above the centre line, in single
 // precision like the sums, held to +-plot_center (a NaN fails the lower
@@ -103,26 +84,27 @@ void draw_labels() {
   const ScreenLayout& l = screen_layout;
   const int row = l.plot_top / l.char_height - 1;
   const int c0 = l.plot_left / l.char_width;
-  const char ref_mark = float_zero_ref ? '~' : '=';
+  const char ref_mark = graph.float_zero_ref ? '~' : '=';
   char text[80];
 
   // An arrow once older history lies to the left of a full screen.
-  draw_text(row, c0, GREY, plot_q_count >= l.plot_width ? "\x1B " : "  ");
+  draw_text(row, c0, GREY, plot.plot_q_count >= l.plot_width ? "\x1B " : "  ");
   for (const Trace& t : traces) {
     std::snprintf(text, sizeof text, t.label, t.per_division);
     draw_text(row, c0 + t.label_col, shown(t) ? t.colour : DARK_GREY, text);
   }
-  std::snprintf(text, sizeof text, "ref%c(%.6f V)", ref_mark, dac_zero_ref);
+  std::snprintf(text, sizeof text, "ref%c(%.6f V)", ref_mark, graph.dac_zero_ref);
   draw_text(row - 1, c0 + 40, GREEN, text);
-  std::snprintf(text, sizeof text, " ref%c(%.6f \xF8" "C)", ref_mark, temp_zero_ref);
+  std::snprintf(text, sizeof text, " ref%c(%.6f \xF8" "C)", ref_mark, graph.temp_zero_ref);
   draw_text(row - 1, c0 + 59, YELLOW, text);
-  draw_text(row - 1, c0 + 2, show_sat_graph ? LIGHT_CYAN : DARK_GREY, "Satellite count");
+  draw_text(row - 1, c0 + 2, graph.show_sat_graph ? LIGHT_CYAN : DARK_GREY, "Satellite count");
 
   // The taller screens have room for the scroll position or the headings
   // of the ADEV tables drawn in the plot area.
   if (l.screen_height < 768) return;
-  if (plot_scrolled) {
-    std::snprintf(text, sizeof text, "Scroll: %-8u       ", static_cast<unsigned>(static_cast<uint16_t>(plot_scroll_pos)));
+  if (plot.plot_scrolled) {
+    const unsigned pos = static_cast<uint16_t>(plot.plot_scroll_pos);
+    std::snprintf(text, sizeof text, "Scroll: %-8u       ", pos);
     draw_text(row, c0 + 85, GREY, text);
   } else if (!adev_from_file) {
     // The kind of the live statistics when the tables show one.
@@ -202,52 +184,43 @@ void draw_frame() {
 // newest visible entry (the second newest when the window is full); the
 // live values stand in when the window ends at slot 0.
 void follow_zero_refs() {
-  dac_zero_ref = rcvr_status.last_dac_voltage;
-  temp_zero_ref = rcvr_status.last_temperature;
+  graph.dac_zero_ref = rcvr_status.last_dac_voltage;
+  graph.temp_zero_ref = rcvr_status.last_temperature;
   int s = plot_window_first();
-  for (int count = 0; s != plot_q_in;) {
+  for (int count = 0; s != plot.plot_q_in;) {
     if (++count >= screen_layout.plot_width) break;
     s = plot_q_next(s);
   }
   if (s != 0 && run_switches.plot_interval != 0) {
-    dac_zero_ref = plot_q[s - 1].dac_sum / run_switches.plot_interval;
-    temp_zero_ref = plot_q[s - 1].temp_sum / run_switches.plot_interval;
+    graph.dac_zero_ref = plot.plot_q[s - 1].dac_sum / run_switches.plot_interval;
+    graph.temp_zero_ref = plot.plot_q[s - 1].temp_sum / run_switches.plot_interval;
   }
 }
 
-// What drawing a column reads besides its entry, and the points it leaves
-// for the next column.
-struct Pen {
-  float ref[TRACES];  // each trace's zero reference; 0 for one drawn about zero
-  float interval;
-  bool shown[TRACES];
-  bool sats_shown;
-  int16_t last_y[TRACES];
-  int16_t last_sats_y;
+// Whether pens a and b draw a column the same way. Compared bit for bit, as
+// the rows are worked out from them.
+bool draws_as(const GraphPen& a, const GraphPen& b) {
+  return std::memcmp(a.ref, b.ref, sizeof a.ref) == 0 &&
+         std::memcmp(&a.interval, &b.interval, sizeof a.interval) == 0 &&
+         std::memcmp(a.shown, b.shown, sizeof a.shown) == 0 && a.sats_shown == b.sats_shown;
+}
 
-  bool draws_as(const Pen& p) const {
-    // Compared bit for bit, as the rows are worked out from them.
-    return std::memcmp(ref, p.ref, sizeof ref) == 0 && std::memcmp(&interval, &p.interval, sizeof interval) == 0 &&
-           std::memcmp(shown, p.shown, sizeof shown) == 0 && sats_shown == p.sats_shown;
-  }
-};
-
-Pen pen_now() {
-  Pen pen{};
+GraphPen pen_now() {
+  GraphPen pen{};
   for (int k = 0; k < TRACES; ++k) {
     const Trace& t = traces[k];
-    pen.ref[k] = t.zero_ref ? *t.zero_ref : 0.0f;
+    pen.ref[k] = t.zero_ref ? graph.*t.zero_ref : 0.0f;
     pen.shown[k] = shown(t);
-    pen.last_y[k] = *t.last_y;
+    pen.last_y[k] = graph.*t.last_y;
   }
   pen.interval = run_switches.plot_interval;
-  pen.sats_shown = show_sat_graph;
-  pen.last_sats_y = last_sats_y;
+  pen.sats_shown = graph.show_sat_graph;
+  pen.last_sats_y = graph.last_sats_y;
   return pen;
 }
 
 // Draws (or, with paint false, only follows) entry e in graph column column.
-void paint_column(const PlotEntry& e, int column, Pen& pen, bool paint) {
+void paint_column(const PlotEntry& e, int column, GraphPen& pen, bool paint) {
   const ScreenLayout& l = screen_layout;
   const int x = l.plot_left + column;
   bool first = column <= 0;
@@ -280,38 +253,30 @@ void paint_column(const PlotEntry& e, int column, Pen& pen, bool paint) {
 }
 
 // Off-screen a stretch of columns drawn one after another, with nothing
-// else drawn between them, is kept back as one entry and drawn from the
-// plot history when a picture is asked for. The entries it shows are
-// completed, so they stay as they are until the ring reuses their slots
+// else drawn between them, is kept back as one entry (a GraphRun) and drawn
+// from the plot history when a picture is asked for. The entries it shows
+// are completed, so they stay as they are until the ring reuses their slots
 // (plot_entry_changing draws the stretch before that).
-struct Run {
-  int first_index;   // plot_q slot of the first column
-  int first_column;
-  int count;
-  Pen pen;           // as it was before the first column
-  int y0, y1;        // the pixel rows its lines may reach
-  uint64_t kept;     // its entry in the kept-back drawing
-};
-std::vector<Run> runs;
 
 void draw_run(int id) {
-  const Run& r = runs[static_cast<size_t>(id)];
-  Pen pen = r.pen;
+  const GraphRun& r = graph.runs[static_cast<size_t>(id)];
+  GraphPen pen = r.pen;
   int index = r.first_index;
-  for (int k = 0; k < r.count; ++k, index = plot_q_next(index)) paint_column(plot_q[index], r.first_column + k, pen, true);
+  for (int k = 0; k < r.count; ++k, index = plot_q_next(index))
+    paint_column(plot.plot_q[index], r.first_column + k, pen, true);
 }
 
-bool in_rows(int y, const Run& r) { return y >= r.y0 && y <= r.y1; }
+bool in_rows(int y, const GraphRun& r) { return y >= r.y0 && y <= r.y1; }
 
 // Whether column plot_column with entry index and pen continues the newest
 // stretch, which then takes it.
-bool continue_run(int index, const Pen& pen) {
-  if (runs.empty()) return false;
-  Run& r = runs.back();
-  if (!newest_kept(r.kept) || r.first_column + r.count != plot_column) return false;
+bool continue_run(int index, const GraphPen& pen) {
+  if (graph.runs.empty()) return false;
+  GraphRun& r = graph.runs.back();
+  if (!newest_kept(r.kept) || r.first_column + r.count != plot.plot_column) return false;
   int next = r.first_index + r.count;
   if (next >= PLOT_Q_SIZE) next %= PLOT_Q_SIZE;
-  if (next != index || !pen.draws_as(r.pen)) return false;
+  if (next != index || !draws_as(pen, r.pen)) return false;
   // Its lines start from the previous column's points, which the first
   // column's box need not hold.
   if (!in_rows(pen.last_sats_y, r)) return false;
@@ -322,67 +287,71 @@ bool continue_run(int index, const Pen& pen) {
   return true;
 }
 
-void forget_runs() { runs.clear(); }
-
 // Off-screen, once the window's first column has started a stretch, the
 // other columns join it without being followed one by one: each column's
-// points come from its entry alone, so the last entry gives the pen. False
-// when that cannot be done; the columns then go one by one.
+// points come from its entry alone, so the last entry gives the pen. The
+// same holds where nobody will look at the pixels and nothing is kept back.
+// False when that cannot be done; the columns then go one by one.
 bool window_joins_stretch(int first) {
   const ScreenLayout& l = screen_layout;
-  // Every trace and satellite point lies within the stretch's rows (a
-  // layout whose traces could reach past the plot area goes column by column).
-  if (!lazy_pixels() || 2 * l.plot_center > l.plot_height || runs.empty()) return false;
-  Run& r = runs.back();
-  if (!newest_kept(r.kept) || r.first_index != first || r.first_column != 0 || r.count != 1) return false;
-  const int stored = plot_q_in >= first ? plot_q_in - first : plot_q_in + PLOT_Q_SIZE - first;
+  GraphRun* r = nullptr;
+  if (!pixels_unseen()) {
+    // Every trace and satellite point lies within the stretch's rows (a
+    // layout whose traces could reach past the plot area goes column by column).
+    if (!lazy_pixels() || 2 * l.plot_center > l.plot_height || graph.runs.empty()) return false;
+    r = &graph.runs.back();
+    if (!newest_kept(r->kept) || r->first_index != first || r->first_column != 0 || r->count != 1) return false;
+  }
+  const int stored = plot.plot_q_in >= first ? plot.plot_q_in - first : plot.plot_q_in + PLOT_Q_SIZE - first;
   const int n = std::min<int>(stored, l.plot_width);
   if (n > 1) {
-    r.count = n;
-    kept_grew();
-    Pen pen = pen_now();
+    if (r) {
+      r->count = n;
+      kept_grew();
+    }
+    GraphPen pen = pen_now();
     int last = first + n - 1;
     if (last >= PLOT_Q_SIZE) last -= PLOT_Q_SIZE;
-    paint_column(plot_q[last], n - 1, pen, false);
-    for (int k = 0; k < TRACES; ++k) *traces[k].last_y = pen.last_y[k];
-    last_sats_y = pen.last_sats_y;
+    paint_column(plot.plot_q[last], n - 1, pen, false);
+    for (int k = 0; k < TRACES; ++k) graph.*traces[k].last_y = pen.last_y[k];
+    graph.last_sats_y = pen.last_sats_y;
   }
-  plot_column = static_cast<int16_t>(n);
+  plot.plot_column = static_cast<int16_t>(n);
   return true;
 }
 
 // Starts a stretch with column plot_column, kept back or drawn at once.
-void start_run(int index, const Pen& pen) {
+void start_run(int index, const GraphPen& pen) {
   const ScreenLayout& l = screen_layout;
   // Stretches no longer kept back are forgotten once they pile up.
-  if (runs.size() >= 64 && !kept_back_calls(draw_run)) runs.clear();
-  Run r{index, plot_column, 1, pen, l.plot_top - 1, l.plot_top + l.plot_height, 0};
+  if (graph.runs.size() >= 64 && !kept_back_calls(draw_run)) graph.runs.clear();
+  GraphRun r{index, plot.plot_column, 1, pen, l.plot_top - 1, l.plot_top + l.plot_height, 0};
   // The first column's lines start from the pen's points it uses.
   auto reach = [&r](int y) {
     r.y0 = std::min(r.y0, y);
     r.y1 = std::max(r.y1, y);
   };
   if (pen.sats_shown) reach(pen.last_sats_y);
-  if (plot_column > 0 && plot_q[index].sat_change == 0)
+  if (plot.plot_column > 0 && plot.plot_q[index].sat_change == 0)
     for (int k = 0; k < TRACES; ++k)
       if (pen.shown[k]) reach(pen.last_y[k]);
-  runs.push_back(r);
-  const int id = static_cast<int>(runs.size() - 1);
+  graph.runs.push_back(r);
+  const int id = static_cast<int>(graph.runs.size() - 1);
   const uint64_t kept = draw_kept(draw_run, id, l.plot_left - 1, r.y0, l.plot_left + l.plot_width, r.y1);
   if (kept == 0)
-    runs.pop_back();  // drawn already
+    graph.runs.pop_back();  // drawn already
   else
-    runs.back().kept = kept;
+    graph.runs.back().kept = kept;
 }
 
 }  // namespace
 
 void plot_entry_changing(int index) {
-  for (const Run& r : runs) {
+  for (const GraphRun& r : graph.runs) {
     const int from_first = index >= r.first_index ? index - r.first_index : index + PLOT_Q_SIZE - r.first_index;
     if (index < 0 || from_first < r.count) {
       make_pixels();
-      runs.clear();
+      graph.runs.clear();
       return;
     }
   }
@@ -398,32 +367,34 @@ void draw_axes() {
 
 void draw_column(int index) {
   if (plot_hidden()) return;
-  const DrawingFaultsIgnored drawing;
+  const DrawingFaultsIgnored drawing_faults;
   for (const Trace& t : traces)
-    if (t.zero_ref && *t.zero_ref == 0) *t.zero_ref = rcvr_status.*t.live;
-  Pen pen = pen_now();
-  if (lazy_pixels()) {
+    if (t.zero_ref && graph.*t.zero_ref == 0) graph.*t.zero_ref = rcvr_status.*t.live;
+  GraphPen pen = pen_now();
+  if (pixels_unseen()) {
+    paint_column(plot.plot_q[index], plot.plot_column, pen, false);  // followed, never drawn
+  } else if (lazy_pixels()) {
     if (!continue_run(index, pen)) start_run(index, pen);
-    paint_column(plot_q[index], plot_column, pen, false);
+    paint_column(plot.plot_q[index], plot.plot_column, pen, false);
   } else {
-    paint_column(plot_q[index], plot_column, pen, true);
+    paint_column(plot.plot_q[index], plot.plot_column, pen, true);
   }
-  for (int k = 0; k < TRACES; ++k) *traces[k].last_y = pen.last_y[k];
-  last_sats_y = pen.last_sats_y;
+  for (int k = 0; k < TRACES; ++k) graph.*traces[k].last_y = pen.last_y[k];
+  graph.last_sats_y = pen.last_sats_y;
 }
 
 void redraw_plot() {
   if (plot_hidden()) return;
-  const DrawingFaultsIgnored drawing;
-  if (float_zero_ref) follow_zero_refs();
+  const DrawingFaultsIgnored drawing_faults;
+  if (graph.float_zero_ref) follow_zero_refs();
   clear_plot_text();  // its cells cover the whole plot area
   draw_axes();
-  plot_column = 0;
+  plot.plot_column = 0;
   const int first = plot_window_first();
-  for (int i = first; i != plot_q_in; i = plot_q_next(i)) {
+  for (int i = first; i != plot.plot_q_in; i = plot_q_next(i)) {
     draw_column(i);
     if (i == first && window_joins_stretch(first)) return;
-    if (++plot_column >= screen_layout.plot_width) break;
+    if (++plot.plot_column >= screen_layout.plot_width) break;
   }
 }
 

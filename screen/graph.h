@@ -5,18 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "state/graph_state.h"
+
 namespace vdoc {
 
-extern bool show_osc_graph;
-extern bool show_sat_graph;
-extern bool float_zero_ref;  // the zero references follow the newest visible entry
-extern float dac_zero_ref;   // V drawn on the centre line; 0 = unset
-extern float temp_zero_ref;  // degrees C drawn on the centre line; 0 = unset
-
-// Pixel rows of each trace's previous point.
-extern int16_t last_osc_y, last_pps_y, last_dac_y, last_temp_y, last_sats_y;
-
-void reset_graph();
 void draw_axes();
 // Draws the plot_q entry at index in graph column plot_column.
 void draw_column(int index);

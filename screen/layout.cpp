@@ -40,8 +40,9 @@ void compute_layout() {
   l.filter_row = r.filter_row;
   l.filter_col = 66;
 
-  last_osc_y = last_pps_y = last_dac_y = last_temp_y = static_cast<int16_t>(l.plot_top + l.plot_center);
-  last_sats_y = static_cast<int16_t>(l.plot_top + l.plot_height - 6);
+  const int16_t centre = static_cast<int16_t>(l.plot_top + l.plot_center);
+  graph.last_osc_y = graph.last_pps_y = graph.last_dac_y = graph.last_temp_y = centre;
+  graph.last_sats_y = static_cast<int16_t>(l.plot_top + l.plot_height - 6);
 
   screen_allocate();
 }

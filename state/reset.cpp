@@ -8,6 +8,7 @@
 #include "state/disc_params.h"
 #include "state/keys_state.h"
 #include "state/event_lines.h"
+#include "state/graph_state.h"
 #include "state/hook_runs.h"
 #include "state/live_stability.h"
 #include "state/lock_state_told.h"
@@ -18,6 +19,7 @@
 #include "state/panels_state.h"
 #include "state/pending_key.h"
 #include "state/picture_run.h"
+#include "state/plot_history.h"
 #include "state/position_state.h"
 #include "state/rcvr_identity.h"
 #include "state/rcvr_status.h"
@@ -25,7 +27,9 @@
 #include "state/relay_state.h"
 #include "state/run_switches.h"
 #include "state/satellites.h"
+#include "state/screen_drawing.h"
 #include "state/screen_layout.h"
+#include "state/screen_model.h"
 #include "state/serial_state.h"
 #include "state/service_notice.h"
 #include "state/signal_requests.h"
@@ -64,6 +68,10 @@ void reset_shared_state() {
   run_switches = RunSwitches{};
   adev_state = AdevState{};
   keys_state = KeysState{};
+  screen = ScreenModel{};
+  drawing = ScreenDrawing{};
+  plot = PlotState{};
+  graph = GraphState{};
   time_feed = TimeFeedState{};
   relay = RelayState{};
   service_notice = ServiceNotice{};

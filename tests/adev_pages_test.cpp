@@ -14,6 +14,7 @@
 #include "core/program_state.h"
 #include "display/video.h"
 #include "screen/graph.h"
+#include "state/graph_state.h"
 #include "state/run_switches.h"
 #include "state/adev_mode.h"
 #include "state/pending_key.h"
@@ -159,9 +160,9 @@ TEST(AdevPages, TextModeShowsThemOnAPageOfTheirOwn) {
   EXPECT_TRUE(shows(1, 4, 0, "      1 ", LIGHT_BLUE));
   EXPECT_TRUE(shows(1, 4, 18, " (n=2998)", LIGHT_BLUE));
 
-  const bool sat_graph = show_sat_graph;
+  const bool sat_graph = graph.show_sat_graph;
   keys.press('c');  // closes the page and does nothing else
   EXPECT_EQ(pending_key, 0);
-  EXPECT_EQ(show_sat_graph, sat_graph);
+  EXPECT_EQ(graph.show_sat_graph, sat_graph);
   EXPECT_EQ(adev_live_kind, -1);
 }

@@ -21,7 +21,7 @@ void long_text(const FieldValues& v, char* out) { format_textf(out, FIELD_TEXT_S
 
 void start(bool lazy) {
   test::start_large_screen(lazy);
-  fields_formatted = 0;
+  drawing.fields_formatted = 0;
 }
 
 std::string row_text(int row, int col, int n) { return test::text_at(row, col, n); }
@@ -37,15 +37,15 @@ TEST_F(FieldLater, KeptBackUntilReadAndReplacedUnformatted) {
   start(true);
   for (int i = 0; i < 100; ++i) draw_field_later(2, 3, 8, YELLOW, number_text, {{i * 1.5, 0}, {}});
   EXPECT_EQ(screen.cursor_col[0], 10);
-  EXPECT_EQ(fields_formatted, 0u);  // nobody looked: none of the hundred was formatted
+  EXPECT_EQ(drawing.fields_formatted, 0u);  // nobody looked: none of the hundred was formatted
   EXPECT_EQ(row_text(2, 3, 8), "N:148.50");
   EXPECT_EQ(cell_at(0, 2, 3).colour, YELLOW);
-  EXPECT_EQ(fields_formatted, 1u);
+  EXPECT_EQ(drawing.fields_formatted, 1u);
   // Drawing over part of a field formats it first; a text longer than its
   // width is cut, a shorter one padded.
   draw_field_later(4, 0, 12, GREY, long_text, {{}, {7, 0, 0}});
   draw_text(4, 2, WHITE, "xy");
-  EXPECT_EQ(fields_formatted, 2u);
+  EXPECT_EQ(drawing.fields_formatted, 2u);
   EXPECT_EQ(row_text(4, 0, 13), "7 xyng text  ");
   draw_field_later(5, 0, 6, GREY, long_text, {{}, {7, 0, 0}});
   (void)screen_pixels();
@@ -54,7 +54,7 @@ TEST_F(FieldLater, KeptBackUntilReadAndReplacedUnformatted) {
   draw_field_later(6, 0, 8, GREY, number_text, {{1, 0}, {}});
   set_display_mode(screen_layout.graphics_mode);
   EXPECT_EQ(row_text(6, 0, 8), "        ");
-  EXPECT_EQ(fields_formatted, 3u);
+  EXPECT_EQ(drawing.fields_formatted, 3u);
 }
 
 // Fields, texts and single cells drawn over each other at random, the cells

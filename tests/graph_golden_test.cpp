@@ -27,7 +27,7 @@ const std::string golden_path = std::string(VDOC_SOURCE_DIR) + "/tests/data/grap
 // changes, a NaN and an off-scale value.
 void draw_fixed_graph() {
   start_graph('s');
-  show_osc_graph = true;
+  graph.show_osc_graph = true;
   for (int i = 0; i < 900; ++i) {
     Sample s;
     s.pps = static_cast<float>((i % 80) - 40) * 0.1f;          // ns, a sawtooth of +-4 ns

@@ -79,11 +79,11 @@ TEST(GraphAxes, LabelsFollowTheSwitchesAndTheView) {
       {28, 100, "OSC ADEV", BROWN},
   });
 
-  show_osc_graph = true;
-  show_sat_graph = false;
-  float_zero_ref = false;
-  dac_zero_ref = 1.5f;
-  temp_zero_ref = -3.25f;
+  graph.show_osc_graph = true;
+  graph.show_sat_graph = false;
+  graph.float_zero_ref = false;
+  graph.dac_zero_ref = 1.5f;
+  graph.temp_zero_ref = -3.25f;
   add_sample({.dac = 1.5f, .temp = -3.25f}, 1023);
   EXPECT_EQ(text_at(28, 0, 2), "  ");
   add_sample({.dac = 1.5f, .temp = -3.25f});  // the shift redraws: a full screen of history
@@ -115,12 +115,12 @@ TEST(GraphRedraw, MediumLayoutShiftsAtTheRightEdge) {
   add_sample({.pps = -2}, 120);
   add_sample({.pps = 2});
   add_sample({.pps = -2}, 1023 - 121);
-  EXPECT_EQ(plot_column, 1023);
+  EXPECT_EQ(plot.plot_column, 1023);
   EXPECT_EQ(pixel_at(120, 587), MAGENTA);
 
   add_sample({.pps = -2});  // column 1023, the last one
-  EXPECT_EQ(plot_start, 120);
-  EXPECT_EQ(plot_column, 904);
+  EXPECT_EQ(plot.plot_start, 120);
+  EXPECT_EQ(plot.plot_column, 904);
   EXPECT_EQ(pixel_at(0, 587), MAGENTA);
   EXPECT_NE(pixel_at(120, 587), MAGENTA);
   EXPECT_EQ(rows_with(903, MAGENTA), std::vector<int>{647});
@@ -131,7 +131,7 @@ TEST(GraphRedraw, MediumLayoutShiftsAtTheRightEdge) {
 
   add_sample({.pps = -2});  // continues in column 904
   EXPECT_EQ(rows_with(904, MAGENTA), std::vector<int>{647});
-  EXPECT_EQ(plot_column, 905);
+  EXPECT_EQ(plot.plot_column, 905);
 }
 
 class ShiftPerLayout : public testing::TestWithParam<char> {};
@@ -140,15 +140,15 @@ TEST_P(ShiftPerLayout, KeepsWidthLess120Columns) {
   start_graph(GetParam());
   const int width = screen_layout.plot_width;
   add_sample({.pps = 2}, width - 1);
-  EXPECT_EQ(plot_start, 0);
+  EXPECT_EQ(plot.plot_start, 0);
   add_sample({.pps = 2});
-  EXPECT_EQ(plot_start, 120);
-  EXPECT_EQ(plot_column, width - 120);
+  EXPECT_EQ(plot.plot_start, 120);
+  EXPECT_EQ(plot.plot_column, width - 120);
   EXPECT_EQ(pixel_at(width - 121, centre_y() - 30), MAGENTA);
   EXPECT_TRUE(rows_with(width - 120, MAGENTA).empty());
   add_sample({.pps = 2}, 120);  // the next shift
-  EXPECT_EQ(plot_start, 240);
-  EXPECT_EQ(plot_column, width - 120);
+  EXPECT_EQ(plot.plot_start, 240);
+  EXPECT_EQ(plot.plot_column, width - 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(Graph, ShiftPerLayout, testing::Values('s', 'm', 'l'));
@@ -159,22 +159,22 @@ TEST(GraphRedraw, FloatingReferencesFollowTheNewestVisibleEntry) {
   rcvr_status.last_dac_voltage = 9;
   rcvr_status.last_temperature = 90;
   redraw_plot();
-  EXPECT_EQ(dac_zero_ref, 3.0f);
-  EXPECT_EQ(temp_zero_ref, 30.0f);
-  EXPECT_EQ(last_dac_y, centre_y());
+  EXPECT_EQ(graph.dac_zero_ref, 3.0f);
+  EXPECT_EQ(graph.temp_zero_ref, 30.0f);
+  EXPECT_EQ(graph.last_dac_y, centre_y());
 
   // A full window: the second newest visible entry.
   start_graph('m');
   for (int i = 0; i < 1030; ++i) add_sample({.dac = i * 0.001f, .temp = 20});
   plot_scroll_to(0);
-  EXPECT_FLOAT_EQ(dac_zero_ref, 1022 * 0.001f);
+  EXPECT_FLOAT_EQ(graph.dac_zero_ref, 1022 * 0.001f);
 
   // Locked references keep their values.
-  float_zero_ref = false;
-  dac_zero_ref = 0.25f;
+  graph.float_zero_ref = false;
+  graph.dac_zero_ref = 0.25f;
   plot_scroll_to(500);
-  EXPECT_EQ(dac_zero_ref, 0.25f);
-  EXPECT_EQ(temp_zero_ref, 20.0f);
+  EXPECT_EQ(graph.dac_zero_ref, 0.25f);
+  EXPECT_EQ(graph.temp_zero_ref, 20.0f);
 }
 
 TEST(GraphRedraw, TextModeDrawsNothing) {
@@ -188,7 +188,7 @@ TEST(GraphRedraw, TextModeDrawsNothing) {
   for (int y = 0; y < screen.height; ++y)
     for (int x = 0; x < screen.width; ++x) ASSERT_EQ(pixel_at(x, y), 0) << x << "," << y;
   EXPECT_EQ(text_at(28, 2, 3), "   ");
-  EXPECT_EQ(plot_q_count, 1100);  // the history is still kept
+  EXPECT_EQ(plot.plot_q_count, 1100);  // the history is still kept
 }
 
 TEST(GraphRedraw, NothingIsDrawnWhileAPromptCoversThePlotArea) {
@@ -210,6 +210,6 @@ TEST(GraphRedraw, NothingIsDrawnWhileAPromptCoversThePlotArea) {
   pending_key = 0;
   redraw_plot();
   EXPECT_EQ(text_at(29, 0, 9), "         ");
-  EXPECT_EQ(plot_column, 904);
+  EXPECT_EQ(plot.plot_column, 904);
   EXPECT_EQ(rows_with(903, MAGENTA), std::vector<int>{647});
 }

@@ -61,11 +61,11 @@ class TraceRow : public testing::TestWithParam<TraceCase> {};
 TEST_P(TraceRow, LandsOnItsRow) {
   const TraceCase& c = GetParam();
   start_graph(c.size);
-  show_osc_graph = c.osc_on;
+  graph.show_osc_graph = c.osc_on;
   if (c.locked_dac_ref != 0 || c.locked_temp_ref != 0) {
-    float_zero_ref = false;
-    dac_zero_ref = c.locked_dac_ref;
-    temp_zero_ref = c.locked_temp_ref;
+    graph.float_zero_ref = false;
+    graph.dac_zero_ref = c.locked_dac_ref;
+    graph.temp_zero_ref = c.locked_temp_ref;
   }
   add_sample(c.sample, X + 1);
   EXPECT_EQ(rows_with(X, c.colour), c.rows);
@@ -77,19 +77,19 @@ INSTANTIATE_TEST_SUITE_P(Graph, TraceRow, testing::ValuesIn(trace_cases),
 TEST(GraphTraces, ValuesOffScaleAreHeldInsideTheFrame) {
   // +infinity and huge values sit on the top edge, never above it.
   start_graph('m');
-  show_osc_graph = true;
+  graph.show_osc_graph = true;
   add_sample({.pps = INF, .osc = 1e30f}, X + 1);
   EXPECT_EQ(pixel_at(X, 468), MAGENTA);  // PPS drawn after OSC
   EXPECT_EQ(pixel_at(X, 467), 0);
-  EXPECT_EQ(last_osc_y, 468);
-  EXPECT_EQ(last_pps_y, 468);
+  EXPECT_EQ(graph.last_osc_y, 468);
+  EXPECT_EQ(graph.last_pps_y, 468);
 }
 
 TEST(GraphTraces, TwelveSatellitesAreHeldAtTheTopOnTheMediumLayout) {
   start_graph('m');
   add_sample({.sats = 12}, X + 1);
   EXPECT_EQ(pixel_at(X, 468), LIGHT_CYAN);  // 12 x 30 + 6 exceeds the 300-pixel height
-  EXPECT_EQ(last_sats_y, 468);
+  EXPECT_EQ(graph.last_sats_y, 468);
 }
 
 TEST(GraphTraces, SatelliteStepIsDrawnInsideItsColumn) {
@@ -107,10 +107,10 @@ TEST(GraphTraces, SatelliteStepIsDrawnInsideItsColumn) {
 
 TEST(GraphTraces, SatelliteTraceSwitchedOff) {
   start_graph('s');
-  show_sat_graph = false;
+  graph.show_sat_graph = false;
   add_sample({.sats = 12}, X + 1);
   EXPECT_TRUE(rows_with(X, LIGHT_CYAN).empty());
-  EXPECT_EQ(last_sats_y, 414);  // still followed, so switching it on continues from here
+  EXPECT_EQ(graph.last_sats_y, 414);  // still followed, so switching it on continues from here
 }
 
 TEST(GraphTraces, SatelliteChangeDrawsBarsAndBreaksTheTraces) {
@@ -157,11 +157,11 @@ TEST(GraphTraces, EntriesAreAveragedOverThePlotInterval) {
   for (const Case& c : cases) {
     run_switches.plot_interval = c.interval;
     start_graph('m');
-    show_osc_graph = true;
+    graph.show_osc_graph = true;
     add_sample(c.sample, c.samples - 1);
-    EXPECT_EQ(plot_q_count, 0) << c.interval;
+    EXPECT_EQ(plot.plot_q_count, 0) << c.interval;
     add_sample(c.sample);
-    EXPECT_EQ(plot_q_count, 1) << c.interval;
+    EXPECT_EQ(plot.plot_q_count, 1) << c.interval;
     add_sample(c.sample, 4 * c.samples);
     EXPECT_EQ(rows_with(4, c.colour), std::vector<int>{c.row}) << c.interval;
   }

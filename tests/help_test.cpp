@@ -104,8 +104,8 @@ TEST(HelpScreen, PlacementOnEachLayout) {
     KeySession s;
     s.press('x');
     expect_help_at(p);
-    EXPECT_EQ(display_page, p.page);
-    EXPECT_EQ(write_page, 0);
+    EXPECT_EQ(screen.display_page, p.page);
+    EXPECT_EQ(screen.write_page, 0);
     s.press(' ');
   }
 }
@@ -124,15 +124,15 @@ TEST(HelpScreen, TextModeLeavesTheMainPageAlone) {
   draw_text(3, 0, GREEN, "time panel");
   s.press('x');
   EXPECT_TRUE(shows(0, 3, 0, "time panel", 2));
-  EXPECT_EQ(display_page, 1);
+  EXPECT_EQ(screen.display_page, 1);
   s.press('x');
-  EXPECT_EQ(display_page, 0);
+  EXPECT_EQ(screen.display_page, 0);
 }
 
 TEST(HelpScreen, LinesFollowTheSettings) {
   run_switches.plot_interval = 10.0f;
   rcvr_status.timing_mode = 0x02;
-  float_zero_ref = false;
+  graph.float_zero_ref = false;
   log_state.log_file = std::tmpfile();
   ASSERT_NE(log_state.log_file, nullptr);
   KeySession s;

@@ -102,8 +102,8 @@ TEST(Keys, NothingIsSentWhenAPromptIsCancelled) {
   EXPECT_TRUE(rcvr_status.disc_enabled);
   EXPECT_FALSE(keys_state.manual_holdover);
   EXPECT_TRUE(run_switches.pps_enable);
-  EXPECT_TRUE(float_zero_ref);
-  EXPECT_TRUE(show_sat_graph);  // c closed a prompt instead of acting
+  EXPECT_TRUE(graph.float_zero_ref);
+  EXPECT_TRUE(graph.show_sat_graph);  // c closed a prompt instead of acting
   EXPECT_EQ(adev_type, adev_type_before);
 }
 
@@ -149,7 +149,7 @@ TEST(Keys, ConfirmedCommandsSendTheirPackets) {
   EXPECT_EQ(s.console.bells, static_cast<int>(std::size(cases)));
   EXPECT_FALSE(keys_state.manual_holdover);
   EXPECT_EQ(rcvr_status.pps_edge, 0);
-  EXPECT_TRUE(float_zero_ref);
+  EXPECT_TRUE(graph.float_zero_ref);
 }
 
 TEST(Keys, JamSyncNamesUtcWhenThePpsIsReferencedToUtc) {
@@ -213,7 +213,7 @@ TEST(FilterMenu, SecondFClosesWithTheBellAndSendsNothing) {
   // Any other key closes the menu without toggling.
   s.type("fc");
   EXPECT_EQ(pending_key, 0);
-  EXPECT_TRUE(show_sat_graph);
+  EXPECT_TRUE(graph.show_sat_graph);
   EXPECT_EQ(position_state.pv_filter, 1);
   EXPECT_TRUE(s.take_sent().empty());
 }
@@ -231,7 +231,7 @@ TEST(HelpKey, KeyWithoutCommandShowsHelpAndTheNextOneClosesIt) {
   EXPECT_EQ(pending_key, '?');
   s.press('c');
   EXPECT_EQ(pending_key, 0);
-  EXPECT_TRUE(show_sat_graph);
+  EXPECT_TRUE(graph.show_sat_graph);
   EXPECT_EQ(s.console.bells, 1);
   // A confirm key closes the help and opens no prompt of its own.
   s.type("xd");
@@ -245,9 +245,9 @@ TEST(HelpKey, KeyWithoutCommandShowsHelpAndTheNextOneClosesIt) {
 TEST(IdleKeys, DisplaySwitchesActAtOnce) {
   KeySession s;
   s.press('c');
-  EXPECT_FALSE(show_sat_graph);
+  EXPECT_FALSE(graph.show_sat_graph);
   s.press('o');
-  EXPECT_TRUE(show_osc_graph);
+  EXPECT_TRUE(graph.show_osc_graph);
   s.press('a');
   EXPECT_EQ(adev_type, 0);
   s.press('A');
@@ -314,11 +314,11 @@ TEST(EscapeKey, LeavesOnlyWhenNothingShowsAndTheGraphIsLive) {
   EXPECT_EQ(pending_key, 0);
   EXPECT_TRUE(s.take_sent().empty());
 
-  plot_scrolled = true;
+  plot.plot_scrolled = true;
   s.press('x');
   EXPECT_EQ(s.press(KEY_ESCAPE), 0);  // back to live plotting, help closed
   EXPECT_EQ(pending_key, 0);
-  plot_scrolled = false;  // what returning to live plotting leaves behind
+  plot.plot_scrolled = false;  // what returning to live plotting leaves behind
   EXPECT_EQ(s.press(KEY_ESCAPE), 1);
 }
 
@@ -351,15 +351,15 @@ TEST(TextMode, PromptsAndHelpHaveTheirOwnPage) {
   KeySession s;
   draw_text(5, 0, GREY, "panel text");
   s.press('d');
-  EXPECT_EQ(display_page, 1);
-  EXPECT_EQ(write_page, 0);
+  EXPECT_EQ(screen.display_page, 1);
+  EXPECT_EQ(screen.write_page, 0);
   EXPECT_TRUE(shows(1, 0, 0, "This will disable oscillator Disciplining", 12));
   EXPECT_TRUE(shows(1, 2, 0, again_d, 12));
   EXPECT_TRUE(shows(1, 3, 0, ignore, 12));
   EXPECT_TRUE(shows(0, 5, 0, "panel text", 7));  // the panels are not touched
   s.press('d');
-  EXPECT_EQ(display_page, 0);
-  EXPECT_EQ(write_page, 0);
+  EXPECT_EQ(screen.display_page, 0);
+  EXPECT_EQ(screen.write_page, 0);
   // A new prompt replaces the old one completely: the page is cleared.
   s.type("wx");
   s.press('f');
@@ -374,17 +374,17 @@ TEST(TextMode, EveryWayOfClosingShowsPageZeroAgain) {
   KeySession s;
   for (const std::string& w : ways) {
     s.type(w.substr(0, w.size() - 1));
-    EXPECT_EQ(display_page, 1) << w;
+    EXPECT_EQ(screen.display_page, 1) << w;
     EXPECT_EQ(s.press(static_cast<unsigned char>(w.back())), 0) << w;
-    EXPECT_EQ(display_page, 0) << w;
-    EXPECT_EQ(write_page, 0) << w;
+    EXPECT_EQ(screen.display_page, 0) << w;
+    EXPECT_EQ(screen.write_page, 0) << w;
     EXPECT_EQ(pending_key, 0) << w;
   }
   s.press('x');
   s.press(KEY_END);
-  EXPECT_EQ(display_page, 0);
-  plot_scrolled = true;
+  EXPECT_EQ(screen.display_page, 0);
+  plot.plot_scrolled = true;
   s.press('d');
   s.press(KEY_ESCAPE);
-  EXPECT_EQ(display_page, 0);
+  EXPECT_EQ(screen.display_page, 0);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/options.h"
+#include "core/program_state.h"
 #include "display/picture.h"
 #include "display/video.h"
 #include "platform/screenshot.h"
@@ -221,6 +222,39 @@ TEST_P(LazyPixels, NothingIsPaintedUntilAPictureIsAskedFor) {
   EXPECT_EQ(picture.pixels.size(), static_cast<size_t>(screen.width) * screen.height);
   EXPECT_TRUE(picture.pixels == screen.pixels);
   EXPECT_GT(std::count_if(picture.pixels.begin(), picture.pixels.end(), [](uint8_t p) { return p != 0; }), 10000);
+}
+
+// A batch run that nobody looks at follows the graph's columns without
+// keeping them back: the surface is never made, and the graph's pens and
+// column end where those of a run that keeps the columns back end.
+TEST_P(LazyPixels, UnseenRunFollowsTheGraphWithoutKeepingIt) {
+  struct End {
+    int16_t column, osc_y, pps_y, dac_y, temp_y, sats_y;
+    bool operator==(const End&) const = default;
+  };
+  auto play_graph = [&](bool unseen) {
+    reset_program_state();
+    set_lazy_pixels(true);
+    set_pixels_unseen(unseen);
+    start_graph(GetParam());
+    redraw_plot();
+    for (int i = 0; i < PLOT_Q_SIZE + 700; ++i) {  // the ring wraps, the graph shifts
+      Sample s;
+      s.pps = static_cast<float>(i % 37 - 18);
+      s.osc = static_cast<float>(i % 23 - 11) / 20;
+      s.dac = 0.1f + static_cast<float>(i % 11) * 1e-5f;
+      s.temp = 30 + static_cast<float>(i % 7) * 0.01f;
+      s.sats = static_cast<int16_t>(4 + i % 5);
+      add_sample(s);
+    }
+    return End{plot.plot_column, graph.last_osc_y, graph.last_pps_y, graph.last_dac_y, graph.last_temp_y,
+               graph.last_sats_y};
+  };
+  const End kept = play_graph(false);
+  const End unseen = play_graph(true);
+  EXPECT_TRUE(screen.pixels.empty()) << "the surface was made";
+  EXPECT_TRUE(graph.runs.empty()) << "columns were kept back";
+  EXPECT_TRUE(unseen == kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LazyPixels, ::testing::Values('s', 'm', 'l'));

@@ -31,14 +31,14 @@ TEST(PlotQueue, IntervalDecidesWhichSampleCompletesAnEntry) {
     run_switches.plot_interval = c.interval;
     start_graph('m');
     add_sample({.pps = 1}, c.samples - 1);
-    EXPECT_EQ(plot_q_count, 0) << c.interval;
-    EXPECT_EQ(plot_q_samples, c.samples - 1) << c.interval;
+    EXPECT_EQ(plot.plot_q_count, 0) << c.interval;
+    EXPECT_EQ(plot.plot_q_samples, c.samples - 1) << c.interval;
     add_sample({.pps = 1});
-    EXPECT_EQ(plot_q_count, 1) << c.interval;
-    EXPECT_EQ(plot_q_in, 1) << c.interval;
-    EXPECT_EQ(plot_q_samples, 0) << c.interval;
-    EXPECT_FLOAT_EQ(plot_q[0].pps_sum, static_cast<float>(c.samples)) << c.interval;
-    EXPECT_EQ(plot_column, 1) << c.interval;
+    EXPECT_EQ(plot.plot_q_count, 1) << c.interval;
+    EXPECT_EQ(plot.plot_q_in, 1) << c.interval;
+    EXPECT_EQ(plot.plot_q_samples, 0) << c.interval;
+    EXPECT_FLOAT_EQ(plot.plot_q[0].pps_sum, static_cast<float>(c.samples)) << c.interval;
+    EXPECT_EQ(plot.plot_column, 1) << c.interval;
   }
 }
 
@@ -48,42 +48,42 @@ TEST(PlotQueue, SatelliteChangesWithinOneEntryAreOred) {
   add_sample({.sats = 5, .sat_change = 0x85});
   add_sample({.sats = 10, .sat_change = 0x8A});
   add_sample({.sats = 9});
-  EXPECT_EQ(plot_q[0].sat_change, 0x8F);
-  EXPECT_EQ(plot_q[0].sats, 9);  // the count at the last sample
+  EXPECT_EQ(plot.plot_q[0].sat_change, 0x8F);
+  EXPECT_EQ(plot.plot_q[0].sats, 9);  // the count at the last sample
   add_sample({.sats = 9}, 3);
-  EXPECT_EQ(plot_q[1].sat_change, 0);
+  EXPECT_EQ(plot.plot_q[1].sat_change, 0);
 }
 
 TEST(PlotQueue, WrapsAfter10800EntriesAndClearsEachReusedSlot) {
   start_graph('s');
   add_sample({.pps = -2, .dac = 1, .sats = 8}, PLOT_Q_SIZE - 1);
-  EXPECT_FALSE(plot_q_wrapped);
-  EXPECT_EQ(plot_q_count, PLOT_Q_SIZE - 1);
-  EXPECT_EQ(plot_q_out, 0);
+  EXPECT_FALSE(plot.plot_q_wrapped);
+  EXPECT_EQ(plot.plot_q_count, PLOT_Q_SIZE - 1);
+  EXPECT_EQ(plot.plot_q_out, 0);
 
   add_sample({.pps = -2, .dac = 1, .sats = 8});
-  EXPECT_TRUE(plot_q_wrapped);
-  EXPECT_EQ(plot_q_count, PLOT_Q_SIZE);
-  EXPECT_EQ(plot_q_in, 0);
-  EXPECT_EQ(plot_q_out, 1);  // 10799 completed entries and the slot being filled
-  EXPECT_EQ(plot_q[0].dac_sum, 0.0f);
-  EXPECT_EQ(plot_q[0].sats, 0);
+  EXPECT_TRUE(plot.plot_q_wrapped);
+  EXPECT_EQ(plot.plot_q_count, PLOT_Q_SIZE);
+  EXPECT_EQ(plot.plot_q_in, 0);
+  EXPECT_EQ(plot.plot_q_out, 1);  // 10799 completed entries and the slot being filled
+  EXPECT_EQ(plot.plot_q[0].dac_sum, 0.0f);
+  EXPECT_EQ(plot.plot_q[0].sats, 0);
 
   add_sample({.pps = 2, .dac = 1});  // the newest entry, one division up
-  EXPECT_EQ(plot_q_count, PLOT_Q_SIZE);
-  EXPECT_EQ(plot_q_in, 1);
-  EXPECT_EQ(plot_q_out, 2);
-  EXPECT_EQ(plot_q[1].dac_sum, 0.0f);
+  EXPECT_EQ(plot.plot_q_count, PLOT_Q_SIZE);
+  EXPECT_EQ(plot.plot_q_in, 1);
+  EXPECT_EQ(plot.plot_q_out, 2);
+  EXPECT_EQ(plot.plot_q[1].dac_sum, 0.0f);
 
   // The live graph kept shifting: after the first 800 entries one shift
   // every 120, so 10801 entries leave the next column at 680 + 41.
-  EXPECT_EQ(plot_column, 721);
+  EXPECT_EQ(plot.plot_column, 721);
   EXPECT_EQ(pixel_at(720, centre_y() - 30), MAGENTA);
 
   // Back to live: the 680 newest entries, the newest in column 679.
   plot_live();
-  EXPECT_EQ(plot_start, PLOT_Q_SIZE - 1 - 680);
-  EXPECT_EQ(plot_column, 680);
+  EXPECT_EQ(plot.plot_start, PLOT_Q_SIZE - 1 - 680);
+  EXPECT_EQ(plot.plot_column, 680);
   EXPECT_EQ(pixel_at(679, centre_y() - 30), MAGENTA);
   EXPECT_FALSE(drawn(680));
 }
@@ -118,10 +118,10 @@ TEST(PlotView, ScrollPositionsAreClampedWithTheBell) {
     const int bells = console.bells;
     plot_scroll_to(c.request);
     EXPECT_EQ(console.bells - bells, c.bells) << c.entries << " " << c.request;
-    EXPECT_TRUE(plot_scrolled);
-    EXPECT_EQ(plot_scroll_pos, c.held) << c.request;
-    EXPECT_EQ(plot_start, c.held) << c.request;
-    EXPECT_EQ(plot_column, c.entries - c.held) << c.request;
+    EXPECT_TRUE(plot.plot_scrolled);
+    EXPECT_EQ(plot.plot_scroll_pos, c.held) << c.request;
+    EXPECT_EQ(plot.plot_start, c.held) << c.request;
+    EXPECT_EQ(plot.plot_column, c.entries - c.held) << c.request;
     EXPECT_EQ(drawn(0), c.held < c.entries) << c.request;
   }
   set_console(nullptr);
@@ -131,20 +131,20 @@ TEST(PlotView, HeldGraphDrawsNewEntriesWhileThereIsRoomButNeverShifts) {
   start_graph('m');
   add_sample({.pps = 2}, 1000);
   plot_scroll_to(0);
-  EXPECT_EQ(plot_column, 1000);
+  EXPECT_EQ(plot.plot_column, 1000);
   add_sample({.pps = 2}, 30);
-  EXPECT_EQ(plot_column, 1023);  // the last column stays empty
-  EXPECT_EQ(plot_start, 0);
+  EXPECT_EQ(plot.plot_column, 1023);  // the last column stays empty
+  EXPECT_EQ(plot.plot_start, 0);
   EXPECT_TRUE(drawn(1022));
   EXPECT_FALSE(drawn(1023));
-  EXPECT_EQ(plot_q_count, 1030);
+  EXPECT_EQ(plot.plot_q_count, 1030);
 
   // A full held window draws nothing new.
   plot_scroll_to(2);
-  EXPECT_EQ(plot_column, 1024);
+  EXPECT_EQ(plot.plot_column, 1024);
   add_sample({.pps = -2});
-  EXPECT_EQ(plot_column, 1024);
-  EXPECT_EQ(plot_start, 2);
+  EXPECT_EQ(plot.plot_column, 1024);
+  EXPECT_EQ(plot.plot_start, 2);
 }
 
 TEST(PlotView, ResetWhileHeldEmptiesTheHistoryAndStaysHeld) {
@@ -152,18 +152,18 @@ TEST(PlotView, ResetWhileHeldEmptiesTheHistoryAndStaysHeld) {
   add_sample({.pps = 2}, 50);
   plot_scroll_to(20);
   reset_plot_q();
-  EXPECT_TRUE(plot_scrolled);
-  EXPECT_EQ(plot_scroll_pos, 20);
-  EXPECT_EQ(plot_start, 0);
-  EXPECT_EQ(plot_column, 0);
-  EXPECT_EQ(plot_q_count, 0);
-  EXPECT_EQ(plot_q_in, 0);
+  EXPECT_TRUE(plot.plot_scrolled);
+  EXPECT_EQ(plot.plot_scroll_pos, 20);
+  EXPECT_EQ(plot.plot_start, 0);
+  EXPECT_EQ(plot.plot_column, 0);
+  EXPECT_EQ(plot.plot_q_count, 0);
+  EXPECT_EQ(plot.plot_q_in, 0);
   EXPECT_FALSE(drawn(0));
   EXPECT_EQ(text_at(28, 85, 15), "Scroll: 20     ");
 
   add_sample({.pps = -2}, 3);  // the new history starts in column 0
   EXPECT_EQ(rows_with(0, MAGENTA), std::vector<int>{centre_y() + 30});
-  EXPECT_EQ(plot_column, 3);
+  EXPECT_EQ(plot.plot_column, 3);
 }
 
 TEST(PlotView, LiveViewShowsTheNewestEntriesWithRoomOnTheRight) {
@@ -172,10 +172,10 @@ TEST(PlotView, LiveViewShowsTheNewestEntriesWithRoomOnTheRight) {
   plot_scroll_to(100);
   EXPECT_EQ(text_at(28, 85, 17), "Scroll: 100      ");
   plot_live();
-  EXPECT_FALSE(plot_scrolled);
-  EXPECT_EQ(plot_scroll_pos, 0);
-  EXPECT_EQ(plot_start, 3000 - 904);
-  EXPECT_EQ(plot_column, 904);
+  EXPECT_FALSE(plot.plot_scrolled);
+  EXPECT_EQ(plot.plot_scroll_pos, 0);
+  EXPECT_EQ(plot.plot_start, 3000 - 904);
+  EXPECT_EQ(plot.plot_column, 904);
   EXPECT_TRUE(drawn(903));
   EXPECT_FALSE(drawn(904));
   EXPECT_EQ(text_at(28, 85, 15), "PPS ADEV       ");
@@ -184,8 +184,8 @@ TEST(PlotView, LiveViewShowsTheNewestEntriesWithRoomOnTheRight) {
   start_graph('m');
   add_sample({.pps = 2}, 50);
   plot_live();
-  EXPECT_EQ(plot_start, 0);
-  EXPECT_EQ(plot_column, 50);
+  EXPECT_EQ(plot.plot_start, 0);
+  EXPECT_EQ(plot.plot_column, 50);
 }
 
 TEST(PlotView, AfterWrappingAPositionPastTheNewestEntryShowsAnEmptyGraph) {
@@ -195,11 +195,11 @@ TEST(PlotView, AfterWrappingAPositionPastTheNewestEntryShowsAnEmptyGraph) {
   add_sample({.pps = 2}, PLOT_Q_SIZE + 5);
   for (const int32_t pos : {PLOT_Q_SIZE - 1, PLOT_Q_SIZE}) {
     plot_scroll_to(pos);
-    EXPECT_EQ(plot_column, 0) << pos;
+    EXPECT_EQ(plot.plot_column, 0) << pos;
     EXPECT_FALSE(drawn(0)) << pos;
   }
   plot_scroll_to(PLOT_Q_SIZE - 11);
-  EXPECT_EQ(plot_column, 10);
+  EXPECT_EQ(plot.plot_column, 10);
   plot_scroll_to(0);
-  EXPECT_EQ(plot_column, screen_layout.plot_width);
+  EXPECT_EQ(plot.plot_column, screen_layout.plot_width);
 }

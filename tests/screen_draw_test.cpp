@@ -123,10 +123,10 @@ TEST(ScreenText, PagesAreSeparateInTextMode) {
   EXPECT_EQ(cell_at(1, 2, 2).glyph, 'h');
   EXPECT_EQ(cell_at(1, 2, 2).colour, LIGHT_BLUE);
   EXPECT_EQ(cell_at(1, 2, 6).glyph, ' ');
-  EXPECT_EQ(display_page, 1);
+  EXPECT_EQ(screen.display_page, 1);
   leave_video();
-  EXPECT_EQ(display_page, 0);
-  EXPECT_EQ(write_page, 0);
+  EXPECT_EQ(screen.display_page, 0);
+  EXPECT_EQ(screen.write_page, 0);
   EXPECT_EQ(screen.mode, TEXT_VIDEO_MODE);
 }
 

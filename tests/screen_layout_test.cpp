@@ -59,8 +59,9 @@ TEST(ScreenLayout, TableOfLayouts) {
     EXPECT_EQ(l.sat_count_scale, e.sat_count_scale) << name;
     EXPECT_EQ(l.filter_row, e.filter_row) << name;
     EXPECT_EQ(l.filter_col, e.filter_col) << name;
-    for (int16_t y : {last_osc_y, last_pps_y, last_dac_y, last_temp_y}) EXPECT_EQ(y, c.last_trace_y) << name;
-    EXPECT_EQ(last_sats_y, c.last_sats_y) << name;
+    for (int16_t y : {graph.last_osc_y, graph.last_pps_y, graph.last_dac_y, graph.last_temp_y})
+      EXPECT_EQ(y, c.last_trace_y) << name;
+    EXPECT_EQ(graph.last_sats_y, c.last_sats_y) << name;
 
     // The pixel surface follows the layout, even when it is computed again.
     EXPECT_EQ(screen.width, e.screen_width) << name;

@@ -39,10 +39,10 @@ void reading_at(uint32_t tow, float pps_ns) {
 // it writes at exit are vdoc-stab's tables of the pps column of that log.
 TEST(StabLive, ExitTablesEqualVdocStabOfTheSameLog) {
   TempFolder folder;
-  // A fixed start: begun near the end of a GPS week, the run would part its
-  // readings at the week's end too.
+  // Started at noon UTC (6 Jan 2027): the run never crosses a day, whose new
+  // log header would start one more segment.
   const RunResult run =
-      run_vdoc({"/y=sim:start=1704067200:faults=silence@300+10", "/b=2500", "/l"}, RunOptions{.dir = folder.path()});
+      run_vdoc({"/y=sim:start=1799236800:faults=silence@300+10", "/b=2500", "/l"}, RunOptions{.dir = folder.path()});
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<std::string> lines = log_lines();
   std::map<std::pair<std::string, long>, std::pair<double, long>> live;  // (kind, tau) -> (sigma, n)

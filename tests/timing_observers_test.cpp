@@ -66,7 +66,7 @@ TEST_F(TimingObservers, ASpoiledReportReachesOnlyTheCountersAndTheNextOneShowsIt
   const std::string output = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(adev_state.adev_q_count, 3);  // a sample every report, the spoiled one repeating the last values
-  EXPECT_EQ(plot_q_count + plot_q_samples, 2);
+  EXPECT_EQ(plot.plot_q_count + plot.plot_q_samples, 2);
   EXPECT_EQ(status_history.gather.reports, 2);
   // Compared with the report taken before it, not with the spoiled one.
   EXPECT_EQ(status_lines(), (std::vector<std::string>{"new reciever mode: Single satellite: at tow 302403",

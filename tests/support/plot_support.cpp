@@ -15,16 +15,16 @@ namespace vdoc::test {
 void start_graph(char size) {
   options.screen_size = size;
   prepare_program();
-  // What start-up leaves to the globals' initial values, for tests that
-  // start several graphs in one process.
-  plot_q_samples = 0;
-  plot_start = plot_column = 0;
-  plot_scrolled = false;
-  plot_scroll_pos = 0;
-  show_osc_graph = false;
-  show_sat_graph = true;
-  float_zero_ref = true;
-  dac_zero_ref = temp_zero_ref = 0;
+  // The plot view and the graph switches at their start values, for tests
+  // that start several graphs in one test.
+  plot.plot_q_samples = 0;
+  plot.plot_start = plot.plot_column = 0;
+  plot.plot_scrolled = false;
+  plot.plot_scroll_pos = 0;
+  graph.show_osc_graph = false;
+  graph.show_sat_graph = true;
+  graph.float_zero_ref = true;
+  graph.dac_zero_ref = graph.temp_zero_ref = 0;
   pending_key = 0;
   rcvr_status = RcvrStatus{};
 }

@@ -1,0 +1,7 @@
+#include "state/graph_state.h"
+
+namespace vdoc {
+
+GraphState graph;
+
+}  // namespace vdoc

@@ -1,0 +1,7 @@
+#include "state/plot_history.h"
+
+namespace vdoc {
+
+PlotState plot;
+
+}  // namespace vdoc

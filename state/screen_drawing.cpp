@@ -1,0 +1,7 @@
+#include "state/screen_drawing.h"
+
+namespace vdoc {
+
+ScreenDrawing drawing;
+
+}  // namespace vdoc

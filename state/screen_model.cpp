@@ -1,0 +1,7 @@
+#include "state/screen_model.h"
+
+namespace vdoc {
+
+ScreenModel screen;
+
+}  // namespace vdoc
