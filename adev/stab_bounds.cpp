@@ -72,9 +72,9 @@ StabPoint stab_point(StabKind kind, std::span<const PhaseSeries> segments, long 
   p.alpha = stab_noise_alpha(kind, *longest, af);
   if (!p.alpha) p.alpha = alpha_at_long_tau;
   if (!p.alpha) return p;
-  double edf = 0;
-  for (const PhaseSeries& s : segments) edf += stab_edf(kind, *p.alpha, af, s.x.size());
-  stab_set_bounds(p, edf);
+  std::vector<std::size_t> sizes;
+  for (const PhaseSeries& s : segments) sizes.push_back(s.x.size());
+  stab_set_bounds(p, stab_pooled_edf(kind, *p.alpha, af, std::move(sizes)));
   return p;
 }
 

@@ -5,6 +5,7 @@
 // differences", 2003); the total variance follows Howe's fitted
 // edf = b N / m - c for frequency noise, and the overlapping Allan
 // variance's approximate degrees of freedom for phase noise.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -177,6 +178,18 @@ double stab_edf(StabKind kind, int alpha, long af, std::size_t readings) {
     case StabKind::tierms: return 0;
   }
   return 0;
+}
+
+double stab_pooled_edf(StabKind kind, int alpha, long af, std::vector<std::size_t> sizes) {
+  std::sort(sizes.begin(), sizes.end());
+  double edf = 0;
+  for (std::size_t i = 0; i < sizes.size();) {
+    std::size_t j = i;
+    while (j < sizes.size() && sizes[j] == sizes[i]) ++j;
+    edf += static_cast<double>(j - i) * stab_edf(kind, alpha, af, sizes[i]);
+    i = j;
+  }
+  return edf;
 }
 
 }  // namespace vdoc

@@ -202,6 +202,8 @@ std::vector<StabPoint> live_table(const LiveStability& live, StabKind kind) {
   if (kind == StabKind::totdev) return history_totdev(live);
   std::vector<StabPoint> rows;
   std::optional<int> last;
+  std::vector<std::size_t> sizes(live.segment_sizes.begin(), live.segment_sizes.end());
+  sizes.push_back(static_cast<std::size_t>(live.in_segment));
   for (const LiveTau& t : live.taus) {
     const LiveSums& s = *sums_of(t, kind);
     if (s.n == 0) continue;
@@ -218,9 +220,7 @@ std::vector<StabPoint> live_table(const LiveStability& live, StabKind kind) {
       last = p.alpha;
     }
     if (p.alpha) {
-      double edf = stab_edf(kind, *p.alpha, t.af, static_cast<std::size_t>(live.in_segment));
-      for (long size : live.segment_sizes) edf += stab_edf(kind, *p.alpha, t.af, static_cast<std::size_t>(size));
-      stab_set_bounds(p, edf);
+      stab_set_bounds(p, stab_pooled_edf(kind, *p.alpha, t.af, sizes));
     }
     rows.push_back(p);
   }

@@ -231,6 +231,20 @@ TEST(Stability, GapSplitsTheSeries) {
 
 // MTIE's monotone queues against the peak-to-peak of every window, on a
 // random walk, for windows from two readings to the whole series.
+// A record parted by many gaps: the degrees of freedom of its segments add,
+// whether sizes repeat or not, and a segment too short for the factor adds none.
+TEST(Stability, PooledDegreesOfFreedomAreTheSegmentsSummed) {
+  const std::vector<std::size_t> sizes = {105, 3, 105, 4000, 105, 17, 4000};
+  for (StabKind kind : {StabKind::adev, StabKind::oadev, StabKind::mdev, StabKind::hdev, StabKind::totdev})
+    for (int alpha : {2, 1, 0, -1})
+      for (long af : {1L, 8L, 64L}) {
+        double sum = 0;
+        for (std::size_t n : sizes) sum += stab_edf(kind, alpha, af, n);
+        EXPECT_NEAR(stab_pooled_edf(kind, alpha, af, sizes), sum, 1e-9 * std::max(1.0, sum))
+            << static_cast<int>(kind) << " alpha " << alpha << " af " << af;
+      }
+}
+
 TEST(Stability, MtieSlidingWindowIsEveryWindowsPeakToPeak) {
   std::vector<double> x;
   uint64_t n = 7;
