@@ -157,7 +157,7 @@ void adev_read_file(const std::string& name) {
   std::FILE* f = open_read_regular(name.c_str(), why);
   if (!f) {
     std::printf("cannot open adev file %s: %s\n", name.c_str(), why.c_str());
-    adev_from_file = false;
+    adev_mode.adev_from_file = false;
     return;
   }
 
@@ -175,7 +175,7 @@ void adev_read_file(const std::string& name) {
   if (std::ferror(f)) {  // a read fault: no analysis of part of the file
     std::printf("cannot read adev file %s: %s\n", name.c_str(), std::strerror(errno));
     std::fclose(f);
-    adev_from_file = false;
+    adev_mode.adev_from_file = false;
     return;
   }
   std::printf(" min=%lg  max=%lg trend=%ld\n", min, max, trend);
@@ -191,7 +191,7 @@ void adev_read_file(const std::string& name) {
   std::fclose(f);
   print_limits(win, accepted, readings);
 
-  adev_period = file_period;
+  adev_mode.adev_period = file_period;
   adev_state.adev_pps_refresh = ADEV_REFRESH_REPORTS;
   adev_state.adev_osc_refresh = ADEV_REFRESH_REPORTS;
   wait_for_key();

@@ -54,10 +54,10 @@ void ring_half(int source) {
   const int col = source * HALF;
   const uint8_t colour = SOURCE_COLOURS[source];
   AdevTable& t = source == 0 ? adev_state.pps_adev_table : adev_state.osc_adev_table;
-  adev_fill_table(source == 0 ? ADEV_KIND_PPS : ADEV_KIND_OSC, adev_type, t);
+  adev_fill_table(source == 0 ? ADEV_KIND_PPS : ADEV_KIND_OSC, adev_mode.adev_type, t);
   char text[96];
   std::snprintf(text, sizeof text, "%s %s   tau s  sigma  (terms)", source == 0 ? "PPS" : "OSC",
-                adev_type == ADEV_TYPE_OADEV ? "OADEV" : "ADEV");
+                adev_mode.adev_type == ADEV_TYPE_OADEV ? "OADEV" : "ADEV");
   line(FIRST_ROW - 1, col, colour, text);
   int row = FIRST_ROW;
   for (int j = 0; j < t.rows && row <= LAST_ROW; ++j, ++row) {
@@ -74,20 +74,20 @@ void draw_adev_page() {
   set_display_page(1);
   set_write_page(1);
   char title[120];
-  const bool live = adev_live_kind >= 0 && adev_live_kind < stab_kind_count;
+  const bool live = adev_mode.adev_live_kind >= 0 && adev_mode.adev_live_kind < stab_kind_count;
   if (live)
     std::snprintf(title, sizeof title, "Live stability statistics over %ld readings (key n restarts them)",
                   live_run.readings);
   else
     std::snprintf(title, sizeof title, "%s of the newest %ld samples (key a: ADEV or OADEV)",
-                  adev_type == ADEV_TYPE_OADEV ? "OADEV" : "ADEV", static_cast<long>(adev_state.adev_q_count));
+                  adev_mode.adev_type == ADEV_TYPE_OADEV ? "OADEV" : "ADEV", static_cast<long>(adev_state.adev_q_count));
   char padded[2 * HALF + 1];
   std::snprintf(padded, sizeof padded, "%-*.*s", 2 * HALF - 1, 2 * HALF - 1, title);
   draw_text(0, 0, TITLE_COLOUR, padded);
   draw_text(1, 0, TITLE_COLOUR, "v - next kind   any other key - back");
   for (int source = 0; source < 2; ++source) {
     if (live)
-      live_half(source, static_cast<StabKind>(adev_live_kind));
+      live_half(source, static_cast<StabKind>(adev_mode.adev_live_kind));
     else
       ring_half(source);
   }

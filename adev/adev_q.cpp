@@ -184,10 +184,10 @@ void note_rows(int rows) {
 // or the live statistics of its source in the kind chosen instead.
 void refresh_table(AdevTable& table, int kind, int type, int first_row, uint8_t colour) {
   const int rows = adev_fill_table(kind, type, table);
-  if (adev_live_kind >= 0 && adev_live_kind < stab_kind_count && !adev_from_file) {
+  if (adev_mode.adev_live_kind >= 0 && adev_mode.adev_live_kind < stab_kind_count && !adev_mode.adev_from_file) {
     LiveTableView view;
     view.source = kind == ADEV_KIND_PPS ? 0 : 1;
-    view.kind = static_cast<StabKind>(adev_live_kind);
+    view.kind = static_cast<StabKind>(adev_mode.adev_live_kind);
     view.readings = live_run.readings;
     view.rows = &live_stability_table(view.source, view.kind);
     view.top = table.top;
@@ -253,10 +253,10 @@ int adev_fill_table(int kind, int type, AdevTable& table) {
   int32_t n = 1;
   while (table.rows < ADEV_MAX_TABLE_ROWS) {
     int32_t terms = 0;
-    const double v = deviation_of_ring(kind, n, type, phase, terms) / adev_period;
+    const double v = deviation_of_ring(kind, n, type, phase, terms) / adev_mode.adev_period;
     if (terms < ADEV_MIN_TERMS) break;
     AdevRow& row = table.row[table.rows++];
-    row.tau = n * adev_period;
+    row.tau = n * adev_mode.adev_period;
     row.value = static_cast<float>(v);
     row.terms = terms;
     n = adev_next_tau(n);
@@ -272,12 +272,12 @@ bool adev_count_report() {
 }
 
 void adev_refresh_due() {
-  if (adev_state.pps_due) refresh_table(adev_state.pps_adev_table, ADEV_KIND_PPS, adev_type, 0, LIGHT_BLUE);
+  if (adev_state.pps_due) refresh_table(adev_state.pps_adev_table, ADEV_KIND_PPS, adev_mode.adev_type, 0, LIGHT_BLUE);
   // From a file both tables show the same series, the lower one in the other type.
-  if (adev_state.osc_due && adev_from_file)
-    refresh_table(adev_state.osc_adev_table, ADEV_KIND_PPS, 1 - adev_type, 14, BROWN);
+  if (adev_state.osc_due && adev_mode.adev_from_file)
+    refresh_table(adev_state.osc_adev_table, ADEV_KIND_PPS, 1 - adev_mode.adev_type, 14, BROWN);
   else if (adev_state.osc_due)
-    refresh_table(adev_state.osc_adev_table, ADEV_KIND_OSC, adev_type, 14, BROWN);
+    refresh_table(adev_state.osc_adev_table, ADEV_KIND_OSC, adev_mode.adev_type, 14, BROWN);
   adev_state.pps_due = adev_state.osc_due = false;
 }
 
@@ -286,7 +286,7 @@ void adev_update() {
 }
 
 void adev_step_live_kind() {
-  adev_live_kind = adev_live_kind + 1 < stab_kind_count ? adev_live_kind + 1 : -1;
+  adev_mode.adev_live_kind = adev_mode.adev_live_kind + 1 < stab_kind_count ? adev_mode.adev_live_kind + 1 : -1;
   // The new tables are drawn at once, over a clean place.
   adev_state.adev_max_rows = 0;
   adev_blank_table(0);

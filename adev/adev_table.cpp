@@ -33,7 +33,7 @@ constexpr int short_heading_end = short_text_col + 21; // "FILE OADEV: 22000 pts
 
 const char* type_label(int type) { return type == ADEV_TYPE_OADEV ? "OADEV" : "ADEV"; }
 const char* kind_label(int kind) { return kind == ADEV_KIND_PPS ? "PPS" : "OSC"; }
-const char* screen_kind_label(int kind) { return adev_from_file ? "FILE" : kind_label(kind); }
+const char* screen_kind_label(int kind) { return adev_mode.adev_from_file ? "FILE" : kind_label(kind); }
 
 // Draws text at col with blanks after it up to end_col, in one pass over
 // the cells: the same screen as blanking the run first and then writing.
@@ -252,7 +252,7 @@ void adev_log_table(const AdevTable& table) {
   if (!log_state.log_file) return;
   log_line("#\n");
   log_line("#  %s %s over %lu points - sample period=%ld secs\n", kind_label(table.kind), type_label(table.type),
-           static_cast<unsigned long>(adev_state.adev_q_count), static_cast<long>(adev_period));
+           static_cast<unsigned long>(adev_state.adev_q_count), static_cast<long>(adev_mode.adev_period));
   for (int j = 0; j < table.rows; ++j) {
     const AdevRow& r = table.row[j];
     log_line("# %8ld tau  %.4le (n=%ld)\n", static_cast<long>(r.tau), static_cast<double>(r.value),

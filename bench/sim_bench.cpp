@@ -35,7 +35,7 @@ void BM_BatchHour(benchmark::State& state) {
   fill_blank_line();
   init_queues();
   for (auto _ : state) {
-    packet_count = 0;
+    counters.packet_count = 0;
     com_attach(std::make_unique<SimDevice>("start=1704067200", true, 3600));
     std::string error;
     com_find(error);
@@ -44,7 +44,7 @@ void BM_BatchHour(benchmark::State& state) {
     com_close();
   }
   state.SetItemsProcessed(state.iterations() * 3600);
-  state.counters["packets"] = packet_count;
+  state.counters["packets"] = counters.packet_count;
 }
 // Wall-clock time: the program and the simulator hand the line back and forth.
 BENCHMARK(BM_BatchHour)->Unit(benchmark::kMillisecond)->UseRealTime();

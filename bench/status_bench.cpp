@@ -62,7 +62,7 @@ void BM_SnapshotPublish(benchmark::State& state) {
   run_hour();
   uint32_t n = 0;
   for (auto _ : state) {
-    packet_count = ++n;  // a change, so that it publishes
+    counters.packet_count = ++n;  // a change, so that it publishes
     status_when_idle();
   }
 }

@@ -150,8 +150,8 @@ char parse_option(const char* arg, std::string* why) {
     case 'a': options.stab_after_lock = true; return 0;
     case 'm': options.export_at_exit = true; return 0;
     case 'x':
-      adev_from_file = true;
-      if (has_value) adev_file_name = value;
+      adev_mode.adev_from_file = true;
+      if (has_value) adev_mode.adev_file_name = value;
       return 0;
     case '+': options.start_pps = true; options.pps_polarity = 0; options.pps_enable = true; return 0;
     case '-': options.start_pps = true; options.pps_polarity = 1; options.pps_enable = true; return 0;

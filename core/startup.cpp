@@ -98,35 +98,35 @@ void shutdown() {
   leave_video();
   hook_stop(std::chrono::milliseconds(HOOK_GRACE_MS));
 
-  if (com_errors != 0) std::printf("*** %lu COM PORT ERRORS!!!\n", static_cast<unsigned long>(com_errors.load()));
-  if (math_errors != 0) std::printf("*** %lu MATH ERRORS!!!\n", static_cast<unsigned long>(math_errors.load()));
+  if (counters.com_errors != 0) std::printf("*** %lu COM PORT ERRORS!!!\n", static_cast<unsigned long>(counters.com_errors.load()));
+  if (counters.math_errors != 0) std::printf("*** %lu MATH ERRORS!!!\n", static_cast<unsigned long>(counters.math_errors.load()));
   if (rcvr_status.bad_offsets != 0)
     std::printf("*** %lu NaN OR INFINITE OFFSETS FROM THE RECEIVER (the last good value kept)\n",
                 static_cast<unsigned long>(rcvr_status.bad_offsets));
-  if (log_write_errors != 0)
-    std::printf("*** %lu LOG WRITE ERRORS!!!\n", static_cast<unsigned long>(log_write_errors));
-  if (capture_write_errors != 0)
-    std::printf("*** %lu CAPTURE WRITE ERRORS!!!\n", static_cast<unsigned long>(capture_write_errors.load()));
+  if (counters.log_write_errors != 0)
+    std::printf("*** %lu LOG WRITE ERRORS!!!\n", static_cast<unsigned long>(counters.log_write_errors));
+  if (counters.capture_write_errors != 0)
+    std::printf("*** %lu CAPTURE WRITE ERRORS!!!\n", static_cast<unsigned long>(counters.capture_write_errors.load()));
   if (hook_failures() != 0)
     std::printf("*** %lu HOOK FAILURES (see standard error)\n", static_cast<unsigned long>(hook_failures()));
-  if (com_reconnects != 0)
-    std::printf("*** %lu serial reconnects\n", static_cast<unsigned long>(com_reconnects.load()));
-  if (relay_clients_dropped != 0)
+  if (counters.com_reconnects != 0)
+    std::printf("*** %lu serial reconnects\n", static_cast<unsigned long>(counters.com_reconnects.load()));
+  if (counters.relay_clients_dropped != 0)
     std::printf("*** %lu relay clients disconnected for not keeping up\n",
-                static_cast<unsigned long>(relay_clients_dropped.load()));
-  if (relay_clients_refused != 0)
+                static_cast<unsigned long>(counters.relay_clients_dropped.load()));
+  if (counters.relay_clients_refused != 0)
     std::printf("*** %lu relay clients refused (%d already connected)\n",
-                static_cast<unsigned long>(relay_clients_refused.load()), RELAY_MAX_CLIENTS);
-  if (relay_input_bytes != 0)
+                static_cast<unsigned long>(counters.relay_clients_refused.load()), RELAY_MAX_CLIENTS);
+  if (counters.relay_input_bytes != 0)
     std::printf("*** %llu bytes from relay clients discarded\n",
-                static_cast<unsigned long long>(relay_input_bytes.load()));
-  std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(packet_count),
-              static_cast<unsigned long>(bad_packet_count));
-  if (packet_count == 0 && com_over_network())
+                static_cast<unsigned long long>(counters.relay_input_bytes.load()));
+  std::printf("%lu packets.  %lu bad packets\n", static_cast<unsigned long>(counters.packet_count),
+              static_cast<unsigned long>(counters.bad_packet_count));
+  if (counters.packet_count == 0 && com_over_network())
     std::printf("*** No packets from the receiver through %s: does the server there reach the receiver (its serial "
                 "port, at 9600 baud 8N1)?\n",
                 com_device_name().c_str());
-  else if (packet_count == 0 && com_live_receiver())
+  else if (counters.packet_count == 0 && com_live_receiver())
     std::printf("*** No packets from the receiver: a wrong port, a loose or wrong cable, or a line not at 9600 baud 8N1?\n");
   print_osc_summary();
   std::fflush(stdout);
@@ -199,10 +199,10 @@ int start_up(int argc, char** argv) {
   compute_layout();
   serial_state.com_q_in = 0;
   serial_state.com_q_out = 0;
-  com_errors = 0;
+  counters.com_errors = 0;
   fill_blank_line();
   if (!init_queues()) return 1;
-  if (adev_from_file) adev_read_file(adev_file_name);
+  if (adev_mode.adev_from_file) adev_read_file(adev_mode.adev_file_name);
   std::string why;
   if (options.device_path.rfind("tcp:", 0) == 0) {
     std::unique_ptr<SerialDevice> device = make_tcp_device(options.device_path.substr(4), why);

@@ -183,17 +183,17 @@ void copy_identity(StatusSnapshot& s) {
 }
 
 void copy_run(StatusSnapshot& s) {
-  s.packets = packet_count;
-  s.bad_packets = bad_packet_count;
-  s.log_write_errors = log_write_errors;
-  s.serial_reconnects = com_reconnects.load();
-  s.com_errors = com_errors.load();
-  s.math_errors = math_errors.load();
+  s.packets = counters.packet_count;
+  s.bad_packets = counters.bad_packet_count;
+  s.log_write_errors = counters.log_write_errors;
+  s.serial_reconnects = counters.com_reconnects.load();
+  s.com_errors = counters.com_errors.load();
+  s.math_errors = counters.math_errors.load();
   s.hook_failures = hook_failures();
-  s.capture_write_errors = capture_write_errors.load();
+  s.capture_write_errors = counters.capture_write_errors.load();
   s.bad_offsets = rcvr_status.bad_offsets;
-  s.relay_clients_dropped = relay_clients_dropped.load();
-  s.relay_input_bytes = relay_input_bytes.load();
+  s.relay_clients_dropped = counters.relay_clients_dropped.load();
+  s.relay_input_bytes = counters.relay_input_bytes.load();
   s.log_open = log_state.log_file != nullptr;
   s.log_failing = log_state.log_failing;
   std::snprintf(s.log_fail_reason, sizeof s.log_fail_reason, "%s", log_state.log_fail_reason);
@@ -201,8 +201,8 @@ void copy_run(StatusSnapshot& s) {
   s.no_receiver_data = no_data_watch.no_receiver_data;
   s.receiver_link = receiver_link.load();
   // After the cut-offs (read above): a client counted as cut off has left the clients.
-  s.relay_clients = relay_clients_now.load();
-  s.relay_refused = relay_clients_refused.load();
+  s.relay_clients = counters.relay_clients_now.load();
+  s.relay_refused = counters.relay_clients_refused.load();
 }
 
 void build(StatusSnapshot& s) {

@@ -109,7 +109,7 @@ struct IdleCommand {
 const IdleCommand idle_commands[] = {
     {'a',
      [] {
-       adev_type = adev_type == 0 ? 1 : 0;
+       adev_mode.adev_type = adev_mode.adev_type == 0 ? 1 : 0;
        redraw_plot();
      }},
     {'c',

@@ -108,7 +108,7 @@ void write_block() {
   log_state.block_lines = 0;
   log_state.block_has_row = false;
   if (error != 0) {
-    log_write_errors += lost;
+    counters.log_write_errors += lost;
     if (rows_lost) {
       // The missing rows are counted from the last row in the file.
       log_state.gap_causes |= GAP_LOG_ERROR;
@@ -127,7 +127,7 @@ void add_text(const char* text, std::size_t n) {
     // Longer than a block: written on its own.
     int error = 0;
     if (write_whole(log_state.log_file, text, static_cast<long>(n), error) != static_cast<long>(n)) {
-      ++log_write_errors;
+      ++counters.log_write_errors;
       cut_partial_line(log_state.log_file);
       log_fails("cannot write the log", std::strerror(error));
     }
@@ -148,7 +148,7 @@ void sync_lines() {
   const uint32_t lines = log_state.unsynced_lines;
   log_state.unsynced_lines = 0;
   if (options.batch || file_sync(log_state.log_file)) return;
-  log_write_errors += lines;
+  counters.log_write_errors += lines;
   log_state.gap_causes |= GAP_LOG_ERROR;
   log_fails("cannot write the log", std::strerror(errno));
 }
@@ -163,7 +163,7 @@ bool open_file() {
   log_state.retry_elapsed = 0;
   log_state.log_header_done = false;
   if (!log_state.log_file) {
-    ++log_write_errors;
+    ++counters.log_write_errors;
     log_state.failed_opening = true;
     log_state.gap_causes |= GAP_LOG_ERROR;
     log_fails(locked ? "cannot open the log" : "cannot open the log, trying again every log interval", why.c_str());
@@ -186,7 +186,7 @@ void close_file() {
   if (log_state.log_file) {
     write_block();
     sync_lines();
-    if (std::fclose(log_state.log_file) != 0) ++log_write_errors;
+    if (std::fclose(log_state.log_file) != 0) ++counters.log_write_errors;
   }
   log_state.unsynced_lines = 0;
   log_state.log_file = nullptr;
@@ -251,7 +251,7 @@ void log_line(const char* format, ...) {
   va_copy(again, args);
   const int n = format_text(line, sizeof line, format, args);
   if (n < 0) {
-    ++log_write_errors;
+    ++counters.log_write_errors;
   } else if (static_cast<std::size_t>(n) < sizeof line) {
     add_text(line, static_cast<std::size_t>(n));
   } else {
@@ -311,7 +311,7 @@ void log_show_label() { draw_log_label(); }
 
 bool log_wanted() { return log_state.wanted || log_state.log_file; }
 bool log_held_elsewhere() { return log_state.held_elsewhere; }
-bool log_incomplete() { return log_state.asked_in_run && (!log_state.ever_opened || log_write_errors != 0); }
+bool log_incomplete() { return log_state.asked_in_run && (!log_state.ever_opened || counters.log_write_errors != 0); }
 
 void log_time_taken() { log_state.time_fresh = true; }
 void log_time_refused() { log_state.time_refused = true; }

@@ -161,14 +161,14 @@ void drop_client(std::vector<Sink>& clients, size_t i, const char* why) {
   if (why) event_report(EVENT_NOTE, EVENT_WARNING, "relay client %s disconnected: %s", clients[i].name.c_str(), why);
   ::close(clients[i].fd);
   clients.erase(clients.begin() + static_cast<long>(i));
-  relay_clients_now.store(static_cast<uint32_t>(clients.size()));
+  counters.relay_clients_now.store(static_cast<uint32_t>(clients.size()));
 }
 
 // Drops a client for falling behind; counted after it has gone, so that a
 // reader of the counts who sees the cut-off sees the client gone too.
 void cut_off(std::vector<Sink>& clients, size_t i, const char* why) {
   drop_client(clients, i, why);
-  relay_clients_dropped.fetch_add(1);
+  counters.relay_clients_dropped.fetch_add(1);
 }
 
 // Cuts off the clients more than LAG_LIMIT behind the stream.
@@ -230,7 +230,7 @@ void accept_clients(RelayLinks& r) {
     if (fd < 0) return;  // none left (or a connection that failed before it was taken)
     if (clients.size() >= RELAY_MAX_CLIENTS) {
       ::close(fd);
-      relay_clients_refused.fetch_add(1);
+      counters.relay_clients_refused.fetch_add(1);
       if (!r.refusal_said)
         event_report(EVENT_NOTE, EVENT_WARNING,
                      "relay: a client refused, %d are connected (the most served); refusals are counted",
@@ -245,7 +245,7 @@ void accept_clients(RelayLinks& r) {
     s.fd = fd;
     s.name = peer_name(a);
     clients.push_back(std::move(s));
-    relay_clients_now.store(static_cast<uint32_t>(clients.size()));
+    counters.relay_clients_now.store(static_cast<uint32_t>(clients.size()));
   }
 }
 
@@ -258,7 +258,7 @@ bool discard_input(int fd, size_t* budget = nullptr) {
     if (want == 0) return true;
     const ssize_t n = ::read(fd, buf, want);
     if (n > 0) {
-      relay_input_bytes.fetch_add(static_cast<uint64_t>(n));
+      counters.relay_input_bytes.fetch_add(static_cast<uint64_t>(n));
       if (budget) *budget -= static_cast<size_t>(n);
       continue;
     }

@@ -145,14 +145,14 @@ PrimaryApplied apply_primary_timing(PrimaryReport p, bool clean) {
   TimeVerdict verdict = TimeVerdict::FIELD_RANGE;
   if (plausible) {
     const ReportedTime rt{p.tow, p.utc_offset, p.flags, p.hours, p.minutes, p.seconds, p.day, p.month, p.year};
-    verdict = check_reported_time(t.time_track, rt, com_reconnects != t.track_reconnects);
+    verdict = check_reported_time(t.time_track, rt, counters.com_reconnects != t.track_reconnects);
     t.time_track = next_time_track(t.time_track, rt, verdict);
   }
   if (!time_taken(verdict)) {
-    ++bad_packet_count;
+    ++counters.bad_packet_count;
     return a;
   }
-  t.track_reconnects = com_reconnects;
+  t.track_reconnects = counters.com_reconnects;
   a = take_over(p);
   a.time_jumped = time_discontinuous(verdict);
   return a;

@@ -108,9 +108,9 @@ SupplementalApplied apply_supplemental_timing(const SupplementalReport& s, bool 
 }
 
 void count_adev_sample(const SupplementalApplied&) {
-  if (adev_from_file) return;
+  if (adev_mode.adev_from_file) return;
   ++adev_state.adev_tick;
-  if (adev_state.adev_tick >= adev_period) {
+  if (adev_state.adev_tick >= adev_mode.adev_period) {
     adev_add_sample();
     adev_state.adev_tick = 0;
   }

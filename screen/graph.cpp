@@ -106,9 +106,9 @@ void draw_labels() {
     const unsigned pos = static_cast<uint16_t>(plot.plot_scroll_pos);
     std::snprintf(text, sizeof text, "Scroll: %-8u       ", pos);
     draw_text(row, c0 + 85, GREY, text);
-  } else if (!adev_from_file) {
+  } else if (!adev_mode.adev_from_file) {
     // The kind of the live statistics when the tables show one.
-    const char* kind = adev_live_kind >= 0 ? live_kind_headings[adev_live_kind] : "ADEV";
+    const char* kind = adev_mode.adev_live_kind >= 0 ? live_kind_headings[adev_mode.adev_live_kind] : "ADEV";
     std::snprintf(text, sizeof text, "PPS %-11s", kind);
     draw_text(row, c0 + 85, LIGHT_BLUE, text);
     std::snprintf(text, sizeof text, "OSC %-7s", kind);

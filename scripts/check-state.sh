@@ -5,7 +5,8 @@
 # symbols), so nothing written in a source can hide one. Objects that are
 # the platform's own resources rather than program state (a signal handler's
 # flag, the terminal settings to restore, a thread that must outlive a
-# reset) are listed with their reason in scripts/state-exceptions.txt.
+# reset) are listed with their reason in scripts/state-exceptions.txt. It
+# also fails when a struct of state/ is never reset by a fresh assignment.
 # Usage: check-state.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,4 +28,11 @@ for archive in "$build"/*/libvdoc_*.a; do
            grep -v -E '^(guard variable|typeinfo|vtable|VTT|construction vtable)' |
            grep -v -E '^__' | sort -u)
 done
+
+# Each struct that state/ declares for the whole program is reset by
+# assigning a fresh one, so that a member added later cannot be missed.
+while read -r type name; do
+  grep -qE "(^|[^.[:alnum:]_])$name = $type\{\};" state/*.cpp ||
+    { echo "check-state: state/ never assigns $name a fresh $type" >&2; status=1; }
+done < <(sed -nE 's/^extern ([A-Z][[:alnum:]_]*) ([[:alnum:]_]+);.*/\1 \2/p' state/*.h)
 exit $status

@@ -18,7 +18,7 @@ bool capture_open(std::string& error) {
     error = path + ": cannot capture into the file that is being replayed";
     return false;
   }
-  if (adev_from_file && same_file(path, adev_file_name)) {
+  if (adev_mode.adev_from_file && same_file(path, adev_mode.adev_file_name)) {
     error = path + ": cannot capture into the file of readings that /x reads";
     return false;
   }
@@ -39,14 +39,14 @@ void capture_write(const uint8_t* data, size_t n) {
   std::FILE* file = serial_state.capture_file;
   if (!file) return;
   if (std::fwrite(data, 1, n, file) != n || std::fflush(file) != 0) {
-    capture_write_errors.fetch_add(1);
+    counters.capture_write_errors.fetch_add(1);
     std::clearerr(file);
   }
 }
 
 void capture_close() {
   if (!serial_state.capture_file) return;
-  if (std::fclose(serial_state.capture_file) != 0) capture_write_errors.fetch_add(1);
+  if (std::fclose(serial_state.capture_file) != 0) counters.capture_write_errors.fetch_add(1);
   serial_state.capture_file = nullptr;
 }
 

@@ -102,7 +102,7 @@ void reconnect_line() {
   std::string error;
   while (pause_reader(std::chrono::seconds(1))) {
     if (os_link.device->open(error)) {
-      com_reconnects.fetch_add(1);
+      counters.com_reconnects.fetch_add(1);
       event_report(EVENT_DEVICE, EVENT_INFO, "%s: serial device back", name.c_str());
       return;
     }
@@ -187,7 +187,7 @@ void reader_main() {
     // the reader wait, it never overwrites.
     const uint32_t lost = os_link.device->lost_bytes();
     if (lost != lost_seen) {
-      com_errors.fetch_add(lost - lost_seen);
+      counters.com_errors.fetch_add(lost - lost_seen);
       lost_seen = lost;
     }
   }
@@ -272,7 +272,7 @@ void com_receiver_answered() {
   if (receiver_link.load(std::memory_order_relaxed) != LINK_NO_DATA) return;
   receiver_link.store(LINK_UP);
   if (!serial_state.outage_unsaid.exchange(false)) return;
-  com_reconnects.fetch_add(1);
+  counters.com_reconnects.fetch_add(1);
   event_report(EVENT_DEVICE, EVENT_INFO, "%s: serial device back", com_device_name().c_str());
 }
 

@@ -14,7 +14,7 @@ void math_faults_reset() { std::feclearexcept(FE_ALL_EXCEPT); }
 
 void math_faults_count() {
   if (std::fetestexcept(FAULTS) == 0) return;
-  math_errors.fetch_add(1);
+  counters.math_errors.fetch_add(1);
   std::feclearexcept(FAULTS);
 }
 

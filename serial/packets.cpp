@@ -15,8 +15,8 @@ namespace {
 bool gap_applies() { return !serial_state.com_pulling && !serial_state.com_input_ended.load(); }
 
 const ReceivedPacket* hand_out(bool broken) {
-  ++packet_count;
-  if (broken) ++bad_packet_count;
+  ++counters.packet_count;
+  if (broken) ++counters.bad_packet_count;
   const tsip::Framer& framer = serial_state.framer;
   ReceivedPacket& packet = serial_state.packet;
   packet.id = framer.id;
@@ -48,7 +48,7 @@ const ReceivedPacket* com_next_packet() {
       case tsip::FrameEvent::BROKEN:
         return hand_out(true);
       case tsip::FrameEvent::NOISE:
-        ++bad_packet_count;
+        ++counters.bad_packet_count;
         break;
       case tsip::FrameEvent::NONE:
         break;

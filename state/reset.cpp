@@ -54,8 +54,8 @@ void reset_shared_state() {
   picture_run = PictureRun{};
   satellites = SatelliteState{};
   position_state = PositionState{};
-  reset_adev_mode();
-  reset_counters();
+  adev_mode = AdevMode{};
+  counters = Counters{};
   log_state = LogState{};
   log_reopen_request = false;
   receiver_link = LINK_UP;

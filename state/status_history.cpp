@@ -26,10 +26,7 @@ std::shared_ptr<const HistorySnapshot> latest_history() {
 
 void reset_status_history() {
   publish_history(nullptr);
-  status_history.next = 0;
-  status_history.count = 0;
-  status_history.gather = HistoryGather{};
-  status_history.published = 0;
+  status_history = StatusHistory{};
 }
 
 }  // namespace vdoc

@@ -33,7 +33,7 @@ FileRun read_adev(const std::string& name, const std::string& text) {
   prepare_adev_screen('m');
   options.batch = true;
   const std::string path = write_temp_file(name, text);
-  adev_from_file = true;
+  adev_mode.adev_from_file = true;
   testing::internal::CaptureStdout();
   adev_read_file(path);
   FileRun r{testing::internal::GetCapturedStdout(), {}};
@@ -71,8 +71,8 @@ TEST(AdevFile, ReadingsInsideTheWindowAreTakenUnchanged) {
                 limits(3, 3, "0 <= |0 - reading| < 8e-08") + "\a");
   expect_samples(r, {20, 30, 40});
   EXPECT_FLOAT_EQ(static_cast<float>(adev_get_sample(ADEV_KIND_OSC, 2)), 40);  // OSC holds c * 1e9 / 100, times 100
-  EXPECT_TRUE(adev_from_file);
-  EXPECT_EQ(adev_period, 10);
+  EXPECT_TRUE(adev_mode.adev_from_file);
+  EXPECT_EQ(adev_mode.adev_period, 10);
   EXPECT_EQ(adev_state.adev_pps_refresh, 10);
   EXPECT_EQ(adev_state.adev_osc_refresh, 10);
 }
@@ -133,7 +133,7 @@ TEST(AdevFile, EmptyFilesAndFilesOfComments) {
     const FileRun r = read_adev("adev_empty.txt", text);
     EXPECT_EQ(r.output, " min=1e+50  max=-1e+50 trend=0\nopened adev file\n" + limits(0, 0, "") + "\a") << text;
     EXPECT_EQ(adev_state.adev_q_count, 0);
-    EXPECT_EQ(adev_period, 10);
+    EXPECT_EQ(adev_mode.adev_period, 10);
   }
 }
 
@@ -144,13 +144,13 @@ TEST(AdevFile, UnreadableFileFallsBackToLiveData) {
       {testing::TempDir(), "not a regular file (a directory)"},
   };
   for (const auto& [name, reason] : cases) {
-    adev_from_file = true;
+    adev_mode.adev_from_file = true;
     testing::internal::CaptureStdout();
     adev_read_file(name);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "opening adev file: " + name + "\ncannot open adev file " + name + ": " + reason + "\n");
-    EXPECT_FALSE(adev_from_file) << name;
-    EXPECT_EQ(adev_period, 1) << name;
+    EXPECT_FALSE(adev_mode.adev_from_file) << name;
+    EXPECT_EQ(adev_mode.adev_period, 1) << name;
     EXPECT_EQ(adev_state.adev_pps_refresh, 0) << name;
   }
 }

@@ -67,7 +67,7 @@ TEST(AdevPages, KeyVStepsThroughEveryKindAndBack) {
   keys.press('v');
   EXPECT_EQ(row(0, 87, 36), "PPS OADEV over 3000 points          ");
   EXPECT_EQ(row(14, 87, 36), "OSC OADEV over 3000 points          ");
-  EXPECT_EQ(adev_live_kind, -1);
+  EXPECT_EQ(adev_mode.adev_live_kind, -1);
 }
 // The rows read back against the live table they come from, on each screen:
 // the short format, then the 68 % bounds, then the term counts too; every
@@ -132,7 +132,7 @@ TEST(AdevPages, CurveCarriesTheBoundsAsBars) {
   const int x_256 = screen_layout.plot_left + 8 * 60;
   EXPECT_GT(bar_length(x_256), 3);
   for (int k = 0; k < 9; ++k) keys.press('v');  // round to the ring's OADEV again
-  ASSERT_EQ(adev_live_kind, -1);
+  ASSERT_EQ(adev_mode.adev_live_kind, -1);
   EXPECT_LE(bar_length(x_256), 1);
 }
 
@@ -164,5 +164,5 @@ TEST(AdevPages, TextModeShowsThemOnAPageOfTheirOwn) {
   keys.press('c');  // closes the page and does nothing else
   EXPECT_EQ(pending_key, 0);
   EXPECT_EQ(graph.show_sat_graph, sat_graph);
-  EXPECT_EQ(adev_live_kind, -1);
+  EXPECT_EQ(adev_mode.adev_live_kind, -1);
 }

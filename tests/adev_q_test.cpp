@@ -211,7 +211,7 @@ TEST(AdevQueue, AlternatingSeriesAtTauOne) {
 TEST(AdevQueue, PeriodScalesTauAndValue) {
   prepare_adev_screen('m');
   for (int k = 0; k < 100; ++k) add_adev_sample(k % 2, 0);
-  adev_period = 10;
+  adev_mode.adev_period = 10;
   AdevTable t;
   adev_fill_table(ADEV_KIND_PPS, ADEV_TYPE_OADEV, t);
   EXPECT_EQ(t.row[1].tau, 20);
@@ -260,7 +260,7 @@ TEST(AdevUpdate, TablesRefreshOnEveryTenthReport) {
   EXPECT_EQ(row_text(0, 87, 24), "PPS OADEV over 30 points");
   EXPECT_EQ(row_text(14, 87, 24), "OSC OADEV over 30 points");
 
-  adev_type = ADEV_TYPE_ADEV;
+  adev_mode.adev_type = ADEV_TYPE_ADEV;
   for (int call = 1; call <= 10; ++call) adev_update();
   EXPECT_EQ(adev_state.pps_adev_table.type, ADEV_TYPE_ADEV);
   EXPECT_EQ(adev_state.osc_adev_table.type, ADEV_TYPE_ADEV);
@@ -270,7 +270,7 @@ TEST(AdevUpdate, TablesRefreshOnEveryTenthReport) {
 
 TEST(AdevUpdate, FileDataFillBothTablesFromOneSeries) {
   prepare_adev_screen('m');
-  adev_from_file = true;
+  adev_mode.adev_from_file = true;
   for (int k = 0; k < 30; ++k) add_adev_sample(k % 2, 1e6);  // the OSC samples are not used
   adev_state.adev_pps_refresh = adev_state.adev_osc_refresh = 10;
   adev_update();  // the first call after a file refreshes both

@@ -179,7 +179,7 @@ TEST(AdevLogTable, ExitWritesFourTablesInOrder) {
         "#        5 tau  2.8284e-10 (n=20)\n"
         "#       10 tau  0.0000e+00 (n=10)\n";
     EXPECT_EQ(log, want) << (text_mode ? "text mode" : "graphics");
-    EXPECT_EQ(log_write_errors, 0u);
+    EXPECT_EQ(counters.log_write_errors, 0u);
   }
 }
 
@@ -196,7 +196,7 @@ TEST(AdevLogTable, EmptyTableAndFailedWrites) {
   adev_log_table(table_of({1e-9f, 2e-9f}));
   std::fclose(log_state.log_file);
   log_state.log_file = nullptr;
-  EXPECT_EQ(log_write_errors, 4u);
+  EXPECT_EQ(counters.log_write_errors, 4u);
   adev_log_table(table_of({1e-9f}));  // no log: nothing, no error
-  EXPECT_EQ(log_write_errors, 4u);
+  EXPECT_EQ(counters.log_write_errors, 4u);
 }

@@ -95,7 +95,7 @@ TEST(GraphAxes, LabelsFollowTheSwitchesAndTheView) {
       {27, 2, "Satellite count", DARK_GREY},
   });
 
-  adev_from_file = true;
+  adev_mode.adev_from_file = true;
   redraw_plot();
   EXPECT_EQ(text_at(28, 85, 23), std::string(23, ' '));
 }

@@ -116,7 +116,7 @@ TEST(SoftwareVersion, ShortPacketDrawsNothing) {
   feed({frame(0x45, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9})});
   EXPECT_EQ(text_at(0, 38, 23), std::string(23, ' '));
   EXPECT_EQ(text_at(5, 38, 20), std::string(20, ' '));
-  EXPECT_EQ(bad_packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 1u);
 }
 
 TEST(Health, GoodReportSelectsTwelveRowsAndShortOneLeavesTheLayout) {
@@ -124,7 +124,7 @@ TEST(Health, GoodReportSelectsTwelveRowsAndShortOneLeavesTheLayout) {
   feed({frame(0x46, Bytes{0x00})});  // one byte short: a framing fault
   EXPECT_FALSE(satellites.rcvr_12ch);
   EXPECT_EQ(satellites.sat_rows, 8);
-  EXPECT_EQ(bad_packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 1u);
   feed({frame(0x46, Bytes{0x00, 0x00})});
   EXPECT_TRUE(satellites.rcvr_12ch);
   EXPECT_EQ(satellites.sat_rows, 12);

@@ -87,7 +87,7 @@ TEST(Keys, NothingIsSentWhenAPromptIsCancelled) {
   const char confirm_keys[] = "deghjkpsuwz+-^!";
   const int cancellers[] = {'x', 'c', 'a', '1', KEY_ESCAPE, KEY_END, KEY_HOME, 'q'};
   KeySession s;
-  const int adev_type_before = adev_type;
+  const int adev_type_before = adev_mode.adev_type;
   for (const char* k = confirm_keys; *k; ++k) {
     for (int other : cancellers) {
       if (other == *k) continue;
@@ -104,7 +104,7 @@ TEST(Keys, NothingIsSentWhenAPromptIsCancelled) {
   EXPECT_TRUE(run_switches.pps_enable);
   EXPECT_TRUE(graph.float_zero_ref);
   EXPECT_TRUE(graph.show_sat_graph);  // c closed a prompt instead of acting
-  EXPECT_EQ(adev_type, adev_type_before);
+  EXPECT_EQ(adev_mode.adev_type, adev_type_before);
 }
 
 TEST(Keys, ConfirmedCommandsSendTheirPackets) {
@@ -186,7 +186,7 @@ TEST(FilterMenu, EachFilterKeyTogglesOneFilterAndClosesTheMenu) {
   PositionState& f = position_state;
   const Case cases[] = {{'p', &f.pv_filter}, {'S', &f.static_filter}, {'a', &f.alt_filter}, {'k', &f.kalman_filter}};
   KeySession s;
-  const int adev_type_before = adev_type;
+  const int adev_type_before = adev_mode.adev_type;
   for (const Case& c : cases) {
     const uint8_t before = *c.filter;
     s.press('f');
@@ -201,7 +201,7 @@ TEST(FilterMenu, EachFilterKeyTogglesOneFilterAndClosesTheMenu) {
   }
   EXPECT_EQ(s.console.bells, 0);
   // The menu's keys have their own meaning when the menu is closed.
-  EXPECT_EQ(adev_type, adev_type_before);
+  EXPECT_EQ(adev_mode.adev_type, adev_type_before);
 }
 
 TEST(FilterMenu, SecondFClosesWithTheBellAndSendsNothing) {
@@ -249,12 +249,12 @@ TEST(IdleKeys, DisplaySwitchesActAtOnce) {
   s.press('o');
   EXPECT_TRUE(graph.show_osc_graph);
   s.press('a');
-  EXPECT_EQ(adev_type, 0);
+  EXPECT_EQ(adev_mode.adev_type, 0);
   s.press('A');
-  EXPECT_EQ(adev_type, 1);
-  adev_type = 7;
+  EXPECT_EQ(adev_mode.adev_type, 1);
+  adev_mode.adev_type = 7;
   s.press('a');
-  EXPECT_EQ(adev_type, 0);
+  EXPECT_EQ(adev_mode.adev_type, 0);
   s.press('r');
   EXPECT_EQ(pending_key, 0);
   EXPECT_TRUE(s.take_sent().empty());

@@ -204,7 +204,7 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   }
   // The header, three rows, and before the second and the third the line
   // that says rows are missing.
-  EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
+  EXPECT_EQ(counters.log_write_errors, 4u + 3u + 2u);
   EXPECT_NE(log_state.log_file, nullptr);          // logging goes on: the disk may get room again
   EXPECT_TRUE(log_state.log_failing);
   EXPECT_STREQ(log_state.log_fail_reason, "File too large");
@@ -216,7 +216,7 @@ TEST_F(LogFile, LinesThatCannotBeWrittenAreCountedAndShown) {
   EXPECT_STREQ(log_state.log_fail_reason, "");
   EXPECT_EQ(screen_text(4, 38, 14), "Log:     1 sec");
   EXPECT_EQ(screen_colour(4, 38), GREY);
-  EXPECT_EQ(log_write_errors, 4u + 3u + 2u);
+  EXPECT_EQ(counters.log_write_errors, 4u + 3u + 2u);
   const std::vector<std::string> lines = log_lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "#! no rows before this one: log error: at tow 302404");
@@ -227,13 +227,13 @@ TEST_F(LogFile, ALogThatCannotBeOpenedIsCountedAndShowsItsLabel) {
   std::filesystem::create_directory("RIZED.LOG");
   log_open();
   EXPECT_EQ(log_state.log_file, nullptr);
-  EXPECT_EQ(log_write_errors, 1u);
+  EXPECT_EQ(counters.log_write_errors, 1u);
   EXPECT_TRUE(log_state.log_failing);
   EXPECT_STREQ(log_state.log_fail_reason, "Is a directory");
   EXPECT_EQ(screen_text(4, 38, 14), "Log: ERROR    ");
   EXPECT_EQ(screen_colour(4, 38), LIGHT_RED);
   run(second(at(12, 0, 1)));
-  EXPECT_EQ(log_write_errors, 2u);  // tried again at the report, and counted again
+  EXPECT_EQ(counters.log_write_errors, 2u);  // tried again at the report, and counted again
   EXPECT_EQ(log_state.log_file, nullptr);
 
   // Once the name is free, opening the log again works and the label says so.

@@ -25,15 +25,15 @@ void run(const Bytes& input) {
 
 TEST(MainLoop, PacketsWithoutDecoderAreSkippedAndCounted) {
   run(concat({sync_end, unknown_packet(1), frame(0x13, Payload().u8(0x8E)), frame(0x8F, Payload().u8(0x00).u8(7))}));
-  EXPECT_EQ(packet_count, 3u);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.packet_count, 3u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(MainLoop, StartUpDiscardsUpToTheFirstPacketEnd) {
   // A capture that begins in the middle of a packet.
   run(concat({Bytes{0x44, 0x12, 0x10, 0x03}, unknown_packet(1)}));
-  EXPECT_EQ(packet_count, 1u);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 struct FaultCase {
@@ -54,27 +54,27 @@ TEST(MainLoop, FaultsBetweenPacketsAreCountedAndCostNoPacket) {
       {"nothing", Bytes{}, 4, 0},
   };
   for (const FaultCase& c : cases) {
-    packet_count = 0;
-    bad_packet_count = 0;
+    counters.packet_count = 0;
+    counters.bad_packet_count = 0;
     pkt_flags = 0;
     serial_state.com_input_ended = false;
     run(concat({sync_end, unknown_packet(1), c.fault, unknown_packet(2), unknown_packet(3), unknown_packet(4)}));
-    EXPECT_EQ(packet_count, c.packets) << c.name;
-    EXPECT_EQ(bad_packet_count, c.bad) << c.name;
+    EXPECT_EQ(counters.packet_count, c.packets) << c.name;
+    EXPECT_EQ(counters.bad_packet_count, c.bad) << c.name;
   }
 }
 
 TEST(MainLoop, PacketCutOffByTheEndOfInputEndsTheRun) {
   // Never completed: neither decoded nor counted.
   run(concat({sync_end, unknown_packet(1), Bytes{0x10, 0x99, 1, 2, 3}}));
-  EXPECT_EQ(packet_count, 1u);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(MainLoop, BreakFlagStopsBeforeReadingWaitingBytes) {
   serial_state.break_flag = true;
   run(concat({sync_end, unknown_packet(1), unknown_packet(2)}));
-  EXPECT_EQ(packet_count, 0u);
+  EXPECT_EQ(counters.packet_count, 0u);
 }
 
 TEST(MainLoop, RealThunderboltCaptureCountsEveryPacket) {
@@ -83,13 +83,13 @@ TEST(MainLoop, RealThunderboltCaptureCountsEveryPacket) {
   run(capture);
   // 106 supplemental and 105 primary reports: the recording begins exactly
   // on the first one's DLE, which is taken as a packet start.
-  EXPECT_EQ(packet_count, 211u);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.packet_count, 211u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(MainLoop, NonTimingCaptureStaysInStep) {
   const Bytes capture = read_capture("gpsd-trimble-res720.bin");
   ASSERT_FALSE(capture.empty());
   run(capture);
-  EXPECT_GT(packet_count, 0u);
+  EXPECT_GT(counters.packet_count, 0u);
 }

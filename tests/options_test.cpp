@@ -105,10 +105,10 @@ TEST(Options, LaterOptionsOverrideEarlierOnes) {
 
 TEST(Options, AdevFileAndLinuxAdditions) {
   EXPECT_EQ(apply({"/x"}), 0);
-  EXPECT_TRUE(adev_from_file);
-  EXPECT_EQ(adev_file_name, "DADOVUV4.");
+  EXPECT_TRUE(adev_mode.adev_from_file);
+  EXPECT_EQ(adev_mode.adev_file_name, "DADOVUV4.");
   EXPECT_EQ(apply({"/x=readings.txt", "/y=/dev/ttyUSB0", "/w=cap.bin", "/b=3600"}), 0);
-  EXPECT_EQ(adev_file_name, "readings.txt");
+  EXPECT_EQ(adev_mode.adev_file_name, "readings.txt");
   EXPECT_EQ(options.device_path, "/dev/ttyUSB0");
   EXPECT_EQ(options.capture_path, "cap.bin");
   EXPECT_TRUE(options.batch);

@@ -68,7 +68,7 @@ class KeysAtPiece : public OffscreenConsole {
   bool key_waiting() override { return due() || serial_state.com_input_ended.load(); }
   int read_key() override {
     if (!due()) return 27;
-    packets_at_key.push_back(packet_count);
+    packets_at_key.push_back(counters.packet_count);
     const int k = keys_.front();
     keys_.pop_front();
     return k;
@@ -121,7 +121,7 @@ Outcome run_pieces(std::vector<Bytes> pieces, size_t key_after_piece, std::vecto
   size_t commands = 0;
   for (const Frame& f : complete_packets(line->written))
     if (f.id == 0x8E && f.body == Bytes{0xA2, 0x00}) ++commands;
-  return {packet_count, bad_packet_count, rcvr_status.seconds, rcvr_status.pps_offset,
+  return {counters.packet_count, counters.bad_packet_count, rcvr_status.seconds, rcvr_status.pps_offset,
           rcvr_status.dac_voltage, satellites.sat_info[16].signal, commands};
 }
 
@@ -221,7 +221,7 @@ class SilenceScript : public OffscreenConsole {
   }
   int read_key() override {
     if (keys_.empty()) return 27;
-    bad_at_keys.push_back(bad_packet_count);
+    bad_at_keys.push_back(counters.bad_packet_count);
     const int k = keys_.front();
     keys_.pop_front();
     return k;
@@ -248,7 +248,7 @@ class SilenceScript : public OffscreenConsole {
       keys_ = {'g', 'g'};
       pressed_ = true;
     }
-    if (pressed_ && !resumed_ && bad_packet_count == 1) {
+    if (pressed_ && !resumed_ && counters.bad_packet_count == 1) {
       sent_ns = system_ns();
       line_.send(after_gap_);
       resumed_ = true;
@@ -292,8 +292,8 @@ TEST(PacketInterleaving, APacketThatStopsHalfWayIsCountedBadWhileKeysAreAnswered
   EXPECT_EQ(commands, 1u);
   // The stopped packet is one bad packet; its late rest costs nothing more,
   // and the report after it is read.
-  EXPECT_EQ(bad_packet_count, 1u);
-  EXPECT_EQ(packet_count, 2u);
+  EXPECT_EQ(counters.bad_packet_count, 1u);
+  EXPECT_EQ(counters.packet_count, 2u);
   EXPECT_FLOAT_EQ(rcvr_status.pps_offset, 3.25f);
   // The report keeps the time its first byte was read.
   EXPECT_GE(current_packet().received_ns, user.sent_ns);
@@ -317,11 +317,11 @@ TEST(ArithmeticFaults, CountTheSameWhetherPanelsArePaintedAtOnceOrWhenLookedAt) 
   }
   // Painted at once: a run with keys, as on a screen someone watches.
   run_pieces({stream}, 0, {});
-  const uint32_t painted_at_once = math_errors.load();
+  const uint32_t painted_at_once = counters.math_errors.load();
   // Painted when looked at: a batch run, whose screen is painted at the end.
   reset_program_state();
   prepare_program();
   run_main_loop(stream);
-  EXPECT_GT(math_errors.load(), 0u);
-  EXPECT_EQ(math_errors.load(), painted_at_once);
+  EXPECT_GT(counters.math_errors.load(), 0u);
+  EXPECT_EQ(counters.math_errors.load(), painted_at_once);
 }

@@ -70,7 +70,7 @@ TEST_F(Position, FaultyFixLeavesThePosition) {
   EXPECT_EQ(rcvr_status.latitude, 0.5);
   EXPECT_EQ(rcvr_status.altitude, 100.0);
   EXPECT_EQ(screen_text(8, 0, 20), "Lat:  28.64788976\xF8 N");
-  EXPECT_EQ(bad_packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 1u);
 }
 
 TEST_F(Position, FilterPanel) {
@@ -141,7 +141,7 @@ TEST_F(Position, VelocityAndXyzFixesAreReadToTheirEnd) {
   const Bytes velocity = frame(0x56, Payload().single(0.1f).single(-0.2f).single(0.0f).single(1e-9f).single(5.0f));
   const Bytes xyz = frame(0x83, Payload().dbl(-4.0e6).dbl(2.9e6).dbl(-3.9e6).dbl(1e-3).single(5.0f));
   run(concat({velocity, xyz, primary(primary_at_tow(4242))}));
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
   EXPECT_EQ(rcvr_status.tow, 4242u);
 }
 
@@ -150,5 +150,5 @@ TEST_F(Position, RealXyzFixesStayInStep) {
   ASSERT_EQ(capture.back(), '\n');  // a stray line feed after the last packet, counted as bad
   capture.pop_back();
   run(capture);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }

@@ -161,7 +161,7 @@ TEST(PacketEnd, CleanEndLeavesFlagsAndCount) {
   EXPECT_EQ(packet_fields().u16(), 0x1234);
   EXPECT_EQ(check_packet_end(), 0u);
   EXPECT_EQ(pkt_flags, 0);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(PacketEnd, OneSurplusByteIsSkippedWithoutCounting) {
@@ -169,7 +169,7 @@ TEST(PacketEnd, OneSurplusByteIsSkippedWithoutCounting) {
   packet_fields().u16();
   EXPECT_EQ(check_packet_end(), 1u);
   EXPECT_TRUE(pkt_flags & PKT_FLAG_SKIP);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(PacketEnd, ShortPacketCountsOneBadPacket) {
@@ -177,7 +177,7 @@ TEST(PacketEnd, ShortPacketCountsOneBadPacket) {
   EXPECT_EQ(packet_fields().u16(), 0);
   EXPECT_EQ(check_packet_end(), 0u);
   EXPECT_EQ(pkt_flags, PKT_FLAG_END);
-  EXPECT_EQ(bad_packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 1u);
   EXPECT_EQ(packet_fields().left(), 0u);
 }
 
@@ -242,7 +242,7 @@ TEST(PacketReader, PacketsFromAPulledRingReadAsSent) {
   com_wait_for_activity();
   EXPECT_EQ(com_next_packet(), nullptr);
   EXPECT_TRUE(serial_state.com_input_ended.load());
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
   com_close();
 }
 
@@ -266,6 +266,6 @@ TEST(ReceiveReset, TheNextRunStartsWithNothingOfTheLast) {
   EXPECT_FALSE(p->broken);
   EXPECT_EQ(Bytes(p->payload.begin(), p->payload.end()), (Bytes{0xAB, 0x02}));
   EXPECT_EQ(com_next_packet(), nullptr);
-  EXPECT_EQ(packet_count, 1u);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }

@@ -121,18 +121,18 @@ Kept after_fresh_run(std::initializer_list<Bytes> packets) {
 TEST(ReportLengths, EachDecoderReadsExactlyItsPayload) {
   prepare_program();
   for (const LengthCase& c : length_cases) {
-    bad_packet_count = 0;
+    counters.bad_packet_count = 0;
     feed({packet(c, c.length)});
     EXPECT_EQ(pkt_flags, 0) << c.name;
-    EXPECT_EQ(bad_packet_count, 0u) << c.name;
+    EXPECT_EQ(counters.bad_packet_count, 0u) << c.name;
 
     feed({packet(c, c.length + 1)});
     EXPECT_NE(pkt_flags & PKT_FLAG_SKIP, 0) << c.name << ", one byte more";
-    EXPECT_EQ(bad_packet_count, 0u) << c.name << ", one byte more";
+    EXPECT_EQ(counters.bad_packet_count, 0u) << c.name << ", one byte more";
 
     if (c.length > c.head.size()) {
       feed({packet(c, c.length - 1)});
-      EXPECT_EQ(bad_packet_count, 1u) << c.name << ", one byte fewer";
+      EXPECT_EQ(counters.bad_packet_count, 1u) << c.name << ", one byte fewer";
     }
   }
 }

@@ -512,8 +512,8 @@ TEST(RobustLog, LinesAfterTheDiskHasRoomAgainStartOnALineOfTheirOwn) {
     p = primary_at_tow(p.tow + 1);
     run_main_loop(concat({sync_end, primary(p), supplemental(s)}));
   };
-  while (log_write_errors == 0 && p.tow < 302400 + 200) one_second();
-  ASSERT_GT(log_write_errors, 0u) << "the disk did not fill";
+  while (counters.log_write_errors == 0 && p.tow < 302400 + 200) one_second();
+  ASSERT_GT(counters.log_write_errors, 0u) << "the disk did not fill";
   // Shown at once, and for as long as it lasts.
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(log_state.log_failing);

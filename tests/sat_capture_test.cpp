@@ -27,8 +27,8 @@ TEST(SatCapture, LassenTrackingAndSelectionReportsAreStored) {
   // 0x5C, 0x6D, 0x46 and 0x4B among reports without a decoder; the first
   // packet goes to the start-up synchronisation, the last one is unfinished.
   run_capture("gpsd-trimble-lassen_iq-3dfix.bin");
-  EXPECT_EQ(packet_count, 238u);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.packet_count, 238u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
   EXPECT_TRUE(satellites.rcvr_12ch);
 
   const SatInfo& s = satellites.sat_info[22];  // its last tracking report
@@ -53,7 +53,7 @@ TEST(SatCapture, ResolutionIdentityAndConfigurationReports) {
   // read as the first packet; 0x1C-81, 0x1C-83, 0x8F-42, 0x8F-A5 and a
   // longer 0x8F-A9 than the Thunderbolt's follow.
   run_capture("gpsd-trimble-ressmt360-dr.bin");
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
   EXPECT_TRUE(satellites.rcvr_12ch);
   EXPECT_EQ(satellites.sat_rows, 12);
   EXPECT_EQ(text_at(2, 38, 24), "Mfg: 13:00  11 Apr 2019 ");

@@ -53,7 +53,7 @@ TEST(SignalLevels, CountBeyondThePacketStoresNothingAndDrawsNothing) {
   EXPECT_EQ(rcvr_status.osc_edge, 1);     // the packet behind it is read as it came,
   EXPECT_EQ(rcvr_status.timing_mode, 3);  // and so is the next
   EXPECT_EQ(std::memcmp(before, screen.cells[0], sizeof before), 0);
-  EXPECT_EQ(bad_packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 1u);
   EXPECT_EQ(satellites.used_sat_count, 0);
 }
 
@@ -84,7 +84,7 @@ TEST(SatReports, ACorruptReportKeepsNothingOfItsFields) {
         bad.erase(bad.end() - 3);
       feed({bad});
       EXPECT_EQ(std::memcmp(table, satellites.sat_info, sizeof table), 0) << (longer ? "one byte long" : "one byte short");
-      EXPECT_EQ(bad_packet_count, longer ? 0u : 1u);  // a surplus is passed over uncounted
+      EXPECT_EQ(counters.bad_packet_count, longer ? 0u : 1u);  // a surplus is passed over uncounted
     }
   }
 }
@@ -115,7 +115,7 @@ TEST(AllInView, ShortListStoresNothing) {
   EXPECT_EQ(satellites.sat_info[9].fix_prn, 0);
   EXPECT_EQ(satellites.sat_info[10].fix_prn, 0);
   EXPECT_EQ(satellites.sat_info[3].fix_prn, 0);  // the packet end is not a PRN
-  EXPECT_EQ(bad_packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 1u);
 }
 
 TEST(TrackingStatus, StoresSlotChannelFlagsAndDegrees) {
@@ -173,7 +173,7 @@ TEST(SatelliteFlags, HealthAndEnableReportsFillTheirFields) {
   EXPECT_EQ(satellites.sat_info[7].health_ignored, 1);
   EXPECT_EQ(satellites.sat_info[8].disabled, 0);
   EXPECT_EQ(satellites.sat_info[8].health_ignored, 0);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(MachineCode, GoodReportSelectsTwelveRowsAndBadOneDoesNot) {

@@ -43,7 +43,7 @@ TEST(SatTable, ReportsFillRowsInPrnOrderWithUsedSatellitesGreen) {
   feed({signal_levels({{12, 35.0f}, {3, 40.5f}, {5, 20.0f}}), tracking_status(3, 123.4f, 45.6f, 40.5f),
         raw_measurement(3, 40.5f, 8000.25f, -1234.5f), ephemeris_status(3, 2.8f), solutions(3, 1.5e-8f),
         all_in_view({3, -5})});
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
   EXPECT_EQ(text_at(12, 0, 66), heading_8ch + "  ");
   EXPECT_TRUE(colour_run(12, 0, 64, GREY));
   EXPECT_EQ(text_at(13, 0, 66), " 03  123.4  45.6   -1234.50   8000.25   40.5       1.5e-08  2.80  ");

@@ -33,11 +33,11 @@ TEST(MathFaults, EachPassWithAFaultCountsOnce) {
   };
   math_faults_reset();
   for (const Case& c : cases) {
-    math_errors = 0;
+    counters.math_errors = 0;
     c.compute();
     math_faults_count();
     math_faults_count();  // the record was cleared: the next pass is clean
-    EXPECT_EQ(math_errors, c.counted) << c.name;
+    EXPECT_EQ(counters.math_errors, c.counted) << c.name;
   }
 }
 
@@ -45,5 +45,5 @@ TEST(MathFaults, FaultsBeforeDeliveriesStartAreForgotten) {
   sink = 1.0f / zero;
   math_faults_reset();
   math_faults_count();
-  EXPECT_EQ(math_errors, 0u);
+  EXPECT_EQ(counters.math_errors, 0u);
 }

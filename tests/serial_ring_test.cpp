@@ -47,8 +47,8 @@ TEST(ComRing, AFullRingLosesNothingAndTheCaptureIsExact) {
   capture_close();
 
   EXPECT_EQ(got, input);
-  EXPECT_EQ(com_errors, 0u);
+  EXPECT_EQ(counters.com_errors, 0u);
   EXPECT_EQ(read_file(dir + "/capture.bin"), input);
-  EXPECT_EQ(capture_write_errors, 0u);
+  EXPECT_EQ(counters.capture_write_errors, 0u);
   std::filesystem::remove_all(dir);
 }

@@ -43,7 +43,7 @@ TEST(TtyLine, ReceivedBytesArriveInOrderAndStaleInputIsDiscarded) {
   receiver.join();
   com_close();
   EXPECT_EQ(got, sent);
-  EXPECT_EQ(com_errors, 0u);
+  EXPECT_EQ(counters.com_errors, 0u);
 }
 
 TEST(TtyLine, SentBytesArriveOnTheLine) {
@@ -119,8 +119,8 @@ TEST(TtyLine, ReconnectsToTheSamePathWhenTheDeviceComesBack) {
   first.reset();  // unplugged
   PtyPair second;
   point_link_at(link, second.slave_path());
-  for (int i = 0; i < 100 && com_reconnects == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(com_reconnects, 1u);
+  for (int i = 0; i < 100 && counters.com_reconnects == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(counters.com_reconnects, 1u);
 
   second.send(Bytes{4, 5, 6});
   EXPECT_EQ(take_bytes(3), (Bytes{4, 5, 6}));

@@ -57,16 +57,16 @@ class KeysOnCue : public OffscreenConsole {
  public:
   void at_packet(uint32_t packet, int key) { cues_.push_back({packet, key}); }
   bool key_waiting() override {
-    if (packet_count >= look_at && !looked) {
+    if (counters.packet_count >= look_at && !looked) {
       looked = true;
       disc_mode_seen = rcvr_status.disc_mode;
     }
-    return (next_ < cues_.size() && packet_count >= cues_[next_].packet) || serial_state.com_input_ended.load();
+    return (next_ < cues_.size() && counters.packet_count >= cues_[next_].packet) || serial_state.com_input_ended.load();
   }
   uint32_t look_at = 0;  // the discipline mode the program shows at this packet
   bool looked = false;
   uint8_t disc_mode_seen = 0;
-  int read_key() override { return next_ < cues_.size() && packet_count >= cues_[next_].packet ? cues_[next_++].key : 27; }
+  int read_key() override { return next_ < cues_.size() && counters.packet_count >= cues_[next_].packet ? cues_[next_++].key : 27; }
 
  private:
   struct Cue {
@@ -151,8 +151,8 @@ TEST(SimDevice, BatchRunOfTheProgramEndsAfterItsSeconds) {
   main_loop();
   com_close();
   // Two timing reports a second; the first packet only synchronises.
-  EXPECT_GE(packet_count, 599u);
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_GE(counters.packet_count, 599u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(SimDevice, KeysReachTheSimulatorAndTheirEffectComesBack) {

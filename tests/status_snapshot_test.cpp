@@ -138,8 +138,8 @@ TEST(StatusSnapshot, SnapshotJsonAndMetricsShowWhatThePanelsShow) {
   // Identity, counts and the stability tables.
   EXPECT_EQ(p.doc["receiver"]["app"]["version"], "3.0");
   EXPECT_EQ(p.metrics.count("vdoc_receiver_info", 1), 1u);
-  EXPECT_EQ(p.doc["counts"]["packets"], packet_count);
-  EXPECT_EQ(p.metrics.value("vdoc_packets_total"), packet_count);
+  EXPECT_EQ(p.doc["counts"]["packets"], counters.packet_count);
+  EXPECT_EQ(p.metrics.value("vdoc_packets_total"), counters.packet_count);
   ASSERT_GT(s.pps_adev.rows, 0);
   EXPECT_EQ(p.doc["adev"]["tables"][0]["rows"].size(), s.pps_adev.rows);
   EXPECT_FLOAT_EQ(p.metrics.value("vdoc_adev_table_deviation",

@@ -66,7 +66,7 @@ TEST(MfgParams, DrawsDateAndSerialWithMonthNames) {
   }
   EXPECT_EQ(text_at(3, 38, 17), "Ser: 12.345678   ");
   EXPECT_TRUE(colour_run(3, 38, 16, GREY));
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(MfgParams, PacketWithSurplusByteDrawsNothing) {
@@ -181,7 +181,7 @@ TEST(SatSolutions, UnknownFormatStoresNothingAndSkipsThePacket) {
   EXPECT_EQ(satellites.sat_info[1].in_a7, 1);
   EXPECT_FLOAT_EQ(satellites.sat_info[1].bias_time, 10.0f);
   EXPECT_EQ(rcvr_status.timing_mode, 2);  // the next packet is read in step
-  EXPECT_EQ(bad_packet_count, 0u);
+  EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
 TEST(SatSolutions, ShortReportStoresNothing) {
@@ -193,5 +193,5 @@ TEST(SatSolutions, ShortReportStoresNothing) {
     EXPECT_EQ(satellites.sat_info[prn].sat_bias, 0.0f) << prn;
     EXPECT_EQ(satellites.sat_info[prn].in_a7, 0) << prn;
   }
-  EXPECT_EQ(bad_packet_count, 1u);
+  EXPECT_EQ(counters.bad_packet_count, 1u);
 }

@@ -90,7 +90,7 @@ TEST_F(SupplementalTiming, OutOfRangeValuesOfTheFirstReportShowZero) {
 }
 
 TEST_F(SupplementalTiming, FramingFaultKeepsTheValuesButTheCountersRun) {
-  adev_period = 3;
+  adev_mode.adev_period = 3;
   log_open();
   Supplemental first = measuring(0.75f, 41.5f);
   first.pps_offset = 8.25f;
@@ -133,14 +133,14 @@ TEST_F(SupplementalTiming, AFaultyReportLeavesTheDueRowToTheNextReport) {
 }
 
 TEST_F(SupplementalTiming, AdevSamplesAreCountedOnlyFromLiveData) {
-  adev_period = 5;
+  adev_mode.adev_period = 5;
   run(concat({supplemental(Supplemental{}), supplemental(Supplemental{}), supplemental(Supplemental{})}));
   EXPECT_EQ(adev_state.adev_tick, 3);
-  adev_period = 1;
+  adev_mode.adev_period = 1;
   run(supplemental(Supplemental{}));
   EXPECT_EQ(adev_state.adev_tick, 0);  // due at once, and started again
 
-  adev_from_file = true;
+  adev_mode.adev_from_file = true;
   run(concat({supplemental(Supplemental{}), supplemental(Supplemental{})}));
   EXPECT_EQ(adev_state.adev_tick, 0);
 }

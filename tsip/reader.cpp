@@ -14,7 +14,7 @@ unsigned check_packet_end() {
   tsip::FieldReader& f = *tsip_state.fields;
   uint8_t& flags = tsip_state.pkt_flags;
   if (f.short_read) flags |= PKT_FLAG_END;
-  if ((flags & PKT_FLAG_END) && !(flags & PKT_FLAG_BROKEN)) ++bad_packet_count;
+  if ((flags & PKT_FLAG_END) && !(flags & PKT_FLAG_BROKEN)) ++counters.bad_packet_count;
   const unsigned skipped = static_cast<unsigned>(f.left());
   f.at = f.bytes.size();
   if (skipped != 0) flags |= PKT_FLAG_SKIP;
