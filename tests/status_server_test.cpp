@@ -210,12 +210,27 @@ TEST(E2eStatusServer, OnlyGetAndHeadOfItsOwnPathsAreServed) {
     EXPECT_EQ(r.status, c.status) << c.header << " " << c.path;
   }
   EXPECT_EQ(http_get(s.port, "/metrics").status, 200);
-  // The picture again, unchanged: a 304 on its tag.
-  const HttpReply png = http_request(base + "/screen.png");
-  const size_t at = png.headers.find("etag: ");
-  ASSERT_NE(at, std::string::npos) << png.headers;
-  const std::string tag = png.headers.substr(at + 6, png.headers.find('\r', at) - at - 6);
-  EXPECT_EQ(http_request(base + "/screen.png", "GET", {"-H", "If-None-Match: " + tag}).status, 304);
+  // The picture again, unchanged: a 304 on its tag. The screen changes each
+  // second, so a slow machine may see a new picture between the two
+  // requests: then it comes whole, under another tag, and the next try asks
+  // with that one.
+  const auto tag_of = [](const HttpReply& r) {
+    const size_t at = r.headers.find("etag: ");
+    return at == std::string::npos ? std::string() : r.headers.substr(at + 6, r.headers.find('\r', at) - at - 6);
+  };
+  std::string tag = tag_of(http_request(base + "/screen.png"));
+  ASSERT_FALSE(tag.empty());
+  int conditional_status = 0;
+  for (int attempt = 0; attempt < 10 && conditional_status != 304; ++attempt) {
+    const HttpReply again = http_request(base + "/screen.png", "GET", {"-H", "If-None-Match: " + tag});
+    conditional_status = again.status;
+    if (again.status == 200) {
+      const std::string newer = tag_of(again);
+      EXPECT_NE(newer, tag) << "a whole picture under the tag that was asked about";
+      tag = newer;
+    }
+  }
+  EXPECT_EQ(conditional_status, 304);
   EXPECT_EQ(http_request(base + "/screen.png", "GET", {"-H", "If-None-Match: \"0\""}).status, 200);
 }
 
