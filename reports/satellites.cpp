@@ -135,10 +135,11 @@ void count_used_sats() {
   const uint32_t previous_mask = s.used_sat_mask;
   s.used_sat_count = 0;
   s.used_sat_mask = 0;
-  for_each_shown_prn([&s](int prn) {
-    if (s.sat_info[prn].fix_prn <= 0) return;
-    s.used_sat_mask |= 1u << (prn - 1);
-    ++s.used_sat_count;
+  for_each_shown_prn([](int prn) {
+    SatelliteState& t = satellites;
+    if (t.sat_info[prn].fix_prn <= 0) return;
+    t.used_sat_mask |= 1u << (prn - 1);
+    ++t.used_sat_count;
   });
   if (s.used_sat_mask != previous_mask) s.pending_sat_change = static_cast<uint8_t>(s.used_sat_count | 0x80);
 }
