@@ -1,4 +1,5 @@
 // Chi-squared confidence bounds of a deviation, and a table row with them.
+#include <algorithm>
 #include <cmath>
 
 #include "adev/stability.h"
@@ -74,7 +75,8 @@ StabPoint stab_point(StabKind kind, std::span<const PhaseSeries> segments, long 
   if (!p.alpha) return p;
   std::vector<std::size_t> sizes;
   for (const PhaseSeries& s : segments) sizes.push_back(s.x.size());
-  stab_set_bounds(p, stab_pooled_edf(kind, *p.alpha, af, std::move(sizes)));
+  std::sort(sizes.begin(), sizes.end());
+  stab_set_bounds(p, stab_pooled_edf(kind, *p.alpha, af, sizes));
   return p;
 }
 

@@ -5,7 +5,6 @@
 // differences", 2003); the total variance follows Howe's fitted
 // edf = b N / m - c for frequency noise, and the overlapping Allan
 // variance's approximate degrees of freedom for phase noise.
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -180,13 +179,12 @@ double stab_edf(StabKind kind, int alpha, long af, std::size_t readings) {
   return 0;
 }
 
-double stab_pooled_edf(StabKind kind, int alpha, long af, std::vector<std::size_t> sizes) {
-  std::sort(sizes.begin(), sizes.end());
+double stab_pooled_edf(StabKind kind, int alpha, long af, std::span<const std::size_t> sorted_sizes) {
   double edf = 0;
-  for (std::size_t i = 0; i < sizes.size();) {
+  for (std::size_t i = 0; i < sorted_sizes.size();) {
     std::size_t j = i;
-    while (j < sizes.size() && sizes[j] == sizes[i]) ++j;
-    edf += static_cast<double>(j - i) * stab_edf(kind, alpha, af, sizes[i]);
+    while (j < sorted_sizes.size() && sorted_sizes[j] == sorted_sizes[i]) ++j;
+    edf += static_cast<double>(j - i) * stab_edf(kind, alpha, af, sorted_sizes[i]);
     i = j;
   }
   return edf;

@@ -204,6 +204,7 @@ std::vector<StabPoint> live_table(const LiveStability& live, StabKind kind) {
   std::optional<int> last;
   std::vector<std::size_t> sizes(live.segment_sizes.begin(), live.segment_sizes.end());
   sizes.push_back(static_cast<std::size_t>(live.in_segment));
+  std::sort(sizes.begin(), sizes.end());  // once for every factor's bounds
   for (const LiveTau& t : live.taus) {
     const LiveSums& s = *sums_of(t, kind);
     if (s.n == 0) continue;

@@ -67,10 +67,10 @@ int stab_alpha_from_ratios(double b1, double n, std::optional<double> rn, long a
 // 0 when the kind has none.
 double stab_edf(StabKind kind, int alpha, long af, std::size_t readings);
 
-// The degrees of freedom of independent segments of these sizes, added. A
-// record parted by many gaps has many segments of a few sizes: each size is
-// worked out once.
-double stab_pooled_edf(StabKind kind, int alpha, long af, std::vector<std::size_t> sizes);
+// The degrees of freedom of independent segments of these sizes (sorted),
+// added. A record parted by many gaps has many segments of a few sizes:
+// each size is worked out once.
+double stab_pooled_edf(StabKind kind, int alpha, long af, std::span<const std::size_t> sorted_sizes);
 
 // Quantile of the chi-squared distribution with edf degrees of freedom.
 double chi_squared_quantile(double p, double edf);

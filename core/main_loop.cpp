@@ -97,7 +97,7 @@ void dispatch_packet(const ReceivedPacket& p) {
   decoder();
   // A line at the wrong speed makes packet starts out of noise too; only
   // a known report that ended cleanly shows that the receiver is there.
-  if (pkt_flags == 0 && decoder != skip_packet) {
+  if (tsip_state.pkt_flags == 0 && decoder != skip_packet) {
     no_data_report_seen();
     com_receiver_answered();
   }

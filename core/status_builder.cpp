@@ -299,7 +299,7 @@ void status_after_supplemental() {
 
 void decode_signal_levels_and_note() {
   decode_signal_levels();
-  if (pkt_flags == 0) status_builder.sats_seen = true;
+  if (tsip_state.pkt_flags == 0) status_builder.sats_seen = true;
 }
 
 void serve_screen_picture() {

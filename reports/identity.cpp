@@ -115,7 +115,7 @@ void decode_software_version() {
 
 void decode_health() {
   drop_report(2);
-  if (pkt_flags == 0) select_12ch_layout();
+  if (tsip_state.pkt_flags == 0) select_12ch_layout();
 }
 
 }  // namespace vdoc

@@ -152,7 +152,7 @@ void decode_almanac_health() {
 
 void decode_machine_code() {
   drop_report(3);
-  if (pkt_flags == 0) select_12ch_layout();
+  if (tsip_state.pkt_flags == 0) select_12ch_layout();
 }
 
 void decode_last_fix() { drop_report(8); }

@@ -117,7 +117,7 @@ void decode_pps_characteristics() {
   rcvr_status.pps_output_on = r.output_on;
   rcvr_status.pps_edge = r.edge;
   rcvr_status.rcvr_cable_delay = r.cable_delay;
-  if (pkt_flags == 0) mark_panel(show_pps_settings);
+  if (tsip_state.pkt_flags == 0) mark_panel(show_pps_settings);
 }
 
 void decode_osc_sense() {

@@ -56,7 +56,7 @@ TEST(MainLoop, FaultsBetweenPacketsAreCountedAndCostNoPacket) {
   for (const FaultCase& c : cases) {
     counters.packet_count = 0;
     counters.bad_packet_count = 0;
-    pkt_flags = 0;
+    tsip_state.pkt_flags = 0;
     serial_state.com_input_ended = false;
     run(concat({sync_end, unknown_packet(1), c.fault, unknown_packet(2), unknown_packet(3), unknown_packet(4)}));
     EXPECT_EQ(counters.packet_count, c.packets) << c.name;

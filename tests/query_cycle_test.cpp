@@ -64,7 +64,7 @@ Bytes sent_during(int n) {
     input.insert(input.end(), p.begin(), p.end());
   }
   tsip_state.query_step = 0;
-  pkt_flags = 0;
+  tsip_state.pkt_flags = 0;
   serial_state.com_input_ended = false;
   Bytes out = run_main_loop(input);
   const auto start = static_cast<long>(startup_without_options.size());

@@ -160,7 +160,7 @@ TEST(PacketEnd, CleanEndLeavesFlagsAndCount) {
   const ReadFrom r{{0x12, 0x34}};
   EXPECT_EQ(packet_fields().u16(), 0x1234);
   EXPECT_EQ(check_packet_end(), 0u);
-  EXPECT_EQ(pkt_flags, 0);
+  EXPECT_EQ(tsip_state.pkt_flags, 0);
   EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
@@ -168,7 +168,7 @@ TEST(PacketEnd, OneSurplusByteIsSkippedWithoutCounting) {
   const ReadFrom r{{0x12, 0x34, 0x55}};
   packet_fields().u16();
   EXPECT_EQ(check_packet_end(), 1u);
-  EXPECT_TRUE(pkt_flags & PKT_FLAG_SKIP);
+  EXPECT_TRUE(tsip_state.pkt_flags & PKT_FLAG_SKIP);
   EXPECT_EQ(counters.bad_packet_count, 0u);
 }
 
@@ -176,7 +176,7 @@ TEST(PacketEnd, ShortPacketCountsOneBadPacket) {
   const ReadFrom r{{0x01}};
   EXPECT_EQ(packet_fields().u16(), 0);
   EXPECT_EQ(check_packet_end(), 0u);
-  EXPECT_EQ(pkt_flags, PKT_FLAG_END);
+  EXPECT_EQ(tsip_state.pkt_flags, PKT_FLAG_END);
   EXPECT_EQ(counters.bad_packet_count, 1u);
   EXPECT_EQ(packet_fields().left(), 0u);
 }
@@ -237,7 +237,7 @@ TEST(PacketReader, PacketsFromAPulledRingReadAsSent) {
     ASSERT_EQ(f.u16(), sent[i].w);
     for (uint32_t k = 0; k < i % 3; ++k) ASSERT_EQ(f.u8(), tsip::DLE);
     ASSERT_EQ(check_packet_end(), 0u);
-    ASSERT_EQ(pkt_flags, 0);
+    ASSERT_EQ(tsip_state.pkt_flags, 0);
   }
   com_wait_for_activity();
   EXPECT_EQ(com_next_packet(), nullptr);

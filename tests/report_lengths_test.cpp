@@ -123,11 +123,11 @@ TEST(ReportLengths, EachDecoderReadsExactlyItsPayload) {
   for (const LengthCase& c : length_cases) {
     counters.bad_packet_count = 0;
     feed({packet(c, c.length)});
-    EXPECT_EQ(pkt_flags, 0) << c.name;
+    EXPECT_EQ(tsip_state.pkt_flags, 0) << c.name;
     EXPECT_EQ(counters.bad_packet_count, 0u) << c.name;
 
     feed({packet(c, c.length + 1)});
-    EXPECT_NE(pkt_flags & PKT_FLAG_SKIP, 0) << c.name << ", one byte more";
+    EXPECT_NE(tsip_state.pkt_flags & PKT_FLAG_SKIP, 0) << c.name << ", one byte more";
     EXPECT_EQ(counters.bad_packet_count, 0u) << c.name << ", one byte more";
 
     if (c.length > c.head.size()) {

@@ -234,7 +234,7 @@ TEST(Stability, GapSplitsTheSeries) {
 // A record parted by many gaps: the degrees of freedom of its segments add,
 // whether sizes repeat or not, and a segment too short for the factor adds none.
 TEST(Stability, PooledDegreesOfFreedomAreTheSegmentsSummed) {
-  const std::vector<std::size_t> sizes = {105, 3, 105, 4000, 105, 17, 4000};
+  const std::vector<std::size_t> sizes = {3, 17, 105, 105, 105, 4000, 4000};
   for (StabKind kind : {StabKind::adev, StabKind::oadev, StabKind::mdev, StabKind::hdev, StabKind::totdev})
     for (int alpha : {2, 1, 0, -1})
       for (long af : {1L, 8L, 64L}) {

@@ -127,18 +127,18 @@ TEST(ConfigurationReports, StoreTheirFieldsEvenFromABadPacket) {
   EXPECT_EQ(rcvr_status.timing_mode, 3);
   EXPECT_EQ(rcvr_status.survey_save, 1);
   EXPECT_EQ(rcvr_status.survey_length, 2000u);
-  EXPECT_EQ(pkt_flags, 0);
+  EXPECT_EQ(tsip_state.pkt_flags, 0);
 
   feed({report_8f(0xA9, Payload().u8(1).u8(0).u32(500).u32(0).u8(9))});
   EXPECT_EQ(rcvr_status.survey_save, 0);
   EXPECT_EQ(rcvr_status.survey_length, 500u);
-  EXPECT_NE(pkt_flags & PKT_FLAG_SKIP, 0);
+  EXPECT_NE(tsip_state.pkt_flags & PKT_FLAG_SKIP, 0);
 }
 
 TEST(SatSolutions, FloatFormatStoresBiasTimeAndMark) {
   prepare_program();
   feed({solutions_float(345600, {{3, 1.5e-8f}, {7, -2e-9f}, {9, 0}, {11, 0}, {14, 0}, {17, 0}, {22, 0}, {31, 4e-7f}})});
-  EXPECT_EQ(pkt_flags, 0);
+  EXPECT_EQ(tsip_state.pkt_flags, 0);
   EXPECT_FLOAT_EQ(satellites.sat_info[3].sat_bias, 1.5e-8f);
   EXPECT_FLOAT_EQ(satellites.sat_info[7].sat_bias, -2e-9f);
   EXPECT_FLOAT_EQ(satellites.sat_info[31].sat_bias, 4e-7f);
@@ -151,7 +151,7 @@ TEST(SatSolutions, IntegerFormatScalesBiasAndClearsEarlierMarks) {
   prepare_program();
   feed({solutions_float(100, {{4, 0}, {5, 0}, {6, 0}, {8, 0}, {10, 0}, {12, 0}, {13, 0}, {15, 0}})});
   feed({solutions_int(200, {{5, -5}, {6, 1234}, {1, 0}, {2, 0}, {3, 0}, {7, 0}, {9, 0}, {11, 0}})});
-  EXPECT_EQ(pkt_flags, 0);
+  EXPECT_EQ(tsip_state.pkt_flags, 0);
   EXPECT_FLOAT_EQ(satellites.sat_info[5].sat_bias, -5e-10f);
   EXPECT_FLOAT_EQ(satellites.sat_info[6].sat_bias, 1.234e-7f);
   EXPECT_FLOAT_EQ(satellites.sat_info[5].bias_time, 200.0f);
@@ -163,7 +163,7 @@ TEST(SatSolutions, IntegerFormatScalesBiasAndClearsEarlierMarks) {
 TEST(SatSolutions, SatelliteNumbersZeroAndFortyGoToTheHiddenRecord) {
   prepare_program();
   feed({solutions_int(50, {{0, 7}, {40, 9}, {2, 11}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {8, 22}})});
-  EXPECT_EQ(pkt_flags, 0);
+  EXPECT_EQ(tsip_state.pkt_flags, 0);
   EXPECT_FLOAT_EQ(satellites.sat_info[0].sat_bias, 9e-10f);  // the later of the two
   EXPECT_FLOAT_EQ(satellites.sat_info[2].sat_bias, 1.1e-9f);
   EXPECT_FLOAT_EQ(satellites.sat_info[8].sat_bias, 2.2e-9f);  // every entry after them is still read

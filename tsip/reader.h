@@ -17,7 +17,6 @@ constexpr uint8_t PKT_FLAG_SKIP = 0x04;    // check_packet_end skipped payload l
 constexpr uint8_t PKT_FLAG_BROKEN = 0x08;  // the packet was cut off before its end (already counted bad)
 
 // The fault flags of the packet being read, under the name the decoders use.
-inline uint8_t& pkt_flags = tsip_state.pkt_flags;
 
 // Makes p the packet that packet_fields() reads, from its first payload
 // byte, for as long as this lives: the decoding of one packet. The fields
@@ -46,10 +45,10 @@ inline tsip::FieldReader& packet_fields() { return *tsip_state.fields; }
 // is left over, so the report may be kept.
 inline bool packet_end_clean() {
   check_packet_end();
-  return pkt_flags == 0;
+  return tsip_state.pkt_flags == 0;
 }
 // After check_packet_end: every field read was in the packet (a surplus
 // after them may remain), so the fields may be kept.
-inline bool packet_fields_whole() { return (pkt_flags & (PKT_FLAG_END | PKT_FLAG_BROKEN)) == 0; }
+inline bool packet_fields_whole() { return (tsip_state.pkt_flags & (PKT_FLAG_END | PKT_FLAG_BROKEN)) == 0; }
 
 }  // namespace vdoc

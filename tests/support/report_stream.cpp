@@ -7,7 +7,7 @@
 namespace vdoc::test {
 
 void feed(std::initializer_list<Bytes> packets) {
-  pkt_flags = 0;  // as after the packet start that a live line would bring next
+  tsip_state.pkt_flags = 0;  // as after the packet start that a live line would bring next
   Bytes input{0x10, 0x03};
   for (const Bytes& p : packets) input.insert(input.end(), p.begin(), p.end());
   run_main_loop(input);
